@@ -1,0 +1,100 @@
+// Speed of posing a question when every pair has been asked, and of a large hall of fame.
+//   build/bin/numerella_bench_core
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "game/GameRules.h"
+#include "store/FileStore.h"
+#include "store/HallOfFame.h"
+#include "support/MyPro.h"
+
+namespace {
+
+using namespace Numerella;
+
+class NullWindow : public GameEffects {
+public:
+    std::string text;
+    void SetQuestionText(const std::string& t) override { text = t; }
+    std::string QuestionText() const override { return text; }
+    void ShowQuestion() override {}
+    void SetMarkerVisible(std::int32_t, bool) override {}
+    void ColourCounter(std::int32_t, TileColour) override {}
+    void AppendReportLine(const std::string&) override {}
+    void ShowWarning(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+    void PlayGong() override {}
+    void RestartSoundtrack() override {}
+    void ProcessPendingEvents() override {}
+    void SetTimerInterval(std::int32_t) override {}
+    void SetTimerEnabled(bool) override {}
+    void WaitSeconds(std::int64_t) override {}
+    void ShowPlayingScreen(const std::string&) override {}
+    void HideTilesAndMarkers() override {}
+    void ShowReportScreen() override {}
+    void HideReportScreen() override {}
+};
+
+// Every pair of the range asked already: each question runs the whole 1001-test search.
+void BM_PoseQuestionAllPairsAsked(benchmark::State& state) {
+    QTemporaryDir dir;
+    NullWindow window;
+    HallOfFame hof(dir.path().toStdString() + "/x.HoF");
+    Settings s;
+    s.TabellinaMin = 2;
+    s.TabellinaMax = 10;
+    GameRules rules(window, hof, GameEnvironment::System(dir.path().toStdString() + "/"));
+    rules.SetImpostazioni(s);
+    rules.SetNomeGiocatore("Bench");
+    rules.BtSIClick();
+    for (int i = 0; i < 2000; ++i) {
+        rules.CreaOperazione();
+    }
+    for (auto _ : state) {
+        rules.CreaOperazione();
+    }
+    state.counters["asked"] = static_cast<double>(rules.Operazioni().size());
+}
+BENCHMARK(BM_PoseQuestionAllPairsAsked)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+
+std::string MakeHallOfFameFile(const std::string& path, int lines) {
+    std::string bytes;
+    const double start = MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0});
+    for (int i = 0; i < lines; ++i) {
+        bytes += HallOfFame::EntryLine("Giocatore " + std::to_string(i * 7919 % 100000),
+                                       start + i % 500, "19:05:07", i % 200) +
+                 "\r\n";
+    }
+    SaveWholeFile(path, bytes);
+    return path;
+}
+
+void BM_HallOfFameLoad100k(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = MakeHallOfFameFile(dir.path().toStdString() + "/big.HoF", 100000);
+    for (auto _ : state) {
+        HallOfFame hof(path);
+        hof.Load();
+        benchmark::DoNotOptimize(hof.Count());
+    }
+}
+BENCHMARK(BM_HallOfFameLoad100k)->Unit(benchmark::kMillisecond);
+
+void BM_HallOfFameAddAndSave100k(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string path = MakeHallOfFameFile(dir.path().toStdString() + "/big.HoF", 100000);
+    HallOfFame hof(path);
+    hof.Load();
+    int i = 0;
+    const double start = MyPro::EncodeDateTime({2026, 12, 14, 9, 0, 0, 0});
+    for (auto _ : state) {
+        hof.Add(HallOfFame::EntryLine("Nuovo " + std::to_string(i++), start, "09:00:00", 150));
+        benchmark::DoNotOptimize(hof.Save());
+    }
+}
+BENCHMARK(BM_HallOfFameAddAndSave100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

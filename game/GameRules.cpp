@@ -1,0 +1,401 @@
+#include "GameRules.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "store/FileStore.h"
+#include "support/MyPro.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+using namespace MyPro;
+
+namespace {
+
+constexpr std::int32_t kDomandePerGioco = 10;
+constexpr std::int32_t kMarcatori = 14;  // markers that exist on the window
+constexpr const char* kSuffissoIncompleto = " (Incompleto)";
+
+// Game arithmetic runs in 80-bit extended precision and rounds to the nearest integer,
+// halves to even (the default rounding mode).
+std::int32_t Arrotonda(long double x) {
+    const long double r = std::nearbyint(x);
+    if (!(r < static_cast<long double>(std::numeric_limits<std::int32_t>::max()))) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (!(r > static_cast<long double>(std::numeric_limits<std::int32_t>::min()))) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(r);
+}
+
+std::string N(std::int64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+GameEnvironment GameEnvironment::System(std::string logFolder) {
+    GameEnvironment env;
+    env.now = [] { return MyPro::Now(); };
+    env.timeToStr = [](double d) { return MyPro::TimeToStr(d); };
+    env.seed = [] {
+        return static_cast<std::uint64_t>(
+            std::chrono::system_clock::now().time_since_epoch().count());
+    };
+    env.logFolder = std::move(logFolder);
+    return env;
+}
+
+double PesoDi(std::int32_t a, std::int32_t b) {
+    double peso = 1.0;
+    if (a > 5 || b > 5) {
+        peso = 1.3;
+    }
+    if (a > 5 && b > 5) {
+        peso = 1.5;
+    }
+    if (a == 1 || a == 10 || b == 1 || b == 10) {
+        peso = 0.7;
+    }
+    if (a == 0 || b == 0) {
+        peso = 0.5;
+    }
+    return peso;
+}
+
+std::string ChiaveDi(std::int32_t a, std::int32_t b) {
+    return SpaziSinistra(a, 2) + "x" + SpaziSinistra(b, 2);
+}
+
+std::string TestoDomanda(std::int32_t a, std::int32_t b) {
+    return SpaziSinistra(a, 2) + " x " + SpaziSinistra(b, 2) + " = ";
+}
+
+std::int32_t Bonus1(std::int32_t percentuale) {
+    constexpr struct {
+        std::int32_t above;
+        std::int32_t bonus;
+    } kRows[] = {{90, 30}, {80, 25}, {70, 20}, {60, 15}, {50, 10}, {40, 5}};
+    for (const auto& row : kRows) {
+        if (percentuale > row.above) {
+            return row.bonus;
+        }
+    }
+    return 0;
+}
+
+std::int32_t Bonus2(std::int32_t tabellinaMax) {
+    if (tabellinaMax >= 9) {
+        return 20;
+    }
+    switch (tabellinaMax) {
+        case 8:
+            return 15;
+        case 7:
+            return 10;
+        case 6:
+            return 5;
+        case 5:
+            return 3;
+        case 4:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+std::int32_t ValoreDigitato(const std::string& digitato) {
+    std::int64_t value = 0;
+    for (char c : digitato) {
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) {
+            break;
+        }
+    }
+    if (value <= std::numeric_limits<std::int32_t>::max()) {
+        return static_cast<std::int32_t>(value);
+    }
+    std::int32_t last9 = 0;
+    const std::size_t from = digitato.size() > 9 ? digitato.size() - 9 : 0;
+    for (std::size_t i = from; i < digitato.size(); ++i) {
+        last9 = last9 * 10 + (digitato[i] - '0');
+    }
+    return 1'000'000'000 + last9;
+}
+
+GameRules::GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment env)
+    : fx_(effects), listaHoF_(listaHoF), env_(std::move(env)) {
+    for (int d = 0; d <= 9; ++d) {
+        cifre_.set(static_cast<std::size_t>(d));
+    }
+    SetImpostazioni(Settings{});
+}
+
+void GameRules::SetImpostazioni(const Settings& s) {
+    settings_ = s;
+    KeepTimingUsable(settings_);
+    intervallo_ = CalcolaIntervallo(settings_.SecondiMax, settings_.LineeSecondi);
+}
+
+std::string GameRules::GameLogPath() const {
+    return env_.logFolder + "Numerella-" + Cp1252ToUtf8(FileNameForm(nome_)) + "-" +
+           DataCompatta(oraInizio_) + "-" + Cp1252ToUtf8(FileNameForm(env_.timeToStr(oraInizio_))) +
+           ".log";
+}
+
+void GameRules::Append(const std::string& line) {
+    report_.push_back(line);
+    fx_.AppendReportLine(line);
+}
+
+std::int32_t GameRules::RandomRange(std::int64_t a, std::int64_t b) {
+    const std::int64_t lo = std::min(a, b);
+    const std::int64_t hi = std::max(a, b);
+    if (lo == hi) {
+        return static_cast<std::int32_t>(lo);
+    }
+    std::uniform_int_distribution<std::int64_t> dist(lo, hi - 1);
+    return static_cast<std::int32_t>(dist(rng_));
+}
+
+void GameRules::DrawPair() {
+    fattore1_ = RandomRange(settings_.TabellinaMin, static_cast<std::int64_t>(settings_.TabellinaMax) + 1);
+    fattore2_ = RandomRange(0, 11);
+    fattore1_ = std::min(fattore1_, 10);
+    fattore2_ = std::min(fattore2_, 10);
+}
+
+void GameRules::BtSIClick() {
+    fx_.ShowPlayingScreen(nome_ + " let's play!");
+    if (puntiMax_ == 0) {
+        oraInizio_ = env_.now();
+        Append("Numerella di " + nome_ + " del " + DataLunga(oraInizio_) + " ora " +
+               env_.timeToStr(oraInizio_));
+        Append("");
+        Append("Numerella da " + N(settings_.TabellinaMin) + " a " + N(settings_.TabellinaMax));
+        Append("");
+        Append("Massimo tempo di risposta consentito di " + N(settings_.SecondiMax) + " sec.");
+        Append("");
+    }
+    Append("");
+    punti_ = 0;
+    puntiMax_ = 0;
+    rng_.seed(env_.seed());
+    conta_ = 0;
+    scatti_ = 0;
+    fx_.SetTimerInterval(intervallo_);
+    fx_.ShowQuestion();
+    CreaOperazione();
+    fx_.SetTimerEnabled(true);
+}
+
+void GameRules::BtAltraClick() {
+    fx_.HideReportScreen();
+    for (std::int32_t tile = 1; tile <= kDomandePerGioco; ++tile) {
+        fx_.ColourCounter(tile, TileColour::BtnFace);
+    }
+    interrotto_ = false;
+    BtSIClick();
+}
+
+void GameRules::CreaOperazione() {
+    scatti_ = 0;
+    DrawPair();
+    for (int tentativi = 0;;) {
+        if (!chiesti_.count(ChiaveDi(fattore1_, fattore2_)) &&
+            !chiesti_.count(ChiaveDi(fattore2_, fattore1_))) {
+            break;
+        }
+        DrawPair();
+        if (++tentativi > 1000) {
+            break;  // every pair has been asked: this one is asked again
+        }
+    }
+    const std::string chiave = ChiaveDi(fattore1_, fattore2_);
+    operazioni_.push_back(chiave);
+    chiesti_.insert(chiave);
+    peso_ = PesoDi(fattore1_, fattore2_);
+    fx_.SetQuestionText(TestoDomanda(fattore1_, fattore2_));
+    const std::int32_t ultimo = std::min(settings_.LineeSecondi, kMarcatori);
+    for (std::int32_t k = 1; k <= ultimo; ++k) {
+        fx_.SetMarkerVisible(k, false);
+    }
+    fx_.SetMarkerVisible(0, true);
+    // Clicks and keys made while no question was open run here and find InAttesa false.
+    fx_.ProcessPendingEvents();
+    inAttesa_ = true;
+}
+
+void GameRules::Timer1Timer() {
+    fx_.SetTimerEnabled(false);
+    ++scatti_;
+    if (interrotto_) {
+        HandleStop();
+        return;
+    }
+    if (scatti_ <= settings_.LineeSecondi) {
+        fx_.SetMarkerVisible(scatti_, true);
+    }
+    if (scatti_ == settings_.LineeSecondi) {
+        HandleTimeout();
+        return;
+    }
+    fx_.SetTimerEnabled(true);
+}
+
+// Points available on the timeout and Stop paths: seconds per marker kept in extended
+// precision (in Risultato they pass through a double first).
+std::int32_t GameRules::PuntiDisponibiliEsteso() const {
+    const long double secondiPerScatto = static_cast<long double>(intervallo_) / 1000.0L;
+    return Arrotonda(secondiPerScatto * peso_ * 10.0L);
+}
+
+void GameRules::HandleTimeout() {
+    inAttesa_ = false;
+    fx_.PlayGong();
+    ++conta_;
+    fx_.ColourCounter(conta_, TileColour::Red);
+    fx_.ProcessPendingEvents();
+    Append(fx_.QuestionText() + "  - NON eseguita");
+    fx_.ShowWarning("ATTENZIONE\r\n\r\nIl risultato corretto \xE8 " + N(fattore1_) + " * " +
+                    N(fattore2_) + " = " + N(static_cast<std::int64_t>(fattore1_) * fattore2_));
+    puntiMax_ += PuntiDisponibiliEsteso();
+    DisplayFinale();
+    digitato_.clear();
+    if (settings_.SuonaMusica) {
+        fx_.RestartSoundtrack();
+    }
+}
+
+void GameRules::HandleStop() {
+    inAttesa_ = false;
+    conta_ = kDomandePerGioco;
+    fx_.ProcessPendingEvents();
+    Append(fx_.QuestionText() + "  - NON eseguita");
+    puntiMax_ += PuntiDisponibiliEsteso();
+    Append("");
+    Append("* Gioco interrotto! *");
+    Append("");
+    DisplayFinale();
+    digitato_.clear();
+}
+
+void GameRules::PnNumero0Click(std::int32_t tileValue) {
+    if (!inAttesa_) {
+        return;
+    }
+    fx_.SetTimerEnabled(false);
+    inAttesa_ = false;
+    ++conta_;
+    Risultato(tileValue);
+}
+
+void GameRules::FormKeyPress(char key) {
+    const int d = static_cast<unsigned char>(key) - '0';
+    if (d >= 0 && d <= 15 && cifre_.test(static_cast<std::size_t>(d))) {
+        digitato_ += key;
+    }
+}
+
+void GameRules::FormKeyDown(std::uint16_t key) {
+    constexpr std::uint16_t kVkLeft = 37;
+    constexpr std::uint16_t kVkDown = 40;
+    if (key < kVkLeft || key > kVkDown || !inAttesa_ || Vuota(digitato_)) {
+        return;
+    }
+    fx_.SetTimerEnabled(false);
+    inAttesa_ = false;
+    ++conta_;
+    Risultato(ValoreDigitato(digitato_));
+}
+
+void GameRules::Risultato(std::int32_t answer) {
+    fx_.SetQuestionText(fx_.QuestionText() + SpaziSinistra(answer, 3));
+    const double secondiPerScatto = static_cast<double>(intervallo_ / 1000.0L);
+    const std::int32_t secondiMostrati =
+        Arrotonda(static_cast<long double>(scatti_) * secondiPerScatto);
+    const std::int32_t disponibili =
+        Arrotonda(static_cast<long double>(secondiPerScatto) * peso_ * 10.0L);
+    puntiMax_ += disponibili;
+    if (static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_) {
+        fx_.ColourCounter(conta_, TileColour::Lime);
+        double credito = static_cast<double>((10 - scatti_) * static_cast<long double>(secondiPerScatto));
+        if (credito < 0) {
+            credito = 0.5;
+        }
+        const std::int32_t fatti = Arrotonda(static_cast<long double>(peso_) * credito);
+        Append(fx_.QuestionText() + " Esatta in " + N(secondiMostrati) + " sec.   (" +
+               SpaziSinistra(fatti, 2) + " punti su " + SpaziSinistra(disponibili, 2) + ")");
+        punti_ += fatti;
+    } else {
+        fx_.ColourCounter(conta_, TileColour::Red);
+        Append(fx_.QuestionText() + " * Errata *");
+        fx_.ShowWarning("ATTENZIONE\r\n\r\nIl risultato corretto \xE8 \r\n\r\n" + N(fattore1_) +
+                        " * " + N(fattore2_) + " = " +
+                        N(static_cast<std::int64_t>(fattore1_) * fattore2_));
+    }
+    DisplayFinale();
+    digitato_.clear();
+}
+
+void GameRules::DisplayFinale() {
+    fx_.ProcessPendingEvents();
+    if (conta_ < kDomandePerGioco) {
+        // Input made during the pause waits in the queue; CreaOperazione lets it run
+        // while InAttesa is still false.
+        fx_.WaitSeconds(2);
+        CreaOperazione();
+        fx_.SetTimerEnabled(true);
+        return;
+    }
+    // With no points available at all (only settings far outside the dialog's ranges
+    // give that) the percentage counts as 0.
+    const std::int32_t percentuale =
+        puntiMax_ == 0 ? 0
+                       : Arrotonda(static_cast<long double>(punti_) / puntiMax_ * 100.0L);
+    const std::int32_t bonus1 = Bonus1(percentuale);
+    const std::int32_t bonus2 = Bonus2(settings_.TabellinaMax);
+    const std::int32_t finale = punti_ + bonus1 + bonus2;
+
+    fx_.HideTilesAndMarkers();
+    const std::string suffisso = interrotto_ ? kSuffissoIncompleto : "";
+    fx_.ShowReportScreen();
+
+    Append("");
+    Append("Hai totalizzato complessivamente " + N(punti_) + " punti su " + N(puntiMax_) + ".");
+    Append("");
+    Append("Bonus 1 = " + N(bonus1) + " (x " + N(percentuale) + "% del totale)");
+    Append("Bonus 2 = " + N(bonus2) + " (x tabellina massima = " + N(settings_.TabellinaMax) + ")");
+    Append("");
+    Append("Il tuo punteggio finale \xE8 " + N(finale) + ".");
+    Append(Replica('_', 50));
+
+    std::string log;
+    for (const std::string& line : report_) {
+        log += line;
+        log += "\r\n";
+    }
+    if (auto error = SaveWholeFile(GameLogPath(), log)) {
+        fx_.ShowError(*error);
+        return;  // no entry and no save for this game
+    }
+    if (!interrotto_ || punti_ > 40) {
+        listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
+                                            env_.timeToStr(oraInizio_), finale));
+    }
+    if (auto error = listaHoF_.Save()) {
+        fx_.ShowError(*error);
+    }
+}
+
+bool GameRules::SvuotaHallOfFame() {
+    listaHoF_.Clear();
+    if (auto error = listaHoF_.Save()) {
+        fx_.ShowError(*error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Numerella

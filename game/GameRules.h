@@ -1,0 +1,137 @@
+// The rules of a game of Numerella: the state of a program run, of a game and of a
+// question, the choice of questions, the clock of time markers, answers, scoring and
+// the end of a game with its report, game log and hall-of-fame entry.
+//
+// The main window owns one GameRules and forwards its events to the handlers below,
+// which carry the names of the window's handlers they stand for. The rules reach the
+// window only through GameEffects.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "game/GameEffects.h"
+#include "store/HallOfFame.h"
+#include "store/Settings.h"
+
+namespace Numerella {
+
+// What the rules take from the system, replaceable by tests.
+struct GameEnvironment {
+    std::function<double()> now;                         // MyPro::Now
+    std::function<std::string(double)> timeToStr;        // MyPro::TimeToStr
+    std::function<std::uint64_t()> seed;                 // from the clock at every game
+    std::string logFolder;  // the executable's folder, UTF-8, with its trailing separator
+
+    static GameEnvironment System(std::string logFolder);
+};
+
+// Difficulty weight of a pair of factors.
+double PesoDi(std::int32_t a, std::int32_t b);
+// "·7x·8": the key under which a pair is remembered as asked.
+std::string ChiaveDi(std::int32_t a, std::int32_t b);
+// "·7·x··8·=·": the question text of a pair.
+std::string TestoDomanda(std::int32_t a, std::int32_t b);
+
+// Bonuses of the end of a game.
+std::int32_t Bonus1(std::int32_t percentuale);
+std::int32_t Bonus2(std::int32_t tabellinaMax);
+
+// The value of a confirmed typed answer. Digits that do not fit a 32-bit integer give
+// 1,000,000,000 plus their last nine digits: never a product of the tables, so the answer
+// is judged wrong, and the report shows its last three digits like any long answer.
+std::int32_t ValoreDigitato(const std::string& digitato);
+
+class GameRules {
+public:
+    GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment env);
+
+    // --- Settings (kept by the setup dialog and the settings file) ---------------------
+    const Settings& Impostazioni() const { return settings_; }
+    // Installs new settings: timing values that cannot work read as their defaults, and
+    // Intervallo is computed again.
+    void SetImpostazioni(const Settings& s);
+    void SetSuonaMusica(bool on) { settings_.SuonaMusica = on; }
+
+    // --- Program run ---------------------------------------------------------------------
+    void SetNomeGiocatore(const std::string& name) { nome_ = name; }
+    const std::string& NomeGiocatore() const { return nome_; }
+    const std::vector<std::string>& Report() const { return report_; }
+    const std::vector<std::string>& Operazioni() const { return operazioni_; }
+    double OraInizio() const { return oraInizio_; }
+    std::int32_t Intervallo() const { return intervallo_; }
+    std::string GameLogPath() const;
+
+    // --- Game and question ------------------------------------------------------------
+    std::int32_t Punti() const { return punti_; }
+    std::int32_t PuntiMax() const { return puntiMax_; }
+    std::int32_t Conta() const { return conta_; }
+    std::int32_t Scatti() const { return scatti_; }
+    std::int32_t Fattore1() const { return fattore1_; }
+    std::int32_t Fattore2() const { return fattore2_; }
+    double Peso() const { return peso_; }
+    bool InAttesa() const { return inAttesa_; }
+    bool Interrotto() const { return interrotto_; }
+    const std::string& Digitato() const { return digitato_; }
+
+    // --- Handlers -----------------------------------------------------------------------
+    void BtSIClick();
+    void BtAltraClick();
+    void CreaOperazione();
+    void Timer1Timer();
+    void BtStopClick() { interrotto_ = true; }
+    void PnNumero0Click(std::int32_t tileValue);
+    void FormKeyPress(char key);
+    void FormKeyDown(std::uint16_t key);
+    void Risultato(std::int32_t answer);
+    void DisplayFinale();
+
+    // Empties the hall of fame and saves it; false (after the error box) if saving failed.
+    bool SvuotaHallOfFame();
+
+private:
+    void Append(const std::string& line);
+    void DrawPair();
+    std::int32_t RandomRange(std::int64_t a, std::int64_t b);
+    void HandleTimeout();
+    void HandleStop();
+    std::int32_t PuntiDisponibiliEsteso() const;
+
+    GameEffects& fx_;
+    HallOfFame& listaHoF_;
+    GameEnvironment env_;
+    std::mt19937_64 rng_;
+
+    // Settings.
+    Settings settings_;
+    std::int32_t intervallo_ = 0;
+    std::bitset<16> cifre_;
+
+    // Program run.
+    std::string nome_;
+    double oraInizio_ = 0;
+    std::vector<std::string> operazioni_;
+    std::unordered_set<std::string> chiesti_;  // the keys of operazioni_, for look-up
+    std::vector<std::string> report_;
+
+    // Game.
+    std::int32_t punti_ = 0;
+    std::int32_t puntiMax_ = 0;
+    std::int32_t conta_ = 0;
+    bool interrotto_ = false;
+
+    // Question.
+    std::int32_t fattore1_ = 0;
+    std::int32_t fattore2_ = 0;
+    double peso_ = 0;
+    std::int32_t scatti_ = 0;
+    bool inAttesa_ = false;
+    std::string digitato_;
+};
+
+}  // namespace Numerella

@@ -1,0 +1,76 @@
+#include "FileStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+namespace {
+QString ToQ(const std::string& utf8) { return QString::fromStdString(utf8); }
+}  // namespace
+
+std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes) {
+    QSaveFile file(ToQ(path));
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                        static_cast<qint64>(bytes.size()) &&
+                    file.commit();
+    if (ok) {
+        return std::nullopt;
+    }
+    return "Cannot create file " + Utf8ToCp1252(path);
+}
+
+FileBytes ReadWholeFile(const std::string& path) {
+    const QString qpath = ToQ(path);
+    QFileInfo info(qpath);
+    if (!info.exists() && !info.isSymLink()) {
+        return {ReadStatus::Missing, {}};
+    }
+    QFile file(qpath);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        return {ReadStatus::Unreadable, {}};
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {ReadStatus::Unreadable, {}};
+    }
+    return {ReadStatus::Read, data.toStdString()};
+}
+
+bool FileExists(const std::string& path) {
+    QFileInfo info(ToQ(path));
+    return info.exists() && !info.isDir();
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+std::string ChangeExtension(const std::string& path, const std::string& extension) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + extension;
+    }
+    return path.substr(0, dot) + extension;
+}
+
+std::string NativePath(const std::string& storedPath) {
+    std::string out = storedPath;
+#ifndef _WIN32
+    for (char& c : out) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+#endif
+    return Cp1252ToUtf8(out);
+}
+
+}  // namespace Numerella

@@ -1,0 +1,116 @@
+#include "HallOfFame.h"
+
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+
+#include "store/FileStore.h"
+#include "support/MyPro.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+using namespace MyPro;
+
+HallOfFame::HallOfFame(std::string filePath)
+    : path_(std::move(filePath)),
+      collator_(std::make_unique<QCollator>(QLocale(QLocale::Italian, QLocale::Italy))) {
+    collator_->setCaseSensitivity(Qt::CaseInsensitive);
+    collator_->setIgnorePunctuation(false);
+    collator_->setNumericMode(false);
+}
+
+std::string HallOfFame::EntryLine(const std::string& name, double oraInizio,
+                                  const std::string& timeText, std::int32_t finalScore) {
+    const std::int32_t key =
+        static_cast<std::int32_t>(180 - static_cast<std::int64_t>(finalScore));
+    return SpaziSinistra(key, 3) + " " + AllineaSinistra(name, 32) + "- " +
+           AllineaSinistra(DataLunga(oraInizio), 18) + "- " + Sinistra(timeText, 5) + " -" +
+           SpaziSinistra(finalScore, 4);
+}
+
+std::vector<std::string> HallOfFame::SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < end) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(bytes.substr(start, i - start));
+            i += (c == '\r' && i + 1 < end && bytes[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end) {
+        lines.push_back(bytes.substr(start, end - start));
+    }
+    return lines;
+}
+
+HallOfFame::Entry HallOfFame::MakeEntry(const std::string& line) const {
+    return Entry{collator_->sortKey(QString::fromStdString(Cp1252ToUtf8(line))), line};
+}
+
+void HallOfFame::Load() {
+    entries_.clear();
+    unreadable_ = false;
+    const FileBytes file = ReadWholeFile(path_);
+    if (file.status == ReadStatus::Unreadable) {
+        unreadable_ = true;
+        return;
+    }
+    const std::vector<std::string> lines = SplitLines(file.bytes);
+    // Validate, then install: every line gets its key first, then the list is sorted in
+    // one go. A stable sort keeps the first of equal lines, as adding them one by one would.
+    std::vector<Entry> loaded;
+    loaded.reserve(lines.size());
+    for (const std::string& line : lines) {
+        loaded.push_back(MakeEntry(line));
+    }
+    auto less = [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; };
+    std::stable_sort(loaded.begin(), loaded.end(), less);
+    auto equal = [](const Entry& a, const Entry& b) { return a.key.compare(b.key) == 0; };
+    loaded.erase(std::unique(loaded.begin(), loaded.end(), equal), loaded.end());
+    entries_ = std::move(loaded);
+}
+
+bool HallOfFame::Add(const std::string& line) {
+    Entry entry = MakeEntry(line);
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), entry,
+                               [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
+    if (it != entries_.end() && it->key.compare(entry.key) == 0) {
+        return false;
+    }
+    entries_.insert(it, std::move(entry));
+    return true;
+}
+
+void HallOfFame::Clear() { entries_.clear(); }
+
+std::optional<std::string> HallOfFame::Save() const {
+    if (unreadable_) {
+        return "Cannot read file " + Utf8ToCp1252(path_) +
+               "\r\nThe hall of fame is not saved until the program is restarted, so that its "
+               "lines are not lost.";
+    }
+    std::string bytes;
+    for (const Entry& e : entries_) {
+        bytes += e.line;
+        bytes += "\r\n";
+    }
+    return SaveWholeFile(path_, bytes);
+}
+
+std::vector<std::string> HallOfFame::Lines() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const Entry& e : entries_) {
+        out.push_back(e.line);
+    }
+    return out;
+}
+
+}  // namespace Numerella

@@ -1,0 +1,66 @@
+// The hall of fame: fixed-width entry lines kept in ranking order, and their file.
+//
+// The first three characters of a line are a key computed from the final score, so the
+// ranking is simply the order of whole lines under a locale-aware, case-insensitive
+// comparison (Italian collation: the space sorts before the digits, the digits in their
+// order, "Anna" equals "anna", "Élodie" sorts with E). A line that compares equal to one
+// already held is dropped.
+#pragma once
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Numerella {
+
+class HallOfFame {
+public:
+    explicit HallOfFame(std::string filePath);
+
+    // The 69-character entry line of a game. name is the player's name with its
+    // " (Incompleto)" suffix already added; timeText is TimeToStr(oraInizio).
+    static std::string EntryLine(const std::string& name, double oraInizio,
+                                 const std::string& timeText, std::int32_t finalScore);
+
+    // Splits file bytes into lines: CR LF, lone CR and lone LF end a line, the first NUL
+    // ends the text, a last line without an end counts, no empty line after the last end.
+    static std::vector<std::string> SplitLines(const std::string& bytes);
+
+    // Loads the file, replacing what is held. A missing file gives an empty list. A file
+    // that exists but cannot be read gives an empty list too, and then the list is never
+    // saved in this run, so the lines on disk are not replaced by a shorter list.
+    void Load();
+
+    // Adds a line at its place; false when an equal line is already held.
+    bool Add(const std::string& line);
+
+    void Clear();
+
+    // Writes every line followed by CR LF, atomically. Returns the error text for the
+    // error box, or nothing.
+    std::optional<std::string> Save() const;
+
+    std::size_t Count() const { return entries_.size(); }
+    const std::string& Line(std::size_t i) const { return entries_[i].line; }
+    std::vector<std::string> Lines() const;
+    const std::string& FilePath() const { return path_; }
+    bool SavingRefused() const { return unreadable_; }
+
+private:
+    struct Entry {
+        QCollatorSortKey key;
+        std::string line;
+    };
+    Entry MakeEntry(const std::string& line) const;
+
+    std::string path_;
+    std::unique_ptr<QCollator> collator_;
+    std::vector<Entry> entries_;
+    bool unreadable_ = false;
+};
+
+}  // namespace Numerella

@@ -1,0 +1,32 @@
+#include "Settings.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Numerella {
+
+void KeepTimingUsable(Settings& s) {
+    if (s.SecondiMax <= 0) {
+        s.SecondiMax = Settings::kDefaultSecondiMax;
+    }
+    if (s.LineeSecondi <= 0) {
+        s.LineeSecondi = Settings::kDefaultLineeSecondi;
+    }
+}
+
+std::int32_t CalcolaIntervallo(std::int32_t secondiMax, std::int32_t lineeSecondi) {
+    if (lineeSecondi <= 0 || secondiMax <= 0) {
+        // KeepTimingUsable keeps these out; should one slip through, a period of 0 is
+        // still a value the timer can take.
+        return 0;
+    }
+    // Evaluated in extended precision, as the rest of the game arithmetic.
+    const long double value =
+        std::trunc(static_cast<long double>(secondiMax) / lineeSecondi * 1000.0L);
+    if (value >= static_cast<long double>(std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace Numerella

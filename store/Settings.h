@@ -1,0 +1,35 @@
+// The six game and sound settings, with their keys and defaults declared once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Numerella {
+
+struct Settings {
+    static constexpr std::int32_t kDefaultTabellinaMin = 2;
+    static constexpr std::int32_t kDefaultTabellinaMax = 4;
+    static constexpr std::int32_t kDefaultSecondiMax = 8;
+    static constexpr std::int32_t kDefaultLineeSecondi = 10;
+    static constexpr bool kDefaultSuonaMusica = true;
+    static constexpr const char* kDefaultColonnaSonora = "suoni\\musica1.wav";
+
+    std::int32_t TabellinaMin = kDefaultTabellinaMin;
+    std::int32_t TabellinaMax = kDefaultTabellinaMax;
+    std::int32_t SecondiMax = kDefaultSecondiMax;
+    std::int32_t LineeSecondi = kDefaultLineeSecondi;
+    bool SuonaMusica = kDefaultSuonaMusica;
+    std::string ColonnaSonora = kDefaultColonnaSonora;  // Windows-1252, "\" as separator
+};
+
+// A question needs at least one second and one marker step. Zero or negative values
+// (only a hand-edited settings file or a number typed into the setup dialog gives them)
+// would leave the timer period without a value, so they read as the key's default.
+// Every place where a setting enters the program passes it through here.
+void KeepTimingUsable(Settings& s);
+
+// Timer period in milliseconds: SecondiMax / LineeSecondi x 1000, truncated toward zero,
+// held within a 32-bit integer.
+std::int32_t CalcolaIntervallo(std::int32_t secondiMax, std::int32_t lineeSecondi);
+
+}  // namespace Numerella

@@ -1,0 +1,23 @@
+// Conversions between the program's Windows-1252 texts and UTF-8, and the file-name
+// form of a text.
+//
+// Written by hand: Qt 6's QStringConverter knows only UTF and Latin-1, and the support
+// unit stays free of Qt. The table is the 32 characters where Windows-1252 differs from
+// Latin-1.
+#pragma once
+
+#include <string>
+
+namespace Numerella {
+
+std::string Cp1252ToUtf8(const std::string& text);
+
+// Characters that Windows-1252 cannot hold, and malformed UTF-8, become '?'.
+std::string Utf8ToCp1252(const std::string& text);
+
+// The text with every character that a file name cannot hold replaced by '_': the
+// folder separators \ and /, and : * ? < > | " and the control characters. The result
+// can never name another folder, on any system.
+std::string FileNameForm(const std::string& text);
+
+}  // namespace Numerella

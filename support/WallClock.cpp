@@ -1,0 +1,57 @@
+#include "WallClock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <thread>
+
+namespace Numerella {
+
+std::int64_t LocalMillis() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const year_month_day ymd{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                             day{static_cast<unsigned>(local.tm_mday)}};
+    const std::int64_t days = (sys_days{ymd} - sys_days{year{1899} / 12 / 30}).count();
+    const std::int64_t secs = (local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec;
+    return days * 86'400'000LL + secs * 1000LL + (ms < 0 ? ms + 1000 : ms);
+}
+
+std::int64_t WaitMillis(std::int64_t durationMs, const WaitClock& clock, std::int64_t maxStepMs) {
+    const std::int64_t start = clock.read();
+    const std::int64_t end = durationMs > std::numeric_limits<std::int64_t>::max() - start
+                                 ? std::numeric_limits<std::int64_t>::max()
+                                 : start + std::max<std::int64_t>(durationMs, 0);
+    std::int64_t reading = start;
+    while (reading < end) {
+        clock.sleepFor(std::min(end - reading, maxStepMs));
+        reading = clock.read();
+    }
+    return reading;
+}
+
+std::int64_t RoundedMillis(double seconds) {
+    // nearbyint rounds in the current mode, which is to nearest with halves to even.
+    const double ms = std::nearbyint(seconds * 1000.0);
+    if (!(ms > 0)) {
+        return 0;
+    }
+    if (ms >= 9.2e18) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(ms);
+}
+
+WaitClock SystemWaitClock() {
+    return WaitClock{LocalMillis, [](std::int64_t ms) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                     }};
+}
+
+}  // namespace Numerella

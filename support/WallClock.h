@@ -1,0 +1,31 @@
+// The local wall clock in milliseconds, and the wait loop built on it.
+//
+// Kept apart from MyPro.h so that tests can drive the wait loop with a clock of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Numerella {
+
+// Milliseconds since 30 December 1899 00:00 of the local wall clock.
+std::int64_t LocalMillis();
+
+struct WaitClock {
+    std::function<std::int64_t()> read;              // a wall-clock reading in ms
+    std::function<void(std::int64_t ms)> sleepFor;   // sleep about that long
+};
+
+// Reads the clock once for the start, then polls it until a reading is at or after
+// start + durationMs, sleeping at most maxStepMs between readings. Returns the last
+// reading. A duration of 0 or less returns after the first reading.
+std::int64_t WaitMillis(std::int64_t durationMs, const WaitClock& clock,
+                        std::int64_t maxStepMs = 10);
+
+WaitClock SystemWaitClock();
+
+// Seconds taken to the nearest millisecond, a product exactly halfway going to the even
+// neighbour; 0 for anything not above 0, the largest count for anything too large.
+std::int64_t RoundedMillis(double seconds);
+
+}  // namespace Numerella

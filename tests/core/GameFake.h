@@ -1,0 +1,146 @@
+// A recording stand-in for the main window, for driving the game rules headless.
+#pragma once
+
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/GameEffects.h"
+#include "game/GameRules.h"
+#include "store/HallOfFame.h"
+#include "support/MyPro.h"
+
+namespace NumerellaTest {
+
+using Numerella::TileColour;
+
+class RecordingWindow : public Numerella::GameEffects {
+public:
+    // Every effect, in order, as a short text: "text:..", "marker:3:on", "counter:2:red",
+    // "line:..", "warning:..", "error:..", "gong", "soundtrack", "events", "timer:on",
+    // "interval:800", "wait:2", "playing:..", "question", "hideTiles", "report", "hideReport".
+    std::vector<std::string> log;
+
+    std::string questionText;
+    bool timerOn = false;
+    std::int32_t interval = 0;
+    TileColour counters[11] = {};
+    bool markers[15] = {};
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+
+    // Actions run at the next "process pending events" point, one batch per point.
+    std::deque<std::vector<std::function<void()>>> queued;
+    // Run when a warning box is shown, before it returns.
+    std::function<void()> onWarning;
+
+    void SetQuestionText(const std::string& text) override {
+        questionText = text;
+        log.push_back("text:" + text);
+    }
+    std::string QuestionText() const override { return questionText; }
+    void ShowQuestion() override { log.push_back("question"); }
+    void SetMarkerVisible(std::int32_t k, bool visible) override {
+        if (k >= 0 && k <= 14) {
+            markers[k] = visible;
+        }
+        log.push_back("marker:" + std::to_string(k) + (visible ? ":on" : ":off"));
+    }
+    void ColourCounter(std::int32_t tile, TileColour colour) override {
+        if (tile >= 1 && tile <= 10) {
+            counters[tile] = colour;
+        }
+        static const char* names[] = {"lime", "red", "face"};
+        log.push_back("counter:" + std::to_string(tile) + ":" + names[static_cast<int>(colour)]);
+    }
+    void AppendReportLine(const std::string& line) override { log.push_back("line:" + line); }
+    void ShowWarning(const std::string& text) override {
+        warnings.push_back(text);
+        log.push_back("warning:" + text);
+        if (onWarning) {
+            onWarning();
+        }
+    }
+    void ShowError(const std::string& text) override {
+        errors.push_back(text);
+        log.push_back("error:" + text);
+    }
+    void PlayGong() override { log.push_back("gong"); }
+    void RestartSoundtrack() override { log.push_back("soundtrack"); }
+    void ProcessPendingEvents() override {
+        log.push_back("events");
+        if (!queued.empty()) {
+            auto batch = std::move(queued.front());
+            queued.pop_front();
+            for (auto& action : batch) {
+                action();
+            }
+        }
+    }
+    void SetTimerInterval(std::int32_t ms) override {
+        interval = ms;
+        log.push_back("interval:" + std::to_string(ms));
+    }
+    void SetTimerEnabled(bool on) override {
+        timerOn = on;
+        log.push_back(on ? "timer:on" : "timer:off");
+    }
+    void WaitSeconds(std::int64_t seconds) override {
+        log.push_back("wait:" + std::to_string(seconds));
+    }
+    void ShowPlayingScreen(const std::string& caption) override {
+        log.push_back("playing:" + caption);
+    }
+    void HideTilesAndMarkers() override { log.push_back("hideTiles"); }
+    void ShowReportScreen() override { log.push_back("report"); }
+    void HideReportScreen() override { log.push_back("hideReport"); }
+
+    // The entries of the log that start with a prefix, without it.
+    std::vector<std::string> Only(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : log) {
+            if (e.rfind(prefix, 0) == 0) {
+                out.push_back(e.substr(prefix.size()));
+            }
+        }
+        return out;
+    }
+};
+
+// 1 March 2004, 19:05:07: the start of every game played by the fixtures.
+inline double FixedStart() { return MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0}); }
+
+// A program run: a recording window, a hall of fame and game log in a temporary folder,
+// a fixed clock and a fixed seed.
+struct ProgramRun {
+    QTemporaryDir dir;
+    RecordingWindow window;
+    std::unique_ptr<Numerella::HallOfFame> hof;
+    std::unique_ptr<Numerella::GameRules> rules;
+    std::uint64_t seed = 42;
+
+    explicit ProgramRun(Numerella::Settings settings = {}, const std::string& name = "Anna") {
+        hof = std::make_unique<Numerella::HallOfFame>(Folder() + "Numerella.HoF");
+        hof->Load();
+        Numerella::GameEnvironment env;
+        env.now = [] { return FixedStart(); };
+        env.timeToStr = [](double d) {
+            const auto p = MyPro::DecodeDateTime(d);
+            return MyPro::ZeriSinistra(static_cast<std::int32_t>(p.hour), 2) + ":" +
+                   MyPro::ZeriSinistra(static_cast<std::int32_t>(p.minute), 2) + ":" +
+                   MyPro::ZeriSinistra(static_cast<std::int32_t>(p.second), 2);
+        };
+        env.seed = [this] { return seed; };
+        env.logFolder = Folder();
+        rules = std::make_unique<Numerella::GameRules>(window, *hof, env);
+        rules->SetImpostazioni(settings);
+        rules->SetNomeGiocatore(name);
+    }
+
+    std::string Folder() const { return dir.path().toStdString() + "/"; }
+};
+
+}  // namespace NumerellaTest
