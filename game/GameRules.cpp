@@ -72,6 +72,13 @@ std::string TestoDomanda(std::int32_t a, std::int32_t b) {
     return SpaziSinistra(a, 2) + " x " + SpaziSinistra(b, 2) + " = ";
 }
 
+std::int32_t Percentuale(std::int32_t punti, std::int32_t puntiMax) {
+    if (puntiMax == 0) {
+        return 0;
+    }
+    return Arrotonda(static_cast<long double>(punti) / puntiMax * 100.0L);
+}
+
 std::int32_t Bonus1(std::int32_t percentuale) {
     constexpr struct {
         std::int32_t above;
@@ -154,6 +161,9 @@ std::int32_t GameRules::RandomRange(std::int64_t a, std::int64_t b) {
     const std::int64_t hi = std::max(a, b);
     if (lo == hi) {
         return static_cast<std::int32_t>(lo);
+    }
+    if (env_.draw) {
+        return env_.draw(lo, hi);
     }
     std::uniform_int_distribution<std::int64_t> dist(lo, hi - 1);
     return static_cast<std::int32_t>(dist(rng_));
@@ -349,11 +359,7 @@ void GameRules::DisplayFinale() {
         fx_.SetTimerEnabled(true);
         return;
     }
-    // With no points available at all (only settings far outside the dialog's ranges
-    // give that) the percentage counts as 0.
-    const std::int32_t percentuale =
-        puntiMax_ == 0 ? 0
-                       : Arrotonda(static_cast<long double>(punti_) / puntiMax_ * 100.0L);
+    const std::int32_t percentuale = Percentuale(punti_, puntiMax_);
     const std::int32_t bonus1 = Bonus1(percentuale);
     const std::int32_t bonus2 = Bonus2(settings_.TabellinaMax);
     const std::int32_t finale = punti_ + bonus1 + bonus2;

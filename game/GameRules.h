@@ -26,6 +26,9 @@ struct GameEnvironment {
     std::function<double()> now;                         // MyPro::Now
     std::function<std::string(double)> timeToStr;        // MyPro::TimeToStr
     std::function<std::uint64_t()> seed;                 // from the clock at every game
+    // When set, replaces the generator's draws: returns a value of [lo, hi), or lo when
+    // lo = hi (tests script their questions with it).
+    std::function<std::int32_t(std::int64_t lo, std::int64_t hi)> draw;
     std::string logFolder;  // the executable's folder, UTF-8, with its trailing separator
 
     static GameEnvironment System(std::string logFolder);
@@ -37,6 +40,10 @@ double PesoDi(std::int32_t a, std::int32_t b);
 std::string ChiaveDi(std::int32_t a, std::int32_t b);
 // "·7·x··8·=·": the question text of a pair.
 std::string TestoDomanda(std::int32_t a, std::int32_t b);
+
+// Punti / PuntiMax x 100 in extended precision, rounded half to even; 0 when no point
+// was available (only settings far outside the dialog's ranges give that).
+std::int32_t Percentuale(std::int32_t punti, std::int32_t puntiMax);
 
 // Bonuses of the end of a game.
 std::int32_t Bonus1(std::int32_t percentuale);

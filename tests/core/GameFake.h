@@ -1,7 +1,9 @@
 // A recording stand-in for the main window, for driving the game rules headless.
 #pragma once
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -122,7 +124,13 @@ struct ProgramRun {
     std::unique_ptr<Numerella::GameRules> rules;
     std::uint64_t seed = 42;
 
-    explicit ProgramRun(Numerella::Settings settings = {}, const std::string& name = "Anna") {
+    // The questions to pose, in order (the draws then follow this script).
+    std::deque<std::pair<int, int>> pairs;
+    bool secondOfPair = false;
+
+    explicit ProgramRun(Numerella::Settings settings = {}, const std::string& name = "Anna",
+                        std::vector<std::pair<int, int>> script = {})
+        : pairs(script.begin(), script.end()) {
         hof = std::make_unique<Numerella::HallOfFame>(Folder() + "Numerella.HoF");
         hof->Load();
         Numerella::GameEnvironment env;
@@ -135,12 +143,69 @@ struct ProgramRun {
         };
         env.seed = [this] { return seed; };
         env.logFolder = Folder();
+        if (!pairs.empty()) {
+            env.draw = [this](std::int64_t lo, std::int64_t) {
+                if (pairs.empty()) {
+                    return static_cast<std::int32_t>(lo);
+                }
+                const int value = secondOfPair ? pairs.front().second : pairs.front().first;
+                if (secondOfPair) {
+                    pairs.pop_front();
+                }
+                secondOfPair = !secondOfPair;
+                return value;
+            };
+        }
         rules = std::make_unique<Numerella::GameRules>(window, *hof, env);
         rules->SetImpostazioni(settings);
         rules->SetNomeGiocatore(name);
     }
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
+
+    // Lets the clock tick n times; each tick needs the timer to be on.
+    void Tick(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(window.timerOn) << "tick " << i + 1 << " with the timer off";
+            rules->Timer1Timer();
+        }
+    }
+
+    // Answers the open question by its tile after `ticks` markers.
+    void ClickAfter(int ticks, int value) {
+        Tick(ticks);
+        rules->PnNumero0Click(value);
+    }
+
+    // Answers every open question right after the given numbers of markers.
+    void AnswerRight(const std::vector<int>& ticks) {
+        for (int t : ticks) {
+            ClickAfter(t, rules->Fattore1() * rules->Fattore2());
+        }
+    }
+
+    std::string LogBytes() const;
+    std::string HallOfFameBytes() const;
 };
+
+inline std::string ReadBytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return f.readAll().toStdString();
+}
+
+inline std::string ProgramRun::LogBytes() const { return ReadBytes(rules->GameLogPath()); }
+inline std::string ProgramRun::HallOfFameBytes() const { return ReadBytes(hof->FilePath()); }
+
+// Report lines joined with CR LF after each, as the game log holds them.
+inline std::string Crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l + "\r\n";
+    }
+    return out;
+}
 
 }  // namespace NumerellaTest
