@@ -14,7 +14,7 @@ namespace {
 using namespace Numerella;
 
 class NullWindow : public GameEffects {
-public:
+  public:
     std::string text;
     void SetQuestionText(const std::string& t) override { text = t; }
     std::string QuestionText() const override { return text; }
@@ -58,7 +58,9 @@ void BM_PoseQuestionAllPairsAsked(benchmark::State& state) {
 }
 BENCHMARK(BM_PoseQuestionAllPairsAsked)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
-std::string MakeHallOfFameFile(const std::string& path, int lines) {
+// A file of `lines` entries; `inOrder` saves it as the program does, otherwise the
+// lines stand in the order of a hand-edited file.
+std::string MakeHallOfFameFile(const std::string& path, int lines, bool inOrder) {
     std::string bytes;
     const double start = MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0});
     for (int i = 0; i < lines; ++i) {
@@ -67,23 +69,34 @@ std::string MakeHallOfFameFile(const std::string& path, int lines) {
                  "\r\n";
     }
     SaveWholeFile(path, bytes);
+    if (inOrder) {
+        HallOfFame hof(path);
+        hof.Load();
+        hof.Save();
+    }
     return path;
 }
 
 void BM_HallOfFameLoad100k(benchmark::State& state) {
     QTemporaryDir dir;
-    const std::string path = MakeHallOfFameFile(dir.path().toStdString() + "/big.HoF", 100000);
+    const std::string path =
+        MakeHallOfFameFile(dir.path().toStdString() + "/big.HoF", 100000, state.range(0) != 0);
     for (auto _ : state) {
         HallOfFame hof(path);
         hof.Load();
         benchmark::DoNotOptimize(hof.Count());
     }
 }
-BENCHMARK(BM_HallOfFameLoad100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallOfFameLoad100k)
+    ->ArgName("saved_in_order")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HallOfFameAddAndSave100k(benchmark::State& state) {
     QTemporaryDir dir;
-    const std::string path = MakeHallOfFameFile(dir.path().toStdString() + "/big.HoF", 100000);
+    const std::string path =
+        MakeHallOfFameFile(dir.path().toStdString() + "/big.HoF", 100000, true);
     HallOfFame hof(path);
     hof.Load();
     int i = 0;

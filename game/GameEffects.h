@@ -12,7 +12,7 @@ namespace Numerella {
 enum class TileColour { Lime, Red, BtnFace };
 
 class GameEffects {
-public:
+  public:
     virtual ~GameEffects() = default;
 
     // The question label (LbTabe). Reading returns the text last set.

@@ -31,7 +31,9 @@ std::int32_t Arrotonda(long double x) {
     return static_cast<std::int32_t>(r);
 }
 
-std::string N(std::int64_t n) { return std::to_string(n); }
+std::string N(std::int64_t n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 
@@ -170,7 +172,8 @@ std::int32_t GameRules::RandomRange(std::int64_t a, std::int64_t b) {
 }
 
 void GameRules::DrawPair() {
-    fattore1_ = RandomRange(settings_.TabellinaMin, static_cast<std::int64_t>(settings_.TabellinaMax) + 1);
+    fattore1_ =
+        RandomRange(settings_.TabellinaMin, static_cast<std::int64_t>(settings_.TabellinaMax) + 1);
     fattore2_ = RandomRange(0, 11);
     fattore1_ = std::min(fattore1_, 10);
     fattore2_ = std::min(fattore2_, 10);
@@ -330,7 +333,8 @@ void GameRules::Risultato(std::int32_t answer) {
     puntiMax_ += disponibili;
     if (static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_) {
         fx_.ColourCounter(conta_, TileColour::Lime);
-        double credito = static_cast<double>((10 - scatti_) * static_cast<long double>(secondiPerScatto));
+        double credito =
+            static_cast<double>((10 - scatti_) * static_cast<long double>(secondiPerScatto));
         if (credito < 0) {
             credito = 0.5;
         }

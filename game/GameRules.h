@@ -23,9 +23,9 @@ namespace Numerella {
 
 // What the rules take from the system, replaceable by tests.
 struct GameEnvironment {
-    std::function<double()> now;                         // MyPro::Now
-    std::function<std::string(double)> timeToStr;        // MyPro::TimeToStr
-    std::function<std::uint64_t()> seed;                 // from the clock at every game
+    std::function<double()> now;                   // MyPro::Now
+    std::function<std::string(double)> timeToStr;  // MyPro::TimeToStr
+    std::function<std::uint64_t()> seed;           // from the clock at every game
     // When set, replaces the generator's draws: returns a value of [lo, hi), or lo when
     // lo = hi (tests script their questions with it).
     std::function<std::int32_t(std::int64_t lo, std::int64_t hi)> draw;
@@ -55,7 +55,7 @@ std::int32_t Bonus2(std::int32_t tabellinaMax);
 std::int32_t ValoreDigitato(const std::string& digitato);
 
 class GameRules {
-public:
+  public:
     GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment env);
 
     // --- Settings (kept by the setup dialog and the settings file) ---------------------
@@ -101,7 +101,7 @@ public:
     // Empties the hall of fame and saves it; false (after the error box) if saving failed.
     bool SvuotaHallOfFame();
 
-private:
+  private:
     void Append(const std::string& line);
     void DrawPair();
     std::int32_t RandomRange(std::int64_t a, std::int64_t b);

@@ -10,7 +10,9 @@
 namespace Numerella {
 
 namespace {
-QString ToQ(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString ToQ(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 }  // namespace
 
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes) {

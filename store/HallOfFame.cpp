@@ -22,8 +22,7 @@ HallOfFame::HallOfFame(std::string filePath)
 
 std::string HallOfFame::EntryLine(const std::string& name, double oraInizio,
                                   const std::string& timeText, std::int32_t finalScore) {
-    const std::int32_t key =
-        static_cast<std::int32_t>(180 - static_cast<std::int64_t>(finalScore));
+    const std::int32_t key = static_cast<std::int32_t>(180 - static_cast<std::int64_t>(finalScore));
     return SpaziSinistra(key, 3) + " " + AllineaSinistra(name, 32) + "- " +
            AllineaSinistra(DataLunga(oraInizio), 18) + "- " + Sinistra(timeText, 5) + " -" +
            SpaziSinistra(finalScore, 4);
@@ -51,7 +50,13 @@ std::vector<std::string> HallOfFame::SplitLines(const std::string& bytes) {
 }
 
 HallOfFame::Entry HallOfFame::MakeEntry(const std::string& line) const {
-    return Entry{collator_->sortKey(QString::fromStdString(Cp1252ToUtf8(line))), line};
+    return Entry{QString::fromUtf8(Cp1252ToUtf8(line)), line};
+}
+
+// Whole-line comparison. Direct comparisons beat sort keys here: ICU's comparison has a
+// fast path for Latin text, while building a key per line costs more than sorting.
+int HallOfFame::Compare(const Entry& a, const Entry& b) const {
+    return collator_->compare(a.text, b.text);
 }
 
 void HallOfFame::Load() {
@@ -70,25 +75,32 @@ void HallOfFame::Load() {
     for (const std::string& line : lines) {
         loaded.push_back(MakeEntry(line));
     }
-    auto less = [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; };
-    std::stable_sort(loaded.begin(), loaded.end(), less);
-    auto equal = [](const Entry& a, const Entry& b) { return a.key.compare(b.key) == 0; };
-    loaded.erase(std::unique(loaded.begin(), loaded.end(), equal), loaded.end());
+    auto less = [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; };
+    auto notLess = [this](const Entry& a, const Entry& b) { return Compare(a, b) >= 0; };
+    // A file the program wrote is already in order: one pass tells.
+    if (std::adjacent_find(loaded.begin(), loaded.end(), notLess) != loaded.end()) {
+        std::stable_sort(loaded.begin(), loaded.end(), less);
+        auto equal = [this](const Entry& a, const Entry& b) { return Compare(a, b) == 0; };
+        loaded.erase(std::unique(loaded.begin(), loaded.end(), equal), loaded.end());
+    }
     entries_ = std::move(loaded);
 }
 
 bool HallOfFame::Add(const std::string& line) {
     Entry entry = MakeEntry(line);
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), entry,
-                               [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
-    if (it != entries_.end() && it->key.compare(entry.key) == 0) {
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), entry,
+                         [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; });
+    if (it != entries_.end() && Compare(*it, entry) == 0) {
         return false;
     }
     entries_.insert(it, std::move(entry));
     return true;
 }
 
-void HallOfFame::Clear() { entries_.clear(); }
+void HallOfFame::Clear() {
+    entries_.clear();
+}
 
 std::optional<std::string> HallOfFame::Save() const {
     if (unreadable_) {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include <QCollator>
-#include <QCollatorSortKey>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +18,7 @@
 namespace Numerella {
 
 class HallOfFame {
-public:
+  public:
     explicit HallOfFame(std::string filePath);
 
     // The 69-character entry line of a game. name is the player's name with its
@@ -50,12 +50,13 @@ public:
     const std::string& FilePath() const { return path_; }
     bool SavingRefused() const { return unreadable_; }
 
-private:
+  private:
     struct Entry {
-        QCollatorSortKey key;
+        QString text;  // the line as the collator compares it
         std::string line;
     };
     Entry MakeEntry(const std::string& line) const;
+    int Compare(const Entry& a, const Entry& b) const;
 
     std::string path_;
     std::unique_ptr<QCollator> collator_;

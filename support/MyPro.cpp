@@ -18,9 +18,9 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t kEpochOffsetDays =
     std::chrono::sys_days{std::chrono::year{1899} / 12 / 30}.time_since_epoch().count();
 
-constexpr std::array<const char*, 12> kMesi = {
-    "Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-    "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+constexpr std::array<const char*, 12> kMesi = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                               "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                               "Settembre", "Ottobre",  "Novembre", "Dicembre"};
 
 // Sunday first; the accented names end in the single Windows-1252 byte for "ì" (0xEC).
 constexpr std::array<const char*, 7> kGiorni = {
@@ -89,7 +89,9 @@ std::string Replica(char c, std::int32_t n) {
     return n <= 0 ? std::string{} : std::string(static_cast<std::size_t>(n), c);
 }
 
-std::string Spazi(std::int32_t n) { return Replica(' ', n); }
+std::string Spazi(std::int32_t n) {
+    return Replica(' ', n);
+}
 
 std::string AllineaSinistra(const std::string& s, std::int32_t w) {
     return Sinistra(s + Spazi(w), w);
@@ -165,7 +167,9 @@ std::string DataCompatta(TDateTime d) {
     return ZeriSinistra(p.year, 4) + ZeriSinistra(p.month, 2) + ZeriSinistra(p.day, 2);
 }
 
-std::string GiornoOggi() { return kGiorni.at(static_cast<std::size_t>(DayOfWeek(Date()) - 1)); }
+std::string GiornoOggi() {
+    return kGiorni.at(static_cast<std::size_t>(DayOfWeek(Date()) - 1));
+}
 
 TDateTime Now() {
     return static_cast<double>(Numerella::LocalMillis()) / static_cast<double>(kMsPerDay);
@@ -191,8 +195,8 @@ std::string TimeToStr(TDateTime d) {
 
 void Attendi(std::int64_t secondi) {
     constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
-    const std::int64_t ms = secondi > kMaxSeconds ? std::numeric_limits<std::int64_t>::max()
-                                                  : secondi * 1000;
+    const std::int64_t ms =
+        secondi > kMaxSeconds ? std::numeric_limits<std::int64_t>::max() : secondi * 1000;
     Numerella::WaitMillis(ms, Numerella::SystemWaitClock());
 }
 

@@ -17,9 +17,9 @@ namespace MyPro {
 using TDateTime = double;
 
 // --- Cutting ---------------------------------------------------------------------------
-std::string Sinistra(const std::string& s, std::int32_t n);       // first n characters
-std::string Destra(const std::string& s, std::int32_t n);         // last n characters
-std::string DaPosizione(const std::string& s, std::int32_t p);    // from position p on
+std::string Sinistra(const std::string& s, std::int32_t n);     // first n characters
+std::string Destra(const std::string& s, std::int32_t n);       // last n characters
+std::string DaPosizione(const std::string& s, std::int32_t p);  // from position p on
 
 // --- Fill and justification ------------------------------------------------------------
 std::string Replica(char c, std::int32_t n);

@@ -16,7 +16,8 @@ std::int64_t LocalMillis() {
     std::tm local{};
     localtime_r(&t, &local);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    const year_month_day ymd{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+    const year_month_day ymd{year{local.tm_year + 1900},
+                             month{static_cast<unsigned>(local.tm_mon + 1)},
                              day{static_cast<unsigned>(local.tm_mday)}};
     const std::int64_t days = (sys_days{ymd} - sys_days{year{1899} / 12 / 30}).count();
     const std::int64_t secs = (local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec;

@@ -12,8 +12,8 @@ namespace Numerella {
 std::int64_t LocalMillis();
 
 struct WaitClock {
-    std::function<std::int64_t()> read;              // a wall-clock reading in ms
-    std::function<void(std::int64_t ms)> sleepFor;   // sleep about that long
+    std::function<std::int64_t()> read;             // a wall-clock reading in ms
+    std::function<void(std::int64_t ms)> sleepFor;  // sleep about that long
 };
 
 // Reads the clock once for the start, then polls it until a reading is at or after

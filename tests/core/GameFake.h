@@ -1,9 +1,9 @@
 // A recording stand-in for the main window, for driving the game rules headless.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ namespace NumerellaTest {
 using Numerella::TileColour;
 
 class RecordingWindow : public Numerella::GameEffects {
-public:
+  public:
     // Every effect, in order, as a short text: "text:..", "marker:3:on", "counter:2:red",
     // "line:..", "warning:..", "error:..", "gong", "soundtrack", "events", "timer:on",
     // "interval:800", "wait:2", "playing:..", "question", "hideTiles", "report", "hideReport".
@@ -113,7 +113,9 @@ public:
 };
 
 // 1 March 2004, 19:05:07: the start of every game played by the fixtures.
-inline double FixedStart() { return MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0}); }
+inline double FixedStart() {
+    return MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0});
+}
 
 // A program run: a recording window, a hall of fame and game log in a temporary folder,
 // a fixed clock and a fixed seed.
@@ -159,6 +161,18 @@ struct ProgramRun {
         rules = std::make_unique<Numerella::GameRules>(window, *hof, env);
         rules->SetImpostazioni(settings);
         rules->SetNomeGiocatore(name);
+        env_ = env;
+    }
+
+    // Starts the run again with its hall of fame at another path (same script and clock).
+    void UseHallOfFameAt(const std::string& path) {
+        const Numerella::Settings settings = rules->Impostazioni();
+        const std::string name = rules->NomeGiocatore();
+        hof = std::make_unique<Numerella::HallOfFame>(path);
+        hof->Load();
+        rules = std::make_unique<Numerella::GameRules>(window, *hof, env_);
+        rules->SetImpostazioni(settings);
+        rules->SetNomeGiocatore(name);
     }
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
@@ -185,6 +199,7 @@ struct ProgramRun {
     }
 
     std::string LogBytes() const;
+    Numerella::GameEnvironment env_;
     std::string HallOfFameBytes() const;
 };
 
@@ -196,8 +211,12 @@ inline std::string ReadBytes(const std::string& path) {
     return f.readAll().toStdString();
 }
 
-inline std::string ProgramRun::LogBytes() const { return ReadBytes(rules->GameLogPath()); }
-inline std::string ProgramRun::HallOfFameBytes() const { return ReadBytes(hof->FilePath()); }
+inline std::string ProgramRun::LogBytes() const {
+    return ReadBytes(rules->GameLogPath());
+}
+inline std::string ProgramRun::HallOfFameBytes() const {
+    return ReadBytes(hof->FilePath());
+}
 
 // Report lines joined with CR LF after each, as the game log holds them.
 inline std::string Crlf(const std::vector<std::string>& lines) {

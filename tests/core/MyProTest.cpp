@@ -17,9 +17,13 @@ struct TextCase {
 
 class TextHelpers : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(TextHelpers, GivesTheExactText) { EXPECT_EQ(GetParam().got, GetParam().want); }
+TEST_P(TextHelpers, GivesTheExactText) {
+    EXPECT_EQ(GetParam().got, GetParam().want);
+}
 
-std::string PrintName(const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; }
+std::string PrintName(const ::testing::TestParamInfo<TextCase>& info) {
+    return info.param.name;
+}
 
 TDateTime D(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     return EncodeDateTime({static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(m),
@@ -75,22 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Replica20", Replica('_', 20), std::string(20, '_')},
                       TextCase{"Replica0", Replica('_', 0), ""},
                       TextCase{"ReplicaNegative", Replica('_', -3), ""},
-                      TextCase{"Spazi3", Spazi(3), "   "},
-                      TextCase{"SpaziNeg", Spazi(-1), ""}),
+                      TextCase{"Spazi3", Spazi(3), "   "}, TextCase{"SpaziNeg", Spazi(-1), ""}),
     PrintName);
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, TextHelpers,
-    ::testing::Values(
-        TextCase{"MeseMarzo", NomeMese(D(2004, 3, 5)), "Marzo     "},
-        TextCase{"MeseSettembre", NomeMese(D(2010, 9, 30)), "Settembre "},
-        TextCase{"MeseGennaio", NomeMese(D(2005, 1, 1)), "Gennaio   "},
-        TextCase{"LungaMarzo", DataLunga(D(2004, 3, 5)), "05 Marzo 2004"},
-        TextCase{"LungaDicembre", DataLunga(D(2003, 12, 25)), "25 Dicembre 2003"},
-        TextCase{"LungaGennaio", DataLunga(D(2005, 1, 1)), "01 Gennaio 2005"},
-        TextCase{"LungaIgnoresTime", DataLunga(D(2004, 3, 1, 23, 59, 59)), "01 Marzo 2004"},
-        TextCase{"Compatta", DataCompatta(D(2003, 12, 31, 23, 59)), "20031231"},
-        TextCase{"CompattaMarzo", DataCompatta(D(2004, 3, 5, 14, 30)), "20040305"}),
+    ::testing::Values(TextCase{"MeseMarzo", NomeMese(D(2004, 3, 5)), "Marzo     "},
+                      TextCase{"MeseSettembre", NomeMese(D(2010, 9, 30)), "Settembre "},
+                      TextCase{"MeseGennaio", NomeMese(D(2005, 1, 1)), "Gennaio   "},
+                      TextCase{"LungaMarzo", DataLunga(D(2004, 3, 5)), "05 Marzo 2004"},
+                      TextCase{"LungaDicembre", DataLunga(D(2003, 12, 25)), "25 Dicembre 2003"},
+                      TextCase{"LungaGennaio", DataLunga(D(2005, 1, 1)), "01 Gennaio 2005"},
+                      TextCase{"LungaIgnoresTime", DataLunga(D(2004, 3, 1, 23, 59, 59)),
+                               "01 Marzo 2004"},
+                      TextCase{"Compatta", DataCompatta(D(2003, 12, 31, 23, 59)), "20031231"},
+                      TextCase{"CompattaMarzo", DataCompatta(D(2004, 3, 5, 14, 30)), "20040305"}),
     PrintName);
 
 TEST(MyProDates, EveryMonthNameIsTenCharacters) {
@@ -106,10 +109,11 @@ TEST(MyProDates, DateTimeIsDaysSince30December1899) {
 }
 
 TEST(MyProDates, EncodeAndDecodeRoundTripToTheMillisecond) {
-    const DateParts cases[] = {
-        {2004, 3, 1, 19, 5, 7, 123}, {1999, 12, 31, 23, 59, 59, 999},
-        {2024, 2, 29, 0, 0, 0, 0},   {2026, 12, 14, 6, 21, 55, 1},
-        {1900, 3, 1, 12, 0, 0, 500}};
+    const DateParts cases[] = {{2004, 3, 1, 19, 5, 7, 123},
+                               {1999, 12, 31, 23, 59, 59, 999},
+                               {2024, 2, 29, 0, 0, 0, 0},
+                               {2026, 12, 14, 6, 21, 55, 1},
+                               {1900, 3, 1, 12, 0, 0, 500}};
     for (const DateParts& p : cases) {
         const DateParts back = DecodeDateTime(EncodeDateTime(p));
         EXPECT_EQ(back.year, p.year);
@@ -131,8 +135,8 @@ TEST(MyProDates, WeekdayCountsFromSunday) {
 
 TEST(MyProDates, WeekdayNamesAreWindows1252) {
     const std::string oggi = GiornoOggi();
-    const std::string all[] = {"Domenica",      "Luned\xEC",  "Marted\xEC", "Mercoled\xEC",
-                               "Gioved\xEC",    "Venerd\xEC", "Sabato"};
+    const std::string all[] = {"Domenica",   "Luned\xEC",  "Marted\xEC", "Mercoled\xEC",
+                               "Gioved\xEC", "Venerd\xEC", "Sabato"};
     EXPECT_EQ(oggi, all[DayOfWeek(Date()) - 1]);
 }
 

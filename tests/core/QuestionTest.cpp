@@ -11,7 +11,8 @@ namespace {
 using namespace Numerella;
 using NumerellaTest::ProgramRun;
 
-Settings With(std::int32_t min, std::int32_t max, std::int32_t secondi = 8, std::int32_t linee = 10) {
+Settings With(std::int32_t min, std::int32_t max, std::int32_t secondi = 8,
+              std::int32_t linee = 10) {
     Settings s;
     s.TabellinaMin = min;
     s.TabellinaMax = max;
@@ -138,9 +139,9 @@ TEST(Questions, PosingSetsWeightTextMarkersThenOpensAfterPendingEvents) {
     const int b = run.rules->Fattore2();
     EXPECT_EQ(run.rules->Peso(), PesoDi(a, b));
     EXPECT_EQ(run.window.log,
-              (std::vector<std::string>{"text:" + TestoDomanda(a, b), "marker:1:off", "marker:2:off",
-                                        "marker:3:off", "marker:4:off", "marker:5:off",
-                                        "marker:6:off", "marker:0:on", "events"}));
+              (std::vector<std::string>{"text:" + TestoDomanda(a, b), "marker:1:off",
+                                        "marker:2:off", "marker:3:off", "marker:4:off",
+                                        "marker:5:off", "marker:6:off", "marker:0:on", "events"}));
 }
 
 TEST(Questions, MarkerHidingStopsAtTheLastMarkerThatExists) {

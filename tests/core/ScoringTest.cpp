@@ -105,8 +105,8 @@ TEST(Timeout, GongFirstThenWarningPauseNextQuestionAndSoundtrack) {
     EXPECT_EQ(head, (std::vector<std::string>{
                         "timer:off", "marker:10:on", "gong", "counter:1:red", "events",
                         "line: 3 x  4 =   - NON eseguita",
-                        "warning:ATTENZIONE\r\n\r\nIl risultato corretto \xE8 3 * 4 = 12",
-                        "events", "wait:2"}));
+                        "warning:ATTENZIONE\r\n\r\nIl risultato corretto \xE8 3 * 4 = 12", "events",
+                        "wait:2"}));
     EXPECT_EQ(log[log.size() - 2], "timer:on");  // the next question runs ...
     EXPECT_EQ(log.back(), "soundtrack");         // ... before the soundtrack restarts
     EXPECT_EQ(run.rules->PuntiMax(), 8);
@@ -228,16 +228,18 @@ struct OverflowCase {
 };
 class TypedValues : public ::testing::TestWithParam<OverflowCase> {};
 
-TEST_P(TypedValues, NeverOverflow) { EXPECT_EQ(ValoreDigitato(GetParam().digits), GetParam().value); }
+TEST_P(TypedValues, NeverOverflow) {
+    EXPECT_EQ(ValoreDigitato(GetParam().digits), GetParam().value);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Digits, TypedValues,
-    ::testing::Values(OverflowCase{"56", 56}, OverflowCase{"056", 56}, OverflowCase{"0", 0},
-                      OverflowCase{"2147483647", 2147483647},
-                      OverflowCase{"2147483648", 1147483648},
-                      OverflowCase{"99999999999", 1999999999},
-                      OverflowCase{std::string(300, '9'), 1999999999},
-                      OverflowCase{"00000000000000000056", 56}));
+INSTANTIATE_TEST_SUITE_P(Digits, TypedValues,
+                         ::testing::Values(OverflowCase{"56", 56}, OverflowCase{"056", 56},
+                                           OverflowCase{"0", 0},
+                                           OverflowCase{"2147483647", 2147483647},
+                                           OverflowCase{"2147483648", 1147483648},
+                                           OverflowCase{"99999999999", 1999999999},
+                                           OverflowCase{std::string(300, '9'), 1999999999},
+                                           OverflowCase{"00000000000000000056", 56}));
 
 TEST(TypedAnswers, AnAnswerTooLongForAnIntegerIsJudgedWrong) {
     ProgramRun run({}, "Anna", {{2, 3}, {2, 5}});
@@ -271,9 +273,9 @@ TEST(Reentrancy, ClicksDuringTheWarningAndThePauseAreIgnored) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}, {3, 5}});
     run.rules->BtSIClick();
     run.window.onWarning = [&] { run.rules->PnNumero0Click(12); };
-    run.window.queued.push_back({[&] { run.rules->PnNumero0Click(12); }});   // DisplayFinale
-    run.window.queued.push_back({[&] { run.rules->PnNumero0Click(10); }});   // next question
-    run.rules->PnNumero0Click(11);  // wrong
+    run.window.queued.push_back({[&] { run.rules->PnNumero0Click(12); }});  // DisplayFinale
+    run.window.queued.push_back({[&] { run.rules->PnNumero0Click(10); }});  // next question
+    run.rules->PnNumero0Click(11);                                          // wrong
     EXPECT_EQ(run.rules->Conta(), 1);
     EXPECT_EQ(run.rules->Punti(), 0);
     EXPECT_TRUE(run.rules->InAttesa());

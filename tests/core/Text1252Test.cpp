@@ -23,8 +23,10 @@ TEST(Text1252, EveryByteSurvivesTheRoundTrip) {
 
 TEST(Text1252, UnrepresentableAndMalformedBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1252("日本"), "??");
-    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");        // cut in the middle of a character
-    EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");  // cut in the middle of a character
+    EXPECT_EQ(Utf8ToCp1252("\xFF"
+                           "b"),
+              "?b");
 }
 
 struct NameCase {
@@ -39,12 +41,13 @@ TEST_P(FileNames, ReplaceWhatAFileNameCannotHold) {
     EXPECT_EQ(FileNameForm(GetParam().in), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileNames,
-    ::testing::Values(NameCase{"Anna", "Anna"}, NameCase{"  Anna  ", "  Anna  "},
-                      NameCase{"../../etc/passwd", ".._.._etc_passwd"},
-                      NameCase{"a\\b/c:d*e?f<g>h|i\"j", "a_b_c_d_e_f_g_h_i_j"},
-                      NameCase{std::string("a\tb\x01\x7F", 5), "a_b__"},
-                      NameCase{"Luned\xEC", "Luned\xEC"}, NameCase{"19:05:07", "19_05_07"}));
+INSTANTIATE_TEST_SUITE_P(Names, FileNames,
+                         ::testing::Values(NameCase{"Anna", "Anna"},
+                                           NameCase{"  Anna  ", "  Anna  "},
+                                           NameCase{"../../etc/passwd", ".._.._etc_passwd"},
+                                           NameCase{"a\\b/c:d*e?f<g>h|i\"j", "a_b_c_d_e_f_g_h_i_j"},
+                                           NameCase{std::string("a\tb\x01\x7F", 5), "a_b__"},
+                                           NameCase{"Luned\xEC", "Luned\xEC"},
+                                           NameCase{"19:05:07", "19_05_07"}));
 
 }  // namespace
