@@ -1,0 +1,57 @@
+#include "SettingsFile.h"
+
+#include "store/FileStore.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+using K = SettingsKeys;
+
+SettingsFile::SettingsFile(const std::string& exePath)
+    : ini_(ChangeExtension(exePath, ".Ini")), exeFolder_(Utf8ToCp1252(FolderOf(exePath))) {}
+
+StartupSettings SettingsFile::Read() const {
+    StartupSettings out;
+    Settings& s = out.settings;
+    out.lastPlayer = ini_.ReadString(K::kGiocatori, K::kLastPlayer, "");
+    s.SecondiMax = ini_.ReadInteger(K::kParametri, K::kSecondiMax, Settings::kDefaultSecondiMax);
+    s.LineeSecondi =
+        ini_.ReadInteger(K::kParametri, K::kLineeSecondi, Settings::kDefaultLineeSecondi);
+    s.TabellinaMin =
+        ini_.ReadInteger(K::kParametri, K::kTabellinaMin, Settings::kDefaultTabellinaMin);
+    s.TabellinaMax =
+        ini_.ReadInteger(K::kParametri, K::kTabellinaMax, Settings::kDefaultTabellinaMax);
+    s.SuonaMusica = ini_.ReadBool(K::kParametri, K::kSuonaMusica, Settings::kDefaultSuonaMusica);
+    s.ColonnaSonora =
+        ini_.ReadString(K::kParametri, K::kColonnaSonora, Settings::kDefaultColonnaSonora);
+    if (!FileExists(NativePath(s.ColonnaSonora))) {
+        s.SuonaMusica = false;
+        s.ColonnaSonora = exeFolder_ + Settings::kDefaultColonnaSonora;
+    }
+    return out;
+}
+
+std::optional<std::string> SettingsFile::WriteLastPlayer(const std::string& name) {
+    return ini_.WriteString(K::kGiocatori, K::kLastPlayer, name);
+}
+
+std::optional<std::string> SettingsFile::WriteSettings(const Settings& s) {
+    if (auto e = ini_.WriteInteger(K::kParametri, K::kTabellinaMin, s.TabellinaMin)) {
+        return e;
+    }
+    if (auto e = ini_.WriteInteger(K::kParametri, K::kTabellinaMax, s.TabellinaMax)) {
+        return e;
+    }
+    if (auto e = ini_.WriteInteger(K::kParametri, K::kSecondiMax, s.SecondiMax)) {
+        return e;
+    }
+    if (auto e = ini_.WriteInteger(K::kParametri, K::kLineeSecondi, s.LineeSecondi)) {
+        return e;
+    }
+    if (auto e = ini_.WriteBool(K::kParametri, K::kSuonaMusica, s.SuonaMusica)) {
+        return e;
+    }
+    return ini_.WriteString(K::kParametri, K::kColonnaSonora, s.ColonnaSonora);
+}
+
+}  // namespace Numerella

@@ -1,0 +1,206 @@
+// The settings file: read forms, written forms, and lines kept through writes.
+#include "store/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "GameFake.h"
+#include "store/FileStore.h"
+
+namespace {
+
+using namespace Numerella;
+using NumerellaTest::ReadBytes;
+
+struct IntCase {
+    std::string text;
+    std::int32_t value;
+    friend void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+};
+class IntegerForms : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(IntegerForms, ReadAsDecimalOrHexadecimalElseTheDefault) {
+    EXPECT_EQ(IniInteger(GetParam().text, 8), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IntegerForms,
+    ::testing::Values(IntCase{"12", 12}, IntCase{"  12", 12}, IntCase{"+12", 12}, IntCase{"-3", -3},
+                      IntCase{"0010", 10}, IntCase{"0x0A", 10}, IntCase{"0X0a", 10},
+                      IntCase{"$A", 10}, IntCase{"xA", 10}, IntCase{"X1f", 31}, IntCase{"0x", 8},
+                      IntCase{"$", 8}, IntCase{"x", 8}, IntCase{"8.5", 8}, IntCase{"abc", 8},
+                      IntCase{"", 8}, IntCase{"12a", 8}, IntCase{"99999999999", 8},
+                      IntCase{"2147483647", 2147483647}, IntCase{"2147483648", 8},
+                      IntCase{"-2147483648", -2147483647 - 1}, IntCase{"-2147483649", 8},
+                      IntCase{"$FFFFFFFF", -1}, IntCase{"$100000000", 8}, IntCase{"- 5", 8},
+                      IntCase{"1 2", 8}));
+
+TEST(BooleanForms, AnyNonZeroIntegerIsTrue) {
+    EXPECT_FALSE(IniBool(std::string("0"), true));
+    EXPECT_TRUE(IniBool(std::string("1"), false));
+    EXPECT_TRUE(IniBool(std::string("2"), false));
+    EXPECT_TRUE(IniBool(std::string("false"), true));  // not a number: the default
+    EXPECT_FALSE(IniBool(std::string("true"), false));
+    EXPECT_TRUE(IniBool(std::nullopt, true));
+}
+
+TEST(TextForms, LongValuesAreCutAt2047) {
+    EXPECT_EQ(IniText(std::string(3000, 'a'), "x").size(), 2047u);
+    EXPECT_EQ(IniText(std::nullopt, "x"), "x");
+}
+
+// A program folder with its executable and a working folder holding (or not) the sounds.
+class SettingsFolder : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    std::string exe = dir.path().toStdString() + "/bin/Numerella";
+    std::string ini = dir.path().toStdString() + "/bin/Numerella.Ini";
+
+    void SetUp() override {
+        ASSERT_TRUE(QDir(dir.path()).mkpath("bin/suoni"));
+        ASSERT_TRUE(QDir::setCurrent(dir.path() + "/bin"));
+        WriteFile("suoni/musica1.wav", "RIFF");
+    }
+    void TearDown() override { QDir::setCurrent(oldCwd); }
+    void WriteFile(const std::string& relative, const std::string& bytes) {
+        ASSERT_FALSE(SaveWholeFile(dir.path().toStdString() + "/bin/" + relative, bytes));
+    }
+    StartupSettings Read() { return SettingsFile(exe).Read(); }
+};
+
+TEST_F(SettingsFolder, NoFileGivesTheDefaults) {
+    const StartupSettings r = Read();
+    EXPECT_EQ(r.lastPlayer, "");
+    EXPECT_EQ(r.settings.SecondiMax, 8);
+    EXPECT_EQ(r.settings.LineeSecondi, 10);
+    EXPECT_EQ(r.settings.TabellinaMin, 2);
+    EXPECT_EQ(r.settings.TabellinaMax, 4);
+    EXPECT_TRUE(r.settings.SuonaMusica);
+    EXPECT_EQ(r.settings.ColonnaSonora, "suoni\\musica1.wav");
+    EXPECT_EQ(ReadBytes(ini), "<missing>");  // reading creates nothing
+}
+
+TEST_F(SettingsFolder, NamesAreFoundWhateverTheirCaseAndLfEndsWork) {
+    WriteFile("Numerella.Ini",
+              "[giocatori]\nlastplayer=Anna\n[Parametri]\nSECONDIMAX=0x0A\n"
+              "lineesecondi=$C\nTabellinaMin=3\ntabellinamax= 7 \nSuonaMusica=false");
+    const StartupSettings r = Read();
+    EXPECT_EQ(r.lastPlayer, "Anna");
+    EXPECT_EQ(r.settings.SecondiMax, 10);
+    EXPECT_EQ(r.settings.LineeSecondi, 12);
+    EXPECT_EQ(r.settings.TabellinaMin, 3);
+    EXPECT_EQ(r.settings.TabellinaMax, 7);
+    EXPECT_TRUE(r.settings.SuonaMusica);
+}
+
+TEST_F(SettingsFolder, BrokenNumbersMissingKeysAndOtherSectionsGiveDefaults) {
+    WriteFile("Numerella.Ini",
+              "[ALTRO]\r\nSecondiMax=12\r\n[PARAMETRI]\r\nSecondiMax=8.5\r\n"
+              "LineeSecondi=abc\r\nTabellinaMax=99999999999\r\nSuonaMusica=0\r\n");
+    const StartupSettings r = Read();
+    EXPECT_EQ(r.settings.SecondiMax, 8);
+    EXPECT_EQ(r.settings.LineeSecondi, 10);
+    EXPECT_EQ(r.settings.TabellinaMin, 2);
+    EXPECT_EQ(r.settings.TabellinaMax, 4);
+    EXPECT_FALSE(r.settings.SuonaMusica);
+}
+
+TEST_F(SettingsFolder, AMissingSoundtrackSwitchesTheMusicOffAndPointsBesideTheProgram) {
+    WriteFile("Numerella.Ini", "[PARAMETRI]\r\nColonnaSonora=suoni\\sparita.wav\r\n");
+    const StartupSettings r = Read();
+    EXPECT_FALSE(r.settings.SuonaMusica);
+    EXPECT_EQ(r.settings.ColonnaSonora, dir.path().toStdString() + "/bin/suoni\\musica1.wav");
+    // Not written back.
+    EXPECT_EQ(ReadBytes(ini), "[PARAMETRI]\r\nColonnaSonora=suoni\\sparita.wav\r\n");
+}
+
+TEST_F(SettingsFolder, ARelativeSoundtrackIsLookedUpFromTheWorkingFolder) {
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));  // suoni/ is not here
+    EXPECT_FALSE(Read().settings.SuonaMusica);
+}
+
+TEST_F(SettingsFolder, TheFirstWritesCreateTheFileInTheirOrder) {
+    SettingsFile file(exe);
+    Settings s;
+    s.TabellinaMax = 9;
+    s.SuonaMusica = false;
+    ASSERT_FALSE(file.WriteLastPlayer("  Anna "));
+    ASSERT_FALSE(file.WriteSettings(s));
+    EXPECT_EQ(ReadBytes(ini),
+              "[GIOCATORI]\r\nLastPlayer=  Anna \r\n[PARAMETRI]\r\nTabellinaMin=2\r\n"
+              "TabellinaMax=9\r\nSecondiMax=8\r\nLineeSecondi=10\r\nSuonaMusica=0\r\n"
+              "ColonnaSonora=suoni\\musica1.wav\r\n");
+    const StartupSettings r = Read();
+    EXPECT_EQ(r.settings.TabellinaMax, 9);
+    EXPECT_FALSE(r.settings.SuonaMusica);
+    EXPECT_EQ(r.settings.ColonnaSonora, "suoni\\musica1.wav");
+}
+
+TEST_F(SettingsFolder, WritesKeepEveryOtherLineByteForByte) {
+    const std::string before =
+        "; settings of Numerella\r\n"
+        "[Parametri]\r\n"
+        "secondimax = 12\r\n"
+        "Nota=lasciami stare\r\n"
+        "riga senza uguale\r\n"
+        "\r\n"
+        "[Altro]\n"
+        "x=1\n"
+        "; ultima riga senza fine";
+    WriteFile("Numerella.Ini", before);
+    SettingsFile file(exe);
+    Settings s;
+    s.SecondiMax = 15;
+    ASSERT_FALSE(file.WriteSettings(s));
+    ASSERT_FALSE(file.WriteLastPlayer("Bruno"));
+    EXPECT_EQ(ReadBytes(ini),
+              "; settings of Numerella\r\n"
+              "[Parametri]\r\n"
+              "secondimax =15\r\n"
+              "Nota=lasciami stare\r\n"
+              "riga senza uguale\r\n"
+              "TabellinaMin=2\r\n"
+              "TabellinaMax=4\r\n"
+              "LineeSecondi=10\r\n"
+              "SuonaMusica=1\r\n"
+              "ColonnaSonora=suoni\\musica1.wav\r\n"
+              "\r\n"
+              "[Altro]\n"
+              "x=1\n"
+              "; ultima riga senza fine\r\n"
+              "[GIOCATORI]\r\n"
+              "LastPlayer=Bruno\r\n");
+}
+
+TEST_F(SettingsFolder, AValueCannotForgeAnotherKey) {
+    SettingsFile file(exe);
+    ASSERT_FALSE(file.WriteLastPlayer("Anna\r\n[PARAMETRI]\r\nSecondiMax=1"));
+    EXPECT_EQ(Read().settings.SecondiMax, 8);
+    EXPECT_EQ(Read().lastPlayer, "Anna  [PARAMETRI]  SecondiMax=1");
+}
+
+TEST_F(SettingsFolder, QuotesAndEqualSignsInValues) {
+    WriteFile("Numerella.Ini", "[GIOCATORI]\r\nLastPlayer=\"a=b\"\r\n");
+    EXPECT_EQ(Read().lastPlayer, "a=b");
+}
+
+TEST_F(SettingsFolder, AFailedWriteSaysSoAndStopsTheRest) {
+    SettingsFile file(dir.path().toStdString() + "/missing/Numerella");
+    const auto error = file.WriteSettings(Settings{});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "Unable to write to " + dir.path().toStdString() + "/missing/Numerella.Ini");
+    EXPECT_TRUE(file.WriteLastPlayer("Anna"));
+}
+
+TEST_F(SettingsFolder, AnUnreadableFileIsNotReplaced) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("bin/Numerella.Ini"));  // a folder in its place
+    SettingsFile file(exe);
+    EXPECT_TRUE(file.WriteLastPlayer("Anna"));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(ini)).isDir());
+    EXPECT_EQ(Read().lastPlayer, "");
+}
+
+}  // namespace
