@@ -1,0 +1,770 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "store/FileStore.h"
+#include "support/MyPro.h"
+#include "windows/AboutBox.h"
+#include "windows/MessageBox.h"
+#include "windows/Shells.h"
+
+namespace Numerella {
+
+using namespace Ui;
+
+namespace {
+
+constexpr int kClientWidth = 782;  // the client area as designed
+constexpr int kClientHeight = 543;
+constexpr int kStatusHeight = 19;
+constexpr int kMarkers = 14;
+constexpr int kCounters = 10;
+constexpr int kTiles = 100;
+
+void SetTextColour(QWidget* w, const QColor& c) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::ButtonText, c);
+    pal.setColor(QPalette::Text, c);
+    w->setPalette(pal);
+}
+
+void SetBase(QWidget* w, const QColor& c) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, c);
+    w->setPalette(pal);
+}
+
+QColor ColourOf(TileColour c) {
+    switch (c) {
+        case TileColour::Lime:
+            return Colours::kLime;
+        case TileColour::Red:
+            return Colours::kRed;
+        case TileColour::BtnFace:
+            break;
+    }
+    return Colours::BtnFace();
+}
+
+// Steps left on a marker decide its colour.
+QColor MarkerColour(std::int32_t stepsLeft) {
+    if (stepsLeft == 0 || stepsLeft == 1) {
+        return Colours::kRed;
+    }
+    if (stepsLeft >= 2 && stepsLeft <= 4) {
+        return Colours::kYellow;
+    }
+    return Colours::kLime;
+}
+
+// The key code the rules know: the four arrows are 37 to 40, Enter is 13.
+std::uint16_t VirtualKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+// --- Status bar ---------------------------------------------------------------------
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("StatusBar1");
+    Panel0 = new QLabel(this);
+    Panel1 = new QLabel(this);
+    for (QLabel* l : {Panel0, Panel1}) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAutoFillBackground(true);
+    }
+    Panel0->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Panel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setAutoFillBackground(true);
+}
+
+void TStatusBar::SetFirstWidth(int w) {
+    firstWidth_ = w;
+    resizeEvent(nullptr);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent*) {
+    Panel0->setGeometry(0, 0, firstWidth_, height());
+    // The last panel takes the rest of the bar, as it grows and shrinks with the window.
+    Panel1->setGeometry(firstWidth_, 0, std::max(0, width() - firstWidth_), height());
+}
+
+// --- Construction -------------------------------------------------------------------
+
+TFrmMain::TFrmMain(Options options)
+    : options_(std::move(options)),
+      s_(options_.scale),
+      settingsFile_(options_.exePath),
+      background_(":/art/main_bg.jpg") {
+    if (!options_.wait) {
+        options_.wait = [](std::int64_t seconds) { MyPro::Attendi(seconds); };
+    }
+    listaHoF_ = std::make_unique<HallOfFame>(ChangeExtension(options_.exePath, ".HoF"));
+    rules_ = std::make_unique<GameRules>(*this, *listaHoF_,
+                                         GameEnvironment::System(FolderOf(options_.exePath)));
+    CreateControls();
+    FormCreate();
+    qApp->installEventFilter(this);
+}
+
+TFrmMain::~TFrmMain() {
+    qApp->removeEventFilter(this);
+    // FormDestroy: nothing is saved here; settings and hall of fame are saved when they change.
+}
+
+void TFrmMain::SetWindows(TFrmSetup* setup, TFrmTraining* training, TFrmLicenza* licenza,
+                          TFrmMessage* message) {
+    FrmSetup = setup;
+    FrmTraining = training;
+    FrmLicenza = licenza;
+    FrmMessage = message;
+}
+
+QPushButton* TFrmMain::Button(QWidget* parent, const char* name, const QString& caption,
+                              const QString& hint, QRect design) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(s_.Rect(design.x(), design.y(), design.width(), design.height()));
+    b->setFont(DesignFont("MS Sans Serif", 20, true, s_));
+    SetTextColour(b, Colours::kNavy);
+    b->setToolTip(hint);
+    b->setAccessibleName(caption);
+    b->setAccessibleDescription(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void TFrmMain::CreateControls() {
+    setObjectName("FrmMain");
+    setWindowTitle(QStringLiteral("Numerella"));
+    setWindowIcon(QIcon(":/art/icon.png"));
+    setFont(DesignFont("MS Sans Serif", 13, false, s_));
+    resize(s_(kClientWidth), s_(kClientHeight));
+    setMouseTracking(true);
+
+    const QFont big = DesignFont("MS Sans Serif", 20, true, s_);
+    auto label = [&](const char* name, const QString& text, QRect r, const QFont& f,
+                     const QColor& c) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setGeometry(s_.Rect(r.x(), r.y(), r.width(), r.height()));
+        l->setFont(f);
+        SetTextColour(l, c);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return l;
+    };
+
+    // 1 to 4: labels on the window's surface.
+    LbCiao = label("LbCiao", "Ciao", {42, 244, 46, 25}, big, Colours::kNavy);
+    LbCiao->hide();
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(s_.Rect(528, 180, 200, 200));
+    Image1->setPixmap(background_);
+    LbTabe = label("LbTabe", "Operazione", {86, 36, 113, 25}, big, Colours::kNavy);
+    LbTabe->setTextFormat(Qt::PlainText);
+    LbTabe->hide();
+    LbPlay = label("LbPlay", "Let's play!", {190, 4, 100, 25}, big, Colours::kMaroon);
+    LbPlay->hide();
+
+    // 5, 6: the loudspeakers, anchored top and right.
+    auto speaker = [&](const char* name, const char* picture, const QString& hint) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setGeometry(s_.Rect(744, 4, 33, 33));
+        b->setIcon(QIcon(picture));
+        b->setIconSize(QSize(s_(32), s_(32)));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        b->hide();
+        connect(b, &QToolButton::clicked, this, &TFrmMain::BtsPlayClick);
+        anchors_.push_back({b, s_(kClientWidth) - b->geometry().right() - 1, -1});
+        return b;
+    };
+    BtsPlayOff = speaker("BtsPlayOff", ":/art/speaker_off.png", "Blocca colonna sonora");
+    BtsPlayOn = speaker("BtsPlayOn", ":/art/speaker_on.png", "Suona colonna sonora");
+
+    // 7: the title; a click opens the About box.
+    LbTitolo = new ClickLabel(QStringLiteral("Numerella "), this);
+    LbTitolo->setObjectName("LbTitolo");
+    LbTitolo->setGeometry(s_.Rect(120, 48, 560, 111));
+    LbTitolo->setFont(DesignFont("Comic Sans MS", 80, true, s_));
+    SetTextColour(LbTitolo, Colours::kGray);
+    LbTitolo->setCursor(Qt::PointingHandCursor);
+    LbTitolo->setAccessibleName(QStringLiteral("Numerella"));
+    connect(LbTitolo, &ClickLabel::clicked, this, &TFrmMain::LbTitoloClick);
+
+    // 8: the name box with its label above it.
+    const QFont edit = DesignFont("MS Sans Serif", 20, false, s_);
+    LbeNomeLabel = label("LbeNomeLabel", "Chi sei ? (scrivi il tuo nome)", {20, 176, 238, 25}, edit,
+                         palette().color(QPalette::WindowText));
+    LbeNome = new QLineEdit(this);
+    LbeNome->setObjectName("LbeNome");
+    LbeNome->setGeometry(s_.Rect(20, 204, 305, 33));
+    LbeNome->setFont(edit);
+    LbeNome->setMaxLength(20);
+    LbeNome->setAccessibleName(LbeNomeLabel->text());
+    LbeNomeLabel->setBuddy(LbeNome);
+    LbeNomeLabel->adjustSize();  // labels size themselves to their text
+
+    // 9 to 11.
+    BtOK = Button(this, "BtOK", "OK", "Confermi il nome", {328, 204, 52, 33});
+    BtNO = Button(this, "BtNO", "NO", "Esci dal programma", {144, 276, 53, 33});
+    BtSI = Button(this, "BtSI", "SI", "Inizi subito a giocare", {86, 276, 53, 33});
+    BtNO->hide();
+    BtSI->hide();
+    connect(BtOK, &QPushButton::clicked, this, &TFrmMain::BtOKClick);
+    connect(BtNO, &QPushButton::clicked, this, &TFrmMain::BtNOClick);
+    connect(BtSI, &QPushButton::clicked, this, [this] { rules_->BtSIClick(); });
+
+    // 12 to 14: the templates of the three panel families.
+    PnNumero0 = new TPanel(this);
+    PnNumero0->setObjectName("PnNumero0");
+    PnNumero0->setGeometry(s_.Rect(42, 76, 38, 38));
+    PnNumero0->setText("0");
+    PnNumero0->setFont(big);
+    PnNumero0->SetFontColour(Colours::kMaroon);
+    PnNumero0->SetColour(Colours::kCream);
+    PnNumero0->setAccessibleName("0");
+    PnNumero0->hide();
+    connect(PnNumero0, &TPanel::clicked, this, [this] { rules_->PnNumero0Click(0); });
+    connect(PnNumero0, &TPanel::mouseMoved, this, [this] { PnNumero0MouseMove(PnNumero0); });
+
+    PnTim0 = new TPanel(this);
+    PnTim0->setObjectName("PnTim0");
+    PnTim0->setGeometry(s_.Rect(556, 76, 120, 20));
+    PnTim0->setText("- 10");
+    PnTim0->setFont(DesignFont("Arial", 13, true, s_));
+    PnTim0->SetColour(Colours::kLime);
+    PnTim0->hide();
+
+    Pnc0 = new TPanel(this);
+    Pnc0->setObjectName("Pnc0");
+    Pnc0->setGeometry(s_.Rect(726, 44, 30, 30));
+    Pnc0->setText("0");
+    Pnc0->setFont(big);
+    Pnc0->SetFontColour(Colours::kMaroon);
+    Pnc0->hide();
+    connect(Pnc0, &TPanel::clicked, this, [this] { rules_->PnNumero0Click(0); });
+    anchors_.push_back({Pnc0, s_(kClientWidth) - Pnc0->geometry().right() - 1, -1});
+
+    // 15: the status bar along the bottom edge.
+    StatusBar1 = new TStatusBar(this);
+
+    // 16: the report panel and what it holds.
+    PnMemo = new QFrame(this);
+    PnMemo->setObjectName("PnMemo");
+    PnMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PnMemo->setGeometry(s_.Rect(24, 332, 445, 165));
+    PnMemo->hide();
+    Memo1 = new QPlainTextEdit(PnMemo);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(s_.Rect(8, 96, 185, 61));
+    Memo1->setFont(DesignFont("Lucida Console", 15, true, s_));
+    SetBase(Memo1, Colours::kMemo);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setAccessibleName(QStringLiteral("Resoconto"));
+    Memo1->hide();
+    BtFine = Button(PnMemo, "BtFine", "Fine", "Esci dal programma", {236, 44, 77, 33});
+    BtAltra = Button(PnMemo, "BtAltra", "Giochi ancora", "Nuova partita", {16, 8, 193, 33});
+    BtHall1 =
+        Button(PnMemo, "BtHall1", "Hall of fame", "Mostra i punteggi migliori", {16, 44, 133, 33});
+    BtTraining1 = Button(PnMemo, "BtTraining1", "Training", "Ripasso numerella", {213, 8, 100, 33});
+    BtSetup1 = Button(PnMemo, "BtSetup1", "Setup", "Impostazioni", {153, 44, 80, 33});
+
+    // 17 to 21.
+    BtHall =
+        Button(this, "BtHall", "Hall of fame", "Mostra i punteggi migliori", {382, 204, 132, 33});
+    BtSetup = Button(this, "BtSetup", "Setup", "Impostazioni", {618, 204, 80, 33});
+    BtTraining = Button(this, "BtTraining", "Training", "Ripasso numerella", {516, 204, 100, 33});
+    BtStop = Button(this, "BtStop", "Stop", "Passi alla prossima", {556, 36, 120, 33});
+    BtStop->hide();
+    BtEsci = Button(this, "BtEsci", "Fine", "Esci dal programma", {700, 204, 53, 33});
+
+    // 22 to 24: the hall-of-fame page.
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName("Memo2");
+    Memo2->setGeometry(s_.Rect(532, 384, 249, 129));
+    Memo2->setFont(DesignFont("Lucida Console", 13, true, s_));
+    SetBase(Memo2, Colours::kMemo);
+    Memo2->setReadOnly(true);
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setAccessibleName(QStringLiteral("Hall of fame"));
+    Memo2->hide();
+    BtCancella = Button(this, "BtCancella", "Cancella", "Cancelli la lista dei punteggi migliori",
+                        {652, 420, 100, 33});
+    BtTorna =
+        Button(this, "BtTorna", "Continua", "Esci dalla pagina dei punteggi", {652, 456, 100, 33});
+    BtTorna->setToolTip(QString());  // its hint is never displayed
+    BtCancella->hide();
+    BtTorna->hide();
+    for (QWidget* w : {static_cast<QWidget*>(BtCancella), static_cast<QWidget*>(BtTorna)}) {
+        anchors_.push_back({w, s_(kClientWidth) - w->geometry().right() - 1,
+                            s_(kClientHeight) - w->geometry().bottom() - 1});
+    }
+
+    // 25, 26.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, [this] { rules_->Timer1Timer(); });
+
+    connect(BtFine, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
+    connect(BtEsci, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
+    connect(BtAltra, &QPushButton::clicked, this, [this] { rules_->BtAltraClick(); });
+    connect(BtHall, &QPushButton::clicked, this, &TFrmMain::BtHallClick);
+    connect(BtHall1, &QPushButton::clicked, this, &TFrmMain::BtHallClick);
+    connect(BtTraining, &QPushButton::clicked, this, &TFrmMain::BtTrainingClick);
+    connect(BtTraining1, &QPushButton::clicked, this, &TFrmMain::BtTrainingClick);
+    connect(BtSetup, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
+    connect(BtSetup1, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
+    connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
+    connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
+    connect(BtCancella, &QPushButton::clicked, this, &TFrmMain::BtCancellaClick);
+
+    // Keyboard focus order; panels, labels and speed buttons take none.
+    QWidget* order[] = {LbeNome, BtOK,    BtSI,        BtNO,       Memo1,      BtFine,
+                        BtAltra, BtHall1, BtTraining1, BtSetup1,   BtTraining, BtHall,
+                        BtSetup, BtStop,  Memo2,       BtCancella, BtTorna,    BtEsci};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TFrmMain::Register(const QString& name, TPanel* panel) {
+    panel->setObjectName(name);
+    pannelli_.emplace_back(name, panel);
+}
+
+TPanel* TFrmMain::Pannello(const QString& name) const {
+    for (const auto& [key, panel] : pannelli_) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+void TFrmMain::FormCreate() {
+    // 1. The settings file.
+    const StartupSettings read = settingsFile_.Read();
+    LbeNome->setText(FromCp1252(read.lastPlayer));
+    rules_->SetImpostazioni(read.settings);
+    const Settings& set = rules_->Impostazioni();
+
+    // 2. The status bar: 35 % of its width, rounded down, then the rest.
+    StatusBar1->setGeometry(0, height() - s_(kStatusHeight), width(), s_(kStatusHeight));
+    StatusBar1->SetFirstWidth(StatusBar1->width() * 7 / 20);
+    StatusBar1->Panel0->setText(
+        FromCp1252("OGGI \xE8 " + MyPro::GiornoOggi() + " " + MyPro::DataLunga(MyPro::Date())));
+    StatusBar1->Panel1->setText(
+        FromCp1252("Numerella By Vostrani - Rev." + VersionInfo1.GetValue("FileVersion") + "   ."));
+
+    // 3 to 5: the game fields live in the rules; the markers' template and the highlight.
+    PnTim0->setText(QString("- %1").arg(set.LineeSecondi));
+    PannelloSotto = PnNumero0;
+    ColoreSotto = PnNumero0->Colour();
+
+    // 6. The time markers, one step below the other.
+    for (int n = 1; n <= kMarkers; ++n) {
+        auto* p = new TPanel(this);
+        Register(QString("PnTime%1").arg(n), p);
+        p->setGeometry(s_.Rect(556, 76 + n * (20 + 1), 120, 20));
+        p->setText(QString("- %1").arg(static_cast<std::int64_t>(set.LineeSecondi) - n));
+        p->setFont(PnTim0->font());
+        p->SetColour(MarkerColour(static_cast<std::int32_t>(set.LineeSecondi - n)));
+        p->hide();
+    }
+    // 7. The counter tiles, anchored top and right.
+    for (int n = 1; n <= kCounters; ++n) {
+        auto* p = new TPanel(this);
+        Register(QString("PnConta%1").arg(n), p);
+        p->setGeometry(s_.Rect(726, 44 + n * (30 + 4), 30, 30));
+        p->setFont(Pnc0->font());
+        p->SetFontColour(Colours::kMaroon);
+        p->setText(FromCp1252(MyPro::SpaziSinistra(n, 2)));
+        p->setAccessibleName(QString::number(n));
+        p->hide();
+        anchors_.push_back({p, s_(kClientWidth) - p->geometry().right() - 1, -1});
+    }
+    // 8. The number tiles, a 10 x 10 grid to the right of the 0 tile.
+    for (int n = 1; n <= kTiles; ++n) {
+        auto* p = new TPanel(this);
+        Register(QString("PnNumero%1").arg(n), p);
+        connect(p, &TPanel::clicked, this, [this, n] { rules_->PnNumero0Click(n); });
+        connect(p, &TPanel::mouseMoved, this, [this, p] { PnNumero0MouseMove(p); });
+        p->hide();
+        p->setGeometry(
+            s_.Rect(42 + ((n - 1) % 10 + 1) * (38 + 4), 76 + ((n - 1) / 10) * (38 + 4), 38, 38));
+        p->setFont(PnNumero0->font());
+        p->setText(FromCp1252(MyPro::SpaziSinistra(n, 3)));
+        p->setAccessibleName(QString::number(n));
+        const bool above = n > static_cast<std::int64_t>(set.TabellinaMax) * 10;
+        p->SetColour(above ? Colours::kMoneyGreen : Colours::kCream);
+        p->SetFontColour(above ? Colours::kGray : Colours::kMaroon);
+        p->setEnabled(!above);
+    }
+    // The report panel and the page lie above the run-time panels.
+    PnMemo->raise();
+    Memo2->raise();
+    BtCancella->raise();
+    BtTorna->raise();
+
+    // 9. The hall of fame.
+    listaHoF_->Load();
+}
+
+// --- Window events --------------------------------------------------------------------
+
+void TFrmMain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void TFrmMain::FormActivate() {
+    Image1->hide();
+    if (rules_->Impostazioni().SuonaMusica) {
+        sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+        BtsPlayOff->show();
+    } else {
+        BtsPlayOn->show();
+    }
+}
+
+void TFrmMain::paintEvent(QPaintEvent*) {
+    PaintTiled(this, background_);
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    FormResize();
+    LayOut();
+}
+
+void TFrmMain::FormResize() {
+    LbTitolo->move((frameGeometry().width() - LbTitolo->width()) / 2, LbTitolo->y());
+}
+
+void TFrmMain::LayOut() {
+    const int w = width();
+    const int h = height();
+    StatusBar1->setGeometry(0, h - s_(kStatusHeight), w, s_(kStatusHeight));
+    for (const Anchor& a : anchors_) {
+        QRect g = a.widget->geometry();
+        g.moveLeft(w - a.fromRight - g.width());
+        if (a.fromBottom >= 0) {
+            g.moveTop(h - a.fromBottom - g.height());
+        }
+        a.widget->setGeometry(g);
+    }
+    const int fullHeight = h - StatusBar1->height();
+    if (pnMemoDocked_) {
+        PnMemo->setGeometry(0, 0, PnMemo->width(), fullHeight);
+        const int inset = PnMemo->frameWidth();
+        const int memoHeight = s_(420);
+        Memo1->setGeometry(inset, fullHeight - inset - memoHeight,
+                           std::max(0, PnMemo->width() - 2 * inset), memoHeight);
+    }
+    if (memo2Client_) {
+        const int left = (PnMemo->isVisibleTo(this) && pnMemoDocked_) ? PnMemo->width() : 0;
+        Memo2->setGeometry(left, 0, w - left, fullHeight);
+    } else {
+        // Anchored on all four sides: it keeps its distances from every edge.
+        const QRect d = s_.Rect(532, 384, 249, 129);
+        Memo2->setGeometry(d.x(), d.y(), std::max(0, w - (s_(kClientWidth) - d.width())),
+                           std::max(0, h - (s_(kClientHeight) - d.height())));
+    }
+}
+
+void TFrmMain::mouseMoveEvent(QMouseEvent* e) {
+    FormMouseMove();
+    QWidget::mouseMoveEvent(e);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !playing_) {
+        return false;
+    }
+    // A key reaches the game while a game runs and this window is the active one,
+    // whichever of its controls has the focus (the name box is hidden then).
+    QWidget* focus = QApplication::focusWidget();
+    const bool ours =
+        focus ? (watched == focus && (focus == this || isAncestorOf(focus))) : watched == this;
+    if (!ours || QApplication::activeModalWidget() != nullptr || focus == LbeNome) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.size() == 1 && text[0].unicode() < 128) {
+        rules_->FormKeyPress(static_cast<char>(text[0].unicode()));
+    }
+    rules_->FormKeyDown(VirtualKey(key->key()));
+    return false;
+}
+
+// --- Handlers ---------------------------------------------------------------------------
+
+std::string TFrmMain::PlayerName() const {
+    return ToCp1252(LbeNome->text());
+}
+
+void TFrmMain::BtOKClick() {
+    if (MyPro::Vuota(PlayerName())) {
+        LbeNome->setText(QStringLiteral("Anonimo"));
+    }
+    const std::string name = PlayerName();
+    if (auto error = settingsFile_.WriteLastPlayer(name)) {
+        ShowError(*error);
+        return;
+    }
+    rules_->SetNomeGiocatore(name);
+    LbeNome->hide();
+    LbeNomeLabel->hide();
+    LbCiao->setText(FromCp1252("Ciao, " + name + ", iniziamo?"));
+    LbCiao->adjustSize();
+    LbCiao->show();
+    BtSI->show();
+    BtNO->show();
+    for (QWidget* w : {BtOK, BtHall, BtSetup, BtEsci, BtTraining}) {
+        w->hide();
+    }
+    BtSI->setFocus();
+}
+
+void TFrmMain::BtNOClick() {
+    close();
+}
+void TFrmMain::BtFineClick() {
+    close();
+}
+
+void TFrmMain::BtHallClick() {
+    for (int n = 1; n <= kCounters; ++n) {
+        if (TPanel* p = Pannello(QString("pnConta%1").arg(n))) {
+            p->hide();
+        }
+    }
+    PnMemo->resize(0, PnMemo->height());
+    Memo2->clear();
+    QStringList shown;
+    for (std::size_t r = 0; r < listaHoF_->Count(); ++r) {
+        shown << FromCp1252(MyPro::SpaziSinistra(static_cast<std::int32_t>(r + 1), 3) + ") " +
+                            MyPro::DaPosizione(listaHoF_->Line(r), 5));
+    }
+    Memo2->setPlainText(shown.join('\n'));
+    memo2Client_ = true;
+    LayOut();
+    Memo2->show();
+    BtTorna->show();
+    BtCancella->show();
+}
+
+void TFrmMain::BtTornaClick() {
+    memo2Client_ = false;
+    Memo2->hide();
+    BtTorna->hide();
+    BtCancella->hide();
+    PnMemo->resize(s_(700), PnMemo->height());
+    LayOut();
+}
+
+void TFrmMain::BtCancellaClick() {
+    if (!rules_->SvuotaHallOfFame()) {
+        return;  // the error box has been shown; the page keeps its lines
+    }
+    Memo2->clear();
+}
+
+void TFrmMain::BtTrainingClick() {
+    if (FrmTraining) {
+        FrmTraining->exec();
+    }
+}
+
+void TFrmMain::BtSetupClick() {
+    if (FrmSetup) {
+        FrmSetup->exec();
+    }
+}
+
+void TFrmMain::LbTitoloClick() {
+    if (FrmLicenza) {
+        FrmLicenza->exec();
+    }
+}
+
+void TFrmMain::BtsPlayClick() {
+    if (rules_->Impostazioni().SuonaMusica) {
+        rules_->SetSuonaMusica(false);
+        BtsPlayOn->show();
+        BtsPlayOff->hide();
+        sound_.Stop();
+    } else {
+        rules_->SetSuonaMusica(true);
+        BtsPlayOff->show();
+        BtsPlayOn->hide();
+        sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+    }
+}
+
+void TFrmMain::PnNumero0MouseMove(TPanel* tile) {
+    PannelloSotto->SetColour(ColoreSotto);
+    ColoreSotto = tile->Colour();
+    tile->SetColour(Colours::kHover);
+    PannelloSotto = tile;
+}
+
+void TFrmMain::FormMouseMove() {
+    PannelloSotto->SetColour(ColoreSotto);
+}
+
+// --- GameEffects ------------------------------------------------------------------------
+
+void TFrmMain::SetQuestionText(const std::string& text) {
+    questionText_ = text;
+    LbTabe->setText(FromCp1252(text));
+    LbTabe->adjustSize();
+    LbTabe->setAccessibleName(LbTabe->text());
+}
+
+void TFrmMain::ShowQuestion() {
+    LbTabe->show();
+}
+
+void TFrmMain::SetMarkerVisible(std::int32_t k, bool visible) {
+    TPanel* p = k == 0 ? PnTim0 : Pannello(QString("PnTime%1").arg(k));
+    if (p) {
+        p->setVisible(visible);
+    }
+}
+
+void TFrmMain::ColourCounter(std::int32_t tile, TileColour colour) {
+    if (TPanel* p = Pannello(QString("pnConta%1").arg(tile))) {
+        p->SetColour(ColourOf(colour));
+    }
+}
+
+void TFrmMain::AppendReportLine(const std::string& line) {
+    Memo1->appendPlainText(FromCp1252(line));
+    // The newest lines stay in view.
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+void TFrmMain::ShowWarning(const std::string& text) {
+    if (FrmMessage) {
+        FrmMessage->v_Warning(text);
+    }
+}
+
+void TFrmMain::ShowError(const std::string& text) {
+    QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(text));
+}
+
+void TFrmMain::PlayGong() {
+    sound_.PlayGong();
+}
+
+void TFrmMain::RestartSoundtrack() {
+    sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+}
+
+void TFrmMain::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TFrmMain::SetTimerInterval(std::int32_t ms) {
+    Timer1->setInterval(std::max(0, ms));
+}
+
+void TFrmMain::SetTimerEnabled(bool on) {
+    if (on) {
+        Timer1->start();  // a full period from now
+    } else {
+        Timer1->stop();
+    }
+}
+
+void TFrmMain::WaitSeconds(std::int64_t seconds) {
+    options_.wait(seconds);
+}
+
+void TFrmMain::ShowPanelsStartingWith(const QStringList& prefixes, bool visible) {
+    for (TPanel* p : findChildren<TPanel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (const QString& prefix : prefixes) {
+            if (p->objectName().startsWith(prefix, Qt::CaseSensitive)) {
+                p->setVisible(visible);
+            }
+        }
+    }
+}
+
+void TFrmMain::ShowPlayingScreen(const std::string& playCaption) {
+    for (QWidget* w : {static_cast<QWidget*>(LbTitolo), static_cast<QWidget*>(BtSI),
+                       static_cast<QWidget*>(BtNO), static_cast<QWidget*>(LbCiao)}) {
+        w->hide();
+    }
+    LbPlay->setText(FromCp1252(playCaption));
+    LbPlay->adjustSize();
+    LbPlay->show();
+    BtStop->show();
+    ShowPanelsStartingWith({"PnNumero", "PnConta"}, true);
+    playing_ = true;
+    setFocus();
+}
+
+void TFrmMain::HideTilesAndMarkers() {
+    ShowPanelsStartingWith({"PnNumero", "PnTim"}, false);
+}
+
+void TFrmMain::ShowReportScreen() {
+    playing_ = false;
+    BtStop->hide();
+    PnMemo->resize(s_(700), PnMemo->height());
+    pnMemoDocked_ = true;
+    LayOut();
+    PnMemo->show();
+    Memo1->show();
+    BtAltra->setFocus();
+}
+
+void TFrmMain::HideReportScreen() {
+    Memo1->hide();
+    PnMemo->hide();
+}
+
+}  // namespace Numerella

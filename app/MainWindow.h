@@ -1,0 +1,197 @@
+// The main window FrmMain: five screens made of one set of controls (name entry, greeting,
+// playing, final report and hall of fame), the run-time tiles, markers and counters, and
+// the window side of the game's effects. The game itself is GameRules; this class lays
+// out, shows and hides, and forwards events.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Sound.h"
+#include "game/GameEffects.h"
+#include "game/GameRules.h"
+#include "store/HallOfFame.h"
+#include "store/SettingsFile.h"
+#include "support/VersionInfo.h"
+#include "windows/UiKit.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace Numerella {
+
+class TFrmLicenza;
+class TFrmMessage;
+class TFrmSetup;
+class TFrmTraining;
+
+class TStatusBar : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TStatusBar(QWidget* parent);
+    QLabel* Panel0 = nullptr;  // today's date, left-justified
+    QLabel* Panel1 = nullptr;  // signature and version, right-justified
+    void SetFirstWidth(int w);
+    int FirstWidth() const { return firstWidth_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    int firstWidth_ = 0;
+};
+
+class TFrmMain : public QWidget, public GameEffects {
+    Q_OBJECT
+  public:
+    struct Options {
+        std::string exePath;  // UTF-8; the settings and hall of fame lie beside it
+        Ui::Scaler scale = Ui::Scaler(1.0);
+        std::function<void(std::int64_t)> wait;  // the pause between questions
+    };
+    explicit TFrmMain(Options options);
+    ~TFrmMain() override;
+
+    // The four secondary windows, created after this one.
+    void SetWindows(TFrmSetup* setup, TFrmTraining* training, TFrmLicenza* licenza,
+                    TFrmMessage* message);
+
+    GameRules& Rules() { return *rules_; }
+    HallOfFame& ListaHoF() { return *listaHoF_; }
+    const TVersionInfo& VersionInfo() const { return VersionInfo1; }
+    TSound& Sound() { return sound_; }
+    const Ui::Scaler& Scale() const { return s_; }
+
+    // Registry of the run-time panels, in creation order; look-up ignores letter case and
+    // returns the first match, or nullptr.
+    Ui::TPanel* Pannello(const QString& name) const;
+    const std::vector<std::pair<QString, Ui::TPanel*>>& Pannelli() const { return pannelli_; }
+
+    // --- Handlers --------------------------------------------------------------------
+    void BtOKClick();
+    void BtNOClick();
+    void BtFineClick();
+    void BtHallClick();
+    void BtTornaClick();
+    void BtCancellaClick();
+    void BtTrainingClick();
+    void BtSetupClick();
+    void LbTitoloClick();
+    void BtsPlayClick();
+    void PnNumero0MouseMove(Ui::TPanel* tile);
+    void FormMouseMove();
+
+    // --- Design-time controls ----------------------------------------------------------
+    QLabel* LbCiao = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* LbTabe = nullptr;
+    QLabel* LbPlay = nullptr;
+    QToolButton* BtsPlayOff = nullptr;
+    QToolButton* BtsPlayOn = nullptr;
+    Ui::ClickLabel* LbTitolo = nullptr;
+    QLabel* LbeNomeLabel = nullptr;
+    QLineEdit* LbeNome = nullptr;
+    QPushButton* BtOK = nullptr;
+    QPushButton* BtNO = nullptr;
+    QPushButton* BtSI = nullptr;
+    Ui::TPanel* PnNumero0 = nullptr;
+    Ui::TPanel* PnTim0 = nullptr;
+    Ui::TPanel* Pnc0 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QFrame* PnMemo = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* BtFine = nullptr;
+    QPushButton* BtAltra = nullptr;
+    QPushButton* BtHall1 = nullptr;
+    QPushButton* BtTraining1 = nullptr;
+    QPushButton* BtSetup1 = nullptr;
+    QPushButton* BtHall = nullptr;
+    QPushButton* BtSetup = nullptr;
+    QPushButton* BtTraining = nullptr;
+    QPushButton* BtStop = nullptr;
+    QPushButton* BtEsci = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QPushButton* BtCancella = nullptr;
+    QPushButton* BtTorna = nullptr;
+    QTimer* Timer1 = nullptr;
+    TVersionInfo VersionInfo1;
+
+    // --- GameEffects -------------------------------------------------------------------
+    void SetQuestionText(const std::string& text) override;
+    std::string QuestionText() const override { return questionText_; }
+    void ShowQuestion() override;
+    void SetMarkerVisible(std::int32_t k, bool visible) override;
+    void ColourCounter(std::int32_t tile, TileColour colour) override;
+    void AppendReportLine(const std::string& line) override;
+    void ShowWarning(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void PlayGong() override;
+    void RestartSoundtrack() override;
+    void ProcessPendingEvents() override;
+    void SetTimerInterval(std::int32_t ms) override;
+    void SetTimerEnabled(bool on) override;
+    void WaitSeconds(std::int64_t seconds) override;
+    void ShowPlayingScreen(const std::string& playCaption) override;
+    void HideTilesAndMarkers() override;
+    void ShowReportScreen() override;
+    void HideReportScreen() override;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void CreateControls();
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void LayOut();
+    QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
+                        const QString& hint, QRect design);
+    void Register(const QString& name, Ui::TPanel* panel);
+    void ShowPanelsStartingWith(const QStringList& prefixes, bool visible);
+    std::string PlayerName() const;
+
+    Options options_;
+    Ui::Scaler s_;
+    SettingsFile settingsFile_;
+    std::unique_ptr<HallOfFame> listaHoF_;
+    std::unique_ptr<GameRules> rules_;
+    TSound sound_;
+    QPixmap background_;
+
+    std::vector<std::pair<QString, Ui::TPanel*>> pannelli_;
+    Ui::TPanel* PannelloSotto = nullptr;
+    QColor ColoreSotto;
+    std::string questionText_;
+
+    // Where anchored controls stand from the right and bottom edges.
+    struct Anchor {
+        QWidget* widget;
+        int fromRight;
+        int fromBottom;  // -1: anchored to the top only
+    };
+    std::vector<Anchor> anchors_;
+    bool pnMemoDocked_ = false;  // report panel docked to the left at full height
+    bool memo2Client_ = false;   // hall-of-fame list filling the client area
+    bool playing_ = false;       // a game runs: typed answers reach the rules
+    bool activated_ = false;
+
+    TFrmSetup* FrmSetup = nullptr;
+    TFrmTraining* FrmTraining = nullptr;
+    TFrmLicenza* FrmLicenza = nullptr;
+    TFrmMessage* FrmMessage = nullptr;
+};
+
+}  // namespace Numerella

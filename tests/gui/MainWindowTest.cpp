@@ -1,0 +1,368 @@
+// The main window: construction, screens, play by mouse and keyboard, hall-of-fame page.
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "WindowFixture.h"
+
+using Numerella::Ui::TPanel;
+using NumerellaTest::Program;
+namespace Colours = Numerella::Ui::Colours;
+
+namespace {
+
+// Every control whose visibility the screens switch, by name.
+QStringList VisibleControls(Numerella::TFrmMain* w) {
+    QStringList names;
+    const char* all[] = {"LbCiao", "LbTabe", "LbPlay",     "LbTitolo",   "LbeNome",
+                         "BtOK",   "BtNO",   "BtSI",       "PnNumero0",  "PnTim0",
+                         "PnMemo", "BtHall", "BtSetup",    "BtTraining", "BtStop",
+                         "BtEsci", "Memo2",  "BtCancella", "BtTorna"};
+    for (const char* name : all) {
+        auto* c = w->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        if (c && c->isVisible()) {
+            names << name;
+        }
+    }
+    if (w->PnMemo->isVisible() && w->Memo1->isVisible()) {
+        names << "Memo1";
+    }
+    return names;
+}
+
+int VisibleTiles(Numerella::TFrmMain* w) {
+    int n = 0;
+    for (int i = 1; i <= 100; ++i) {
+        n += w->Pannello(QString("PnNumero%1").arg(i))->isVisible() ? 1 : 0;
+    }
+    return n;
+}
+
+int VisibleCounters(Numerella::TFrmMain* w) {
+    int n = 0;
+    for (int i = 1; i <= 10; ++i) {
+        n += w->Pannello(QString("PnConta%1").arg(i))->isVisible() ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void runTimePanelsStandWhereDesigned_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("tile 1") << "PnNumero1" << QRect(84, 76, 38, 38) << "  1";
+        QTest::newRow("tile 10") << "PnNumero10" << QRect(462, 76, 38, 38) << " 10";
+        QTest::newRow("tile 11") << "PnNumero11" << QRect(84, 118, 38, 38) << " 11";
+        QTest::newRow("tile 100") << "PnNumero100" << QRect(462, 454, 38, 38) << "100";
+        QTest::newRow("counter 1") << "PnConta1" << QRect(726, 78, 30, 30) << " 1";
+        QTest::newRow("counter 10") << "PnConta10" << QRect(726, 384, 30, 30) << "10";
+        QTest::newRow("marker 1") << "PnTime1" << QRect(556, 97, 120, 20) << "- 9";
+        QTest::newRow("marker 10") << "PnTime10" << QRect(556, 286, 120, 20) << "- 0";
+        QTest::newRow("marker 14") << "PnTime14" << QRect(556, 370, 120, 20) << "- -4";
+    }
+    void runTimePanelsStandWhereDesigned() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        Program p;
+        TPanel* panel = p.main->Pannello(name);
+        QVERIFY(panel);
+        QCOMPARE(panel->geometry(), geometry);
+        QCOMPARE(panel->text(), caption);
+        QVERIFY(!panel->isVisible());
+    }
+
+    void registryHoldsTheFamiliesInOrderAndIgnoresCase() {
+        Program p;
+        const auto& all = p.main->Pannelli();
+        QCOMPARE(all.size(), size_t(124));
+        QCOMPARE(all.front().first, QString("PnTime1"));
+        QCOMPARE(all[14].first, QString("PnConta1"));
+        QCOMPARE(all.back().first, QString("PnNumero100"));
+        QCOMPARE(p.main->Pannello("pnconta3"), p.main->Pannello("PnConta3"));
+        QCOMPARE(p.main->Pannello("PNCONTA3")->objectName(), QString("PnConta3"));
+        QVERIFY(!p.main->Pannello("PnTime15"));
+        QVERIFY(!p.main->Pannello("PnTim0"));
+        QVERIFY(!p.main->Pannello("Pnc0"));
+    }
+
+    void markerColoursFollowTheStepsLeft_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("colours");  // markers 1..14: L lime, Y yellow, R red
+        QTest::newRow("ten steps") << QByteArray() << "LLLLLYYYRRLLLL";
+        QTest::newRow("six steps")
+            << QByteArray("[PARAMETRI]\r\nLineeSecondi=6\r\n") << "LYYYRRLLLLLLLL";
+    }
+    void markerColoursFollowTheStepsLeft() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, colours);
+        Program p(ini);
+        QString got;
+        for (int n = 1; n <= 14; ++n) {
+            const QColor c = p.main->Pannello(QString("PnTime%1").arg(n))->Colour();
+            got += c == Colours::kLime     ? 'L'
+                   : c == Colours::kYellow ? 'Y'
+                   : c == Colours::kRed    ? 'R'
+                                           : '?';
+        }
+        QCOMPARE(got, colours);
+    }
+
+    void tilesAboveTheHighestTableAreDisabled_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("enabled");
+        QTest::newRow("up to 4") << QByteArray() << 40;
+        QTest::newRow("up to 10") << QByteArray("[PARAMETRI]\r\nTabellinaMax=10\r\n") << 100;
+        QTest::newRow("none") << QByteArray("[PARAMETRI]\r\nTabellinaMax=0\r\n") << 0;
+    }
+    void tilesAboveTheHighestTableAreDisabled() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, enabled);
+        Program p(ini);
+        for (int n = 1; n <= 100; ++n) {
+            TPanel* t = p.Tile(n);
+            const bool on = n <= enabled;
+            QCOMPARE(t->isEnabled(), on);
+            QCOMPARE(t->Colour(), on ? Colours::kCream : Colours::kMoneyGreen);
+            QCOMPARE(t->FontColour(), on ? Colours::kMaroon : Colours::kGray);
+        }
+    }
+
+    void statusBarSplitsSevenTwentieths() {
+        Program p;
+        QCOMPARE(p.main->StatusBar1->width(), 782);
+        QCOMPARE(p.main->StatusBar1->Panel0->width(), 273);
+        QCOMPARE(p.main->StatusBar1->Panel1->width(), 509);
+        QVERIFY(p.main->StatusBar1->Panel0->text().startsWith(QString::fromUtf8("OGGI è ")));
+        QCOMPARE(p.main->StatusBar1->Panel1->text(),
+                 QString("Numerella By Vostrani - Rev.1.1.3.4   ."));
+    }
+
+    void resizingMovesTheTitleAndTheRightColumn() {
+        Program p;
+        p.main->resize(1000, 543);
+        QCOMPARE(p.main->LbTitolo->x(), (p.main->frameGeometry().width() - 560) / 2);
+        QCOMPARE(p.main->Pannello("PnConta1")->x(), 1000 - 26 - 30);
+        QCOMPARE(p.main->BtsPlayOn->x(), 1000 - 5 - 33);
+        QCOMPARE(p.main->Pannello("PnNumero1")->x(), 84);
+        QCOMPARE(p.main->BtTorna->geometry().right(), 1000 - 30 - 1);
+    }
+
+    void nameEntryScreenAtStartUp() {
+        Program p("[GIOCATORI]\r\nLastPlayer=Bruno\r\n");
+        QCOMPARE(VisibleControls(p.main.get()),
+                 QStringList(
+                     {"LbTitolo", "LbeNome", "BtOK", "BtHall", "BtSetup", "BtTraining", "BtEsci"}));
+        QCOMPARE(p.main->LbeNome->text(), QString("Bruno"));
+        QVERIFY(!p.main->Image1->isVisible());
+        // The soundtrack file is not beside the test: the music is off.
+        QVERIFY(p.main->BtsPlayOn->isVisible());
+        QVERIFY(!p.main->BtsPlayOff->isVisible());
+    }
+
+    void blankNameSignsInAsAnonimo() {
+        Program p;
+        p.SignIn("   ");
+        QCOMPARE(p.main->LbeNome->text(), QString("Anonimo"));
+        QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Anonimo, iniziamo?"));
+        QCOMPARE(VisibleControls(p.main.get()),
+                 QStringList({"LbCiao", "LbTitolo", "BtNO", "BtSI"}));
+        QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Anonimo\r\n"));
+    }
+
+    void aGameByTilesEndsOnTheReportScreen() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        QCOMPARE(VisibleTiles(p.main.get()), 100);
+        QCOMPARE(VisibleCounters(p.main.get()), 10);
+        QCOMPARE(VisibleControls(p.main.get()),
+                 QStringList({"LbTabe", "LbPlay", "PnNumero0", "PnTim0", "BtStop"}));
+        QCOMPARE(p.main->LbPlay->text(), QString("Anna let's play!"));
+        for (int q = 0; q < 10; ++q) {
+            QVERIFY(p.main->Rules().InAttesa());
+            p.ClickProduct();
+        }
+        QCOMPARE(p.waits, std::vector<std::int64_t>(9, 2));
+        QCOMPARE(VisibleControls(p.main.get()),
+                 QStringList({"LbTabe", "LbPlay", "PnMemo", "Memo1"}));
+        QCOMPARE(VisibleTiles(p.main.get()), 0);
+        QCOMPARE(VisibleCounters(p.main.get()), 10);
+        QCOMPARE(p.main->Pannello("PnConta7")->Colour(), Colours::kLime);
+        QCOMPARE(p.main->PnMemo->geometry(), QRect(0, 0, 700, 543 - 19));
+        QCOMPARE(p.main->Memo1->height(), 420);
+        QCOMPARE(p.main->Memo1->geometry().bottom() + 1 + p.main->PnMemo->frameWidth(), 524);
+        QVERIFY(
+            p.main->Memo1->toPlainText().contains(QString::fromUtf8("Il tuo punteggio finale è")));
+        QCOMPARE(p.main->ListaHoF().Count(), size_t(1));
+        QVERIFY(!QDir(p.dir.path()).entryList({"Numerella-Anna-*.log"}).isEmpty());
+        QVERIFY(!p.main->Timer1->isActive());
+    }
+
+    void typedDigitsAnswerWithAnArrowNotWithEnter() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        const int product = p.Product();
+        const QString digits = QString::number(product);
+        // Whatever button has the focus, the keys reach the game.
+        p.main->BtStop->setFocus();
+        QTest::keyClicks(p.main->BtStop, digits);
+        QTest::keyClick(p.main->BtStop, Qt::Key_Return);
+        QCOMPARE(p.main->Rules().Conta(), 0);
+        QCOMPARE(QString::fromStdString(p.main->Rules().Digitato()), digits);
+        QTest::keyClick(p.main->BtStop, Qt::Key_Down);
+        QCOMPARE(p.main->Rules().Conta(), 1);
+        QVERIFY(p.main->Rules().Punti() > 0);
+        QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Colours::kLime);
+    }
+
+    void aWrongAnswerShowsTheWarningAndColoursTheCounter() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        const int a = p.main->Rules().Fattore1();
+        const int b = p.main->Rules().Fattore2();
+        QTest::mouseClick(p.Tile(p.Product() + 1), Qt::LeftButton);
+        QCOMPARE(p.warningsClosed, 1);
+        QCOMPARE(p.warningTexts.front(),
+                 QString::fromUtf8("ATTENZIONE\n\nIl risultato corretto è \n\n%1 * %2 = %3")
+                     .arg(a)
+                     .arg(b)
+                     .arg(a * b));
+        QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Colours::kRed);
+        QVERIFY(p.main->Rules().InAttesa());  // the next question
+    }
+
+    void aTimeoutWithAShortPeriod() {
+        Program p("[PARAMETRI]\r\nSecondiMax=1\r\nLineeSecondi=10\r\n");  // 100 ms a marker
+        p.SignIn("Anna");
+        p.StartGame();
+        QCOMPARE(p.main->Timer1->interval(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(p.main->Rules().Conta(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.warningsClosed, 1, 5000);
+        QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Colours::kRed);
+        QVERIFY(p.main->Memo1->toPlainText().contains("- NON eseguita"));
+        QCOMPARE(p.main->Sound().Last(), std::string("gong"));  // music off: no restart
+    }
+
+    void stopEndsTheGameAtTheNextTick() {
+        Program p("[PARAMETRI]\r\nSecondiMax=1\r\nLineeSecondi=10\r\n");
+        p.SignIn("Anna");
+        p.StartGame();
+        QTest::mouseClick(p.main->BtStop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(p.main->PnMemo->isVisible(), 5000);
+        QVERIFY(p.main->Memo1->toPlainText().contains("* Gioco interrotto! *"));
+        QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Colours::BtnFace());
+        QCOMPARE(p.Bytes("Numerella.HoF"), QByteArray());  // written, nothing qualified
+    }
+
+    void anotherGameTakesTheReportDown() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        QTest::mouseClick(p.main->BtStop, Qt::LeftButton);
+        p.main->Rules().Timer1Timer();  // the next tick
+        QVERIFY(p.main->PnMemo->isVisible());
+        QTest::mouseClick(p.main->BtAltra, Qt::LeftButton);
+        QVERIFY(!p.main->PnMemo->isVisible());
+        QVERIFY(!p.main->Rules().Interrotto());
+        QVERIFY(p.main->Rules().InAttesa());
+        for (int n = 1; n <= 10; ++n) {
+            QCOMPARE(p.main->Pannello(QString("PnConta%1").arg(n))->Colour(), Colours::BtnFace());
+        }
+        QCOMPARE(VisibleTiles(p.main.get()), 100);
+    }
+
+    void hallOfFamePageFromTheNameScreen() {
+        Program p;
+        p.main->ListaHoF().Add(Numerella::HallOfFame::EntryLine("Zeno", 38047.5, "12:00:00", 90));
+        p.main->ListaHoF().Add(Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
+        QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
+        QCOMPARE(p.main->Memo2->geometry(), QRect(0, 0, 782, 524));
+        QVERIFY(p.main->BtTorna->isVisible());
+        QVERIFY(p.main->BtCancella->isVisible());
+        const QStringList lines = p.main->Memo2->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("  1) Anna "));
+        QVERIFY(lines[1].startsWith("  2) Zeno "));
+        QCOMPARE(lines[0].size(), 70);
+        QTest::mouseClick(p.main->BtCancella, Qt::LeftButton);
+        QCOMPARE(p.main->Memo2->toPlainText(), QString());
+        QCOMPARE(p.Bytes("Numerella.HoF"), QByteArray());
+        QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
+        QCOMPARE(VisibleControls(p.main.get()),
+                 QStringList(
+                     {"LbTitolo", "LbeNome", "BtOK", "BtHall", "BtSetup", "BtTraining", "BtEsci"}));
+    }
+
+    void hallOfFamePageFromTheReportScreen() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        QTest::mouseClick(p.main->BtStop, Qt::LeftButton);
+        p.main->Rules().Timer1Timer();
+        QTest::mouseClick(p.main->BtHall1, Qt::LeftButton);
+        QCOMPARE(p.main->PnMemo->width(), 0);
+        QCOMPARE(VisibleCounters(p.main.get()), 0);
+        QVERIFY(p.main->Memo2->isVisible());
+        QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
+        QCOMPARE(p.main->PnMemo->width(), 700);
+        QVERIFY(p.main->PnMemo->isVisible());
+        QCOMPARE(VisibleCounters(p.main.get()), 0);  // until the next game
+        QVERIFY(!p.main->Memo2->isVisible());
+    }
+
+    void tileHighlightFollowsTheMouse() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        p.main->PnNumero0MouseMove(p.Tile(5));
+        QCOMPARE(p.Tile(5)->Colour(), Colours::kHover);
+        p.main->PnNumero0MouseMove(p.Tile(6));
+        QCOMPARE(p.Tile(5)->Colour(), Colours::kCream);
+        QCOMPARE(p.Tile(6)->Colour(), Colours::kHover);
+        p.main->FormMouseMove();
+        QCOMPARE(p.Tile(6)->Colour(), Colours::kCream);
+    }
+
+    void theLoudspeakerTogglesTheMusic() {
+        Program p;
+        QVERIFY(p.main->BtsPlayOn->isVisible());
+        QTest::mouseClick(p.main->BtsPlayOn, Qt::LeftButton);
+        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(p.main->BtsPlayOff->isVisible());
+        QVERIFY(!p.main->BtsPlayOn->isVisible());
+        QVERIFY(p.main->Sound().Last().rfind("soundtrack:", 0) == 0);
+        QTest::mouseClick(p.main->BtsPlayOff, Qt::LeftButton);
+        QVERIFY(!p.main->Rules().Impostazioni().SuonaMusica);
+        QCOMPARE(p.main->Sound().Last(), std::string("stop"));
+    }
+
+    void everyControlHasAnAccessibleName() {
+        Program p;
+        for (QWidget* w : p.main->findChildren<QWidget*>()) {
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                qobject_cast<QPlainTextEdit*>(w) || qobject_cast<TPanel*>(w)) {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+            }
+        }
+        p.SignIn("Anna");
+        p.StartGame();
+        QAccessibleInterface* q = QAccessible::queryAccessibleInterface(p.main->LbTabe);
+        QCOMPARE(q->text(QAccessible::Name), Numerella::Ui::FromCp1252(p.main->QuestionText()));
+        QVERIFY(q->text(QAccessible::Name).endsWith(" = "));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

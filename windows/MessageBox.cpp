@@ -1,0 +1,92 @@
+#include "MessageBox.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace Numerella {
+
+using namespace Ui;
+
+TFrmMessage::TFrmMessage(QWidget* mainWindow, Scaler s)
+    : QDialog(mainWindow), mainWindow_(mainWindow), tile_(":/art/message_bg.jpg") {
+    setObjectName("FrmMessage");
+    setWindowTitle(QStringLiteral("Messaggio"));
+    // A title but no title-bar buttons: OK is the only way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(s(400), s(300));
+    setFont(DesignFont("MS Sans Serif", 13, false, s));
+    setCursor(Qt::PointingHandCursor);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(s.Rect(244, 175, 128, 64));
+    Image1->setPixmap(tile_.scaled(Image1->size()));
+
+    LbMessage = new QLabel(QStringLiteral("Attenzione"), this);
+    LbMessage->setObjectName("LbMessage");
+    LbMessage->move(s(40), s(32));
+    LbMessage->setFont(DesignFont("MS Sans Serif", 20, true, s));
+    QPalette pal = LbMessage->palette();
+    pal.setColor(QPalette::WindowText, Colours::kNavy);
+    LbMessage->setPalette(pal);
+    LbMessage->setWordWrap(false);
+    LbMessage->setTextFormat(Qt::PlainText);
+    LbMessage->adjustSize();
+
+    BtOk = new QPushButton(QStringLiteral("OK"), this);
+    BtOk->setObjectName("BtOk");
+    BtOk->setGeometry(s.Rect(176, 208, 52, 33));
+    BtOk->setFont(DesignFont("MS Sans Serif", 20, true, s));
+    QPalette bp = BtOk->palette();
+    bp.setColor(QPalette::ButtonText, Colours::kNavy);
+    BtOk->setPalette(bp);
+    BtOk->setDefault(true);
+    BtOk->setAccessibleName(QStringLiteral("OK"));
+    connect(BtOk, &QPushButton::clicked, this, &TFrmMessage::BtOkClick);
+}
+
+void TFrmMessage::v_Warning(const std::string& text) {
+    QString shown = FromCp1252(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    LbMessage->setText(shown);
+    LbMessage->adjustSize();
+    LbMessage->setAccessibleName(shown);
+    if (mainWindow_) {
+        const QRect over = mainWindow_->frameGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
+    }
+    closing_ = false;
+    BtOk->setFocus();
+    exec();
+}
+
+void TFrmMessage::BtOkClick() {
+    closing_ = true;
+    accept();
+}
+
+void TFrmMessage::paintEvent(QPaintEvent* e) {
+    tilesPainted_ = PaintTiled(this, tile_);
+    QDialog::paintEvent(e);
+}
+
+void TFrmMessage::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();  // only OK closes the box
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TFrmMessage::closeEvent(QCloseEvent* e) {
+    if (!closing_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace Numerella

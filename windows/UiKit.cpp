@@ -1,0 +1,117 @@
+#include "UiKit.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+#include "support/Text1252.h"
+
+namespace Numerella::Ui {
+
+Scaler Scaler::ForScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 120.0;
+    return Scaler(dpi > 0 ? dpi / 120.0 : 1.0);
+}
+
+int Scaler::operator()(int designPixels) const {
+    return static_cast<int>(std::lround(designPixels * factor_));
+}
+
+QRect Scaler::Rect(int left, int top, int width, int height) const {
+    return QRect((*this)(left), (*this)(top), (*this)(width), (*this)(height));
+}
+
+void RegisterFontSubstitutes() {
+    QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QFont::insertSubstitution("Lucida Console", "Liberation Mono");
+}
+
+QFont DesignFont(const QString& face, int heightPx, bool bold, const Scaler& s) {
+    QFont f(face);
+    f.setPixelSize(std::max(1, s(heightPx)));
+    f.setBold(bold);
+    return f;
+}
+
+QColor Colours::BtnFace() {
+    return QApplication::palette().color(QPalette::Button);
+}
+
+QString FromCp1252(const std::string& text) {
+    return QString::fromStdString(Numerella::Cp1252ToUtf8(text));
+}
+
+std::string ToCp1252(const QString& text) {
+    return Numerella::Utf8ToCp1252(text.toStdString());
+}
+
+int PaintTiled(QWidget* window, const QPixmap& tile) {
+    if (tile.isNull() || tile.width() <= 0 || tile.height() <= 0) {
+        return 0;
+    }
+    QPainter p(window);
+    int drawn = 0;
+    for (int y = 0; y < window->frameGeometry().height(); y += tile.height()) {
+        for (int x = 0; x < window->frameGeometry().width(); x += tile.width()) {
+            p.drawPixmap(x, y, tile);
+            ++drawn;
+        }
+    }
+    return drawn;
+}
+
+TPanel::TPanel(QWidget* parent) : QLabel(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    SetColour(Colours::BtnFace());
+}
+
+void TPanel::SetColour(const QColor& c) {
+    colour_ = c;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, c);
+    setPalette(pal);
+}
+
+void TPanel::SetFontColour(const QColor& c) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, c);
+    setPalette(pal);
+}
+
+QColor TPanel::FontColour() const {
+    return palette().color(QPalette::WindowText);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        emit clicked();
+    }
+    QLabel::mousePressEvent(e);
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMoved();
+    QLabel::mouseMoveEvent(e);
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        emit clicked();
+    }
+    QLabel::mousePressEvent(e);
+}
+
+}  // namespace Numerella::Ui

@@ -1,0 +1,98 @@
+// Shared pieces of the program's windows: the design's scale, fonts and colours, the
+// Windows-1252 bridge, tiled backgrounds, and the clickable panel and label.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace Numerella::Ui {
+
+// The layout is designed in pixels for a screen of 120 pixels per inch; a Scaler turns
+// design pixels into this screen's pixels.
+class Scaler {
+  public:
+    explicit Scaler(double factor = 1.0) : factor_(factor) {}
+    static Scaler ForScreen();  // the primary screen's logical resolution over 120
+    double Factor() const { return factor_; }
+    int operator()(int designPixels) const;
+    QRect Rect(int left, int top, int width, int height) const;
+
+  private:
+    double factor_;
+};
+
+// The design's font faces resolve to free look-alikes installed with the program:
+// "Comic Sans MS" to Comic Neue, "Arial" and "MS Sans Serif" to Liberation Sans and
+// "Lucida Console" to Liberation Mono (fontconfig alone gives a proportional face for
+// the latter, and the report's columns must line up).
+void RegisterFontSubstitutes();
+
+// A font of the design by face and character height in design pixels.
+QFont DesignFont(const QString& face, int heightPx, bool bold, const Scaler& s);
+
+// The toolkit's named colours of the design.
+namespace Colours {
+inline const QColor kCream{255, 251, 240};
+inline const QColor kMoneyGreen{192, 220, 192};
+inline const QColor kLime{0, 255, 0};
+inline const QColor kYellow{255, 255, 0};
+inline const QColor kRed{255, 0, 0};
+inline const QColor kNavy{0, 0, 128};
+inline const QColor kMaroon{128, 0, 0};
+inline const QColor kGray{128, 128, 128};
+inline const QColor kMemo{216, 248, 224};   // 14743768, a pale green
+inline const QColor kHover{255, 176, 176};  // 11579647, a light red
+QColor BtnFace();
+}  // namespace Colours
+
+QString FromCp1252(const std::string& text);
+std::string ToCp1252(const QString& text);
+
+// Draws the picture repeatedly from the top-left corner while x and y stay below the
+// window's outer size (frame included), so the client area is always covered.
+// Returns the number of pictures drawn.
+int PaintTiled(QWidget* window, const QPixmap& tile);
+
+// A panel: a raised box with a centred caption and a background colour, which reports
+// clicks and mouse moves (the tiles, counters and time markers are panels).
+class TPanel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit TPanel(QWidget* parent = nullptr);
+    void SetColour(const QColor& c);
+    QColor Colour() const { return colour_; }
+    void SetFontColour(const QColor& c);
+    QColor FontColour() const;
+
+  signals:
+    void clicked();
+    void mouseMoved();
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+  private:
+    QColor colour_;
+};
+
+// A transparent label that reports clicks.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+  public:
+    using QLabel::QLabel;
+  signals:
+    void clicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+}  // namespace Numerella::Ui
