@@ -120,8 +120,7 @@ void TStatusBar::resizeEvent(QResizeEvent*) {
 TFrmMain::TFrmMain(Options options)
     : options_(std::move(options)),
       s_(options_.scale),
-      settingsFile_(options_.exePath),
-      background_(":/art/main_bg.jpg") {
+      settingsFile_(options_.exePath) {
     if (!options_.wait) {
         options_.wait = [](std::int64_t seconds) { MyPro::Attendi(seconds); };
     }
@@ -186,7 +185,6 @@ void TFrmMain::CreateControls() {
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(s_.Rect(528, 180, 200, 200));
-    Image1->setPixmap(background_);
     LbTabe = label("LbTabe", "Operazione", {86, 36, 113, 25}, big, Colours::kNavy);
     LbTabe->setTextFormat(Qt::PlainText);
     LbTabe->hide();
@@ -233,7 +231,6 @@ void TFrmMain::CreateControls() {
     LbeNome->setMaxLength(20);
     LbeNome->setAccessibleName(LbeNomeLabel->text());
     LbeNomeLabel->setBuddy(LbeNome);
-    LbeNomeLabel->adjustSize();  // labels size themselves to their text
 
     // 9 to 11.
     BtOK = Button(this, "BtOK", "OK", "Confermi il nome", {328, 204, 52, 33});
@@ -284,6 +281,7 @@ void TFrmMain::CreateControls() {
     PnMemo->setObjectName("PnMemo");
     PnMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
     PnMemo->setGeometry(s_.Rect(24, 332, 445, 165));
+    PnMemo->setAutoFillBackground(true);  // opaque: the labels of the playing screen lie under it
     PnMemo->hide();
     Memo1 = new QPlainTextEdit(PnMemo);
     Memo1->setObjectName("Memo1");

@@ -162,6 +162,7 @@ class TFrmMain : public QWidget, public GameEffects {
     void Register(const QString& name, Ui::TPanel* panel);
     void ShowPanelsStartingWith(const QStringList& prefixes, bool visible);
     std::string PlayerName() const;
+    const QPixmap& Background();
 
     Options options_;
     Ui::Scaler s_;

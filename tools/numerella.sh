@@ -52,6 +52,14 @@ case "${1:-}" in
   test)
     install_missing
     build_all
+    # The core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+    asan="${build}-asan"
+    if [ ! -f "$asan/CMakeCache.txt" ]; then
+      cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMERELLA_GUI=OFF \
+        -DNUMERELLA_BENCHMARKS=OFF -DNUMERELLA_SANITIZE=ON
+    fi
+    cmake --build "$asan" --parallel
+    (cd "$asan" && ctest --output-on-failure --parallel "$(nproc)")
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
     ;;

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Takes a screenshot of every screen of the program under Xvfb, at the design's 120 dpi.
+#   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
+# Needs: xvfb xdotool x11-xserver-utils imagemagick (installed when missing).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build}"
+out="${2:-$here/docs/screenshots}"
+for p in xvfb xdotool x11-xserver-utils imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p"; }
+done
+
+display=:77
+Xvfb "$display" -screen 0 1100x760x24 -noreset >/dev/null 2>&1 &
+xvfb=$!
+work="$(mktemp -d)"
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY="$display"
+sleep 1
+echo "Xft.dpi: 120" | xrdb -merge
+
+# A program folder of its own, with a few games already in the hall of fame.
+cp "$build/bin/Numerella" "$work/"
+line() {  # key name date time score
+  printf '%-3s %-32s- %-18s- %-5s -%4s\r\n' "$1" "$2" "$3" "$4" "$5"
+}
+{
+  line "  8" "Martina" "12 Dicembre 2026" "16:40" 172
+  line " 31" "Luca" "13 Dicembre 2026" "10:05" 149
+  line " 57" "Sofia (Incompleto)" "11 Dicembre 2026" "18:22" 123
+  line " 92" "Tommaso" "14 Dicembre 2026" "09:12" 88
+} > "$work/Numerella.HoF"
+mkdir -p "$out"
+cd "$work"
+./Numerella >/dev/null 2>&1 &
+app=$!
+sleep 2
+win=$(xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
+geom() { xdotool getwindowgeometry --shell "$win"; }
+eval "$(geom)"
+shot() { sleep "${2:-0.6}"; import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/$1.png"; }
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+
+shot 01-name-entry 0.2
+click 400 100; shot 07-about 1.0; xdotool key Return; sleep 0.5
+xdotool mousemove --window "$win" 100 220 click 1 type --delay 60 "Giulia"
+click 354 220; shot 02-greeting
+click 112 292; shot 03-playing 3.2
+click 103 95; shot 04-warning 0.8; xdotool key Return
+sleep 2.6; click 616 52; shot 05-report 1.8
+click 82 60; shot 06-hall-of-fame
+kill $app
+echo "screenshots in $out"
