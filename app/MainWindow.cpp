@@ -118,9 +118,7 @@ void TStatusBar::resizeEvent(QResizeEvent*) {
 // --- Construction -------------------------------------------------------------------
 
 TFrmMain::TFrmMain(Options options)
-    : options_(std::move(options)),
-      s_(options_.scale),
-      settingsFile_(options_.exePath) {
+    : options_(std::move(options)), s_(options_.scale), settingsFile_(options_.exePath) {
     if (!options_.wait) {
         options_.wait = [](std::int64_t seconds) { MyPro::Attendi(seconds); };
     }
@@ -147,13 +145,8 @@ void TFrmMain::SetWindows(TFrmSetup* setup, TFrmTraining* training, TFrmLicenza*
 
 QPushButton* TFrmMain::Button(QWidget* parent, const char* name, const QString& caption,
                               const QString& hint, QRect design) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(s_.Rect(design.x(), design.y(), design.width(), design.height()));
-    b->setFont(DesignFont("MS Sans Serif", 20, true, s_));
-    SetTextColour(b, Colours::kNavy);
+    QPushButton* b = DesignButton(parent, name, caption, design, s_);
     b->setToolTip(hint);
-    b->setAccessibleName(caption);
     b->setAccessibleDescription(hint);
     b->setAutoDefault(false);
     return b;

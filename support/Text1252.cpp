@@ -98,6 +98,24 @@ std::string Utf8ToCp1252(const std::string& text) {
     return out;
 }
 
+std::u16string Cp1252ToUtf16(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out.push_back(static_cast<char16_t>(CodePointOf(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+std::string Utf16ToCp1252(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        out += ByteOf(c);  // a surrogate half is no Windows-1252 character: '?'
+    }
+    return out;
+}
+
 std::string FileNameForm(const std::string& text) {
     std::string out = text;
     for (char& c : out) {

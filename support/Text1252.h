@@ -15,6 +15,10 @@ std::string Cp1252ToUtf8(const std::string& text);
 // Characters that Windows-1252 cannot hold, and malformed UTF-8, become '?'.
 std::string Utf8ToCp1252(const std::string& text);
 
+// UTF-16 forms, for the version resource's texts.
+std::u16string Cp1252ToUtf16(const std::string& text);
+std::string Utf16ToCp1252(const std::u16string& text);
+
 // The text with every character that a file name cannot hold replaced by '_': the
 // folder separators \ and /, and : * ? < > | " and the control characters. The result
 // can never name another folder, on any system.

@@ -39,21 +39,8 @@ void Pad(Bytes& b) {
 // UTF-16 of a Windows-1252 text, NUL-terminated.
 Bytes Utf16z(const std::string& text) {
     Bytes out;
-    const std::string utf8 = Cp1252ToUtf8(text);
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = c;
-        std::size_t len = 1;
-        if (c >= 0xE0) {
-            cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-            len = 3;
-        } else if (c >= 0xC0) {
-            cp = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-            len = 2;
-        }
-        PutU16(out, static_cast<std::uint16_t>(cp));
-        i += len;
+    for (char16_t c : Cp1252ToUtf16(text)) {
+        PutU16(out, c);
     }
     PutU16(out, 0);
     return out;
@@ -181,20 +168,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }
 
 std::string KeyText(const std::u16string& key) {
-    std::string utf8;
-    for (char16_t c : key) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return Utf8ToCp1252(utf8);
+    return Utf16ToCp1252(key);
 }
 
 Bytes Slice(const Bytes& b, std::size_t at, std::size_t n) {

@@ -67,15 +67,8 @@ TFrmLicenza::TFrmLicenza(QWidget* mainWindow, const TVersionInfo& versionInfo1, 
     connect(LbSito, &ClickLabel::clicked, this, [this] { UrlMailClick(LbSito); });
     connect(LbMail, &ClickLabel::clicked, this, [this] { UrlMailClick(LbMail); });
 
-    BtOk = new QPushButton(QStringLiteral("OK"), this);
-    BtOk->setObjectName("BtOk");
-    BtOk->setGeometry(s.Rect(180, 216, 52, 33));
-    BtOk->setFont(DesignFont("MS Sans Serif", 20, true, s));
-    QPalette bp = BtOk->palette();
-    bp.setColor(QPalette::ButtonText, Colours::kNavy);
-    BtOk->setPalette(bp);
+    BtOk = DesignButton(this, "BtOk", QStringLiteral("OK"), {180, 216, 52, 33}, s);
     BtOk->setDefault(true);
-    BtOk->setAccessibleName(QStringLiteral("OK"));
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
 
     openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };

@@ -36,15 +36,8 @@ TFrmMessage::TFrmMessage(QWidget* mainWindow, Scaler s)
     LbMessage->setTextFormat(Qt::PlainText);
     LbMessage->adjustSize();
 
-    BtOk = new QPushButton(QStringLiteral("OK"), this);
-    BtOk->setObjectName("BtOk");
-    BtOk->setGeometry(s.Rect(176, 208, 52, 33));
-    BtOk->setFont(DesignFont("MS Sans Serif", 20, true, s));
-    QPalette bp = BtOk->palette();
-    bp.setColor(QPalette::ButtonText, Colours::kNavy);
-    BtOk->setPalette(bp);
+    BtOk = DesignButton(this, "BtOk", QStringLiteral("OK"), {176, 208, 52, 33}, s);
     BtOk->setDefault(true);
-    BtOk->setAccessibleName(QStringLiteral("OK"));
     connect(BtOk, &QPushButton::clicked, this, &TFrmMessage::BtOkClick);
 }
 

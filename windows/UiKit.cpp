@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -51,6 +52,19 @@ QString FromCp1252(const std::string& text) {
 
 std::string ToCp1252(const QString& text) {
     return Numerella::Utf8ToCp1252(text.toStdString());
+}
+
+QPushButton* DesignButton(QWidget* parent, const char* name, const QString& caption, QRect design,
+                          const Scaler& s) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(s.Rect(design.x(), design.y(), design.width(), design.height()));
+    b->setFont(DesignFont("MS Sans Serif", 20, true, s));
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, Colours::kNavy);
+    b->setPalette(pal);
+    b->setAccessibleName(caption);
+    return b;
 }
 
 int PaintTiled(QWidget* window, const QPixmap& tile) {

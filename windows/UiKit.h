@@ -10,6 +10,7 @@
 #include <QString>
 #include <string>
 
+class QPushButton;
 class QWidget;
 
 namespace Numerella::Ui {
@@ -54,6 +55,10 @@ QColor BtnFace();
 
 QString FromCp1252(const std::string& text);
 std::string ToCp1252(const QString& text);
+
+// A push button of the design: the big bold font in navy, its caption as accessible name.
+QPushButton* DesignButton(QWidget* parent, const char* name, const QString& caption, QRect design,
+                          const Scaler& s);
 
 // Draws the picture repeatedly from the top-left corner while x and y stay below the
 // window's outer size (frame included), so the client area is always covered.
