@@ -222,6 +222,7 @@ void TFrmMain::CreateControls() {
     LbeNome->setGeometry(s_.Rect(20, 204, 305, 33));
     LbeNome->setFont(edit);
     LbeNome->setMaxLength(20);
+    LbeNome->setValidator(new Cp1252Validator(LbeNome));
     LbeNome->setAccessibleName(LbeNomeLabel->text());
     LbeNomeLabel->setBuddy(LbeNome);
 

@@ -67,6 +67,15 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
     return b;
 }
 
+QValidator::State Cp1252Validator::validate(QString& input, int&) const {
+    for (const QChar c : input) {
+        if (c != QLatin1Char('?') && ToCp1252(QString(c)) == "?") {
+            return Invalid;
+        }
+    }
+    return Acceptable;
+}
+
 int PaintTiled(QWidget* window, const QPixmap& tile) {
     if (tile.isNull() || tile.width() <= 0 || tile.height() <= 0) {
         return 0;

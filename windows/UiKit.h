@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QValidator>
 #include <string>
 
 class QPushButton;
@@ -64,6 +65,14 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
 // window's outer size (frame included), so the client area is always covered.
 // Returns the number of pictures drawn.
 int PaintTiled(QWidget* window, const QPixmap& tile);
+
+// Accepts only texts that Windows-1252 can hold, so that a name reaches the report, the
+// log's file name and the hall of fame as it was typed.
+class Cp1252Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
 
 // A panel: a raised box with a centred caption and a background colour, which reports
 // clicks and mouse moves (the tiles, counters and time markers are panels).

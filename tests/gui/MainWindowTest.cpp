@@ -1,5 +1,6 @@
 // The main window: construction, screens, play by mouse and keyboard, hall-of-fame page.
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -176,6 +177,19 @@ class MainWindowTest : public QObject {
         QCOMPARE(VisibleControls(p.main.get()),
                  QStringList({"LbCiao", "LbTitolo", "BtNO", "BtSI"}));
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Anonimo\r\n"));
+    }
+
+    void theNameBoxTakesTwentyWindows1252Characters() {
+        Program p;
+        p.main->LbeNome->clear();
+        p.main->LbeNome->setFocus();
+        for (const QChar c : QString::fromUtf8("Zoë 李 Martina Bianchi Rossi")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(p.main->LbeNome, &press);
+        }
+        QCOMPARE(p.main->LbeNome->text(), QString::fromUtf8("Zoë  Martina Bianchi"));
+        p.SignIn(p.main->LbeNome->text());
+        QCOMPARE(p.main->Rules().NomeGiocatore(), std::string("Zo\xEB  Martina Bianchi"));
     }
 
     void aGameByTilesEndsOnTheReportScreen() {
