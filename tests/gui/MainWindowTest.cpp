@@ -179,6 +179,17 @@ class MainWindowTest : public QObject {
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Anonimo\r\n"));
     }
 
+    void aSignInThatCannotBeStoredStaysOnTheNameScreen() {
+        Program p;
+        QVERIFY(QDir(p.dir.path()).mkdir("Numerella.Ini"));  // a folder where the file goes
+        p.SignIn("Anna");
+        QCOMPARE(p.errorTexts,
+                 QStringList({"Unable to write to " + p.dir.filePath("Numerella.Ini")}));
+        QCOMPARE(VisibleControls(p.main.get()),
+                 QStringList(
+                     {"LbTitolo", "LbeNome", "BtOK", "BtHall", "BtSetup", "BtTraining", "BtEsci"}));
+    }
+
     void theNameBoxTakesTwentyWindows1252Characters() {
         Program p;
         p.main->LbeNome->clear();

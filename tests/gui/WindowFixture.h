@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,7 @@ struct Program {
     QTimer warningCloser;
     int warningsClosed = 0;
     QStringList warningTexts;
+    QStringList errorTexts;  // error boxes, closed as they come up
 
     // ini: the settings file's content, if any.
     explicit Program(const QByteArray& ini = {}) {
@@ -53,6 +55,11 @@ struct Program {
         main->show();
         // Presses OK on every warning box as soon as it is up.
         QObject::connect(&warningCloser, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                errorTexts << box->text();
+                box->accept();
+                return;
+            }
             if (message->isVisible()) {
                 warningTexts << message->LbMessage->text();
                 ++warningsClosed;
