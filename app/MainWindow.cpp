@@ -215,7 +215,8 @@ void TFrmMain::CreateControls() {
 
     // 8: the name box with its label above it.
     const QFont edit = DesignFont("MS Sans Serif", 20, false, s_);
-    LbeNomeLabel = label("LbeNomeLabel", "Chi sei ? (scrivi il tuo nome)", {20, 176, 238, 25}, edit,
+    // As wide as the edit below it: the free face runs wider than the design's.
+    LbeNomeLabel = label("LbeNomeLabel", "Chi sei ? (scrivi il tuo nome)", {20, 176, 305, 25}, edit,
                          palette().color(QPalette::WindowText));
     LbeNome = new QLineEdit(this);
     LbeNome->setObjectName("LbeNome");
@@ -458,8 +459,17 @@ void TFrmMain::FormActivate() {
     }
 }
 
+// The picture is read at the first paint, once the window is on the screen.
+const QPixmap& TFrmMain::Background() {
+    if (background_.isNull()) {
+        background_.load(":/art/main_bg.jpg");
+        Image1->setPixmap(background_);
+    }
+    return background_;
+}
+
 void TFrmMain::paintEvent(QPaintEvent*) {
-    PaintTiled(this, background_);
+    tilesPainted_ = PaintTiled(this, Background());
 }
 
 void TFrmMain::resizeEvent(QResizeEvent* e) {

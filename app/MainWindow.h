@@ -69,6 +69,7 @@ class TFrmMain : public QWidget, public GameEffects {
     const TVersionInfo& VersionInfo() const { return VersionInfo1; }
     TSound& Sound() { return sound_; }
     const Ui::Scaler& Scale() const { return s_; }
+    int TilesPainted() const { return tilesPainted_; }  // by the last repaint
 
     // Registry of the run-time panels, in creation order; look-up ignores letter case and
     // returns the first match, or nullptr.
@@ -171,6 +172,7 @@ class TFrmMain : public QWidget, public GameEffects {
     std::unique_ptr<GameRules> rules_;
     TSound sound_;
     QPixmap background_;
+    int tilesPainted_ = 0;
 
     std::vector<std::pair<QString, Ui::TPanel*>> pannelli_;
     Ui::TPanel* PannelloSotto = nullptr;

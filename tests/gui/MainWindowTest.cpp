@@ -147,6 +147,16 @@ class MainWindowTest : public QObject {
                  QString("Numerella By Vostrani - Rev.1.1.3.4   ."));
     }
 
+    void theBackgroundIsTiledOverTheWholeWindow() {
+        Program p;
+        p.main->grab();
+        const QRect outer = p.main->frameGeometry();
+        QCOMPARE(p.main->TilesPainted(),
+                 (outer.width() + 199) / 200 * ((outer.height() + 199) / 200));
+        QVERIFY(!p.main->Image1->pixmap().isNull());
+        QCOMPARE(p.main->Image1->pixmap().size(), QSize(200, 200));
+    }
+
     void resizingMovesTheTitleAndTheRightColumn() {
         Program p;
         p.main->resize(1000, 543);
