@@ -332,6 +332,7 @@ void TFrmMain::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(10000);
+    Timer1->setTimerType(Qt::PreciseTimer);  // markers a steady period apart
     connect(Timer1, &QTimer::timeout, this, [this] { rules_->Timer1Timer(); });
 
     connect(BtFine, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
