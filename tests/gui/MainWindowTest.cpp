@@ -266,7 +266,8 @@ class MainWindowTest : public QObject {
         p.StartGame();
         const int a = p.main->Rules().Fattore1();
         const int b = p.main->Rules().Fattore2();
-        QTest::mouseClick(p.Tile(p.Product() + 1), Qt::LeftButton);
+        QVERIFY(p.Product() != 1);  // 1 is no product of the tables 2 to 4
+        QTest::mouseClick(p.Tile(1), Qt::LeftButton);
         QCOMPARE(p.warningsClosed, 1);
         QCOMPARE(p.warningTexts.front(),
                  QString::fromUtf8("ATTENZIONE\n\nIl risultato corretto è \n\n%1 * %2 = %3")
