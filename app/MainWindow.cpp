@@ -31,20 +31,6 @@ constexpr int kMarkers = 14;
 constexpr int kCounters = 10;
 constexpr int kTiles = 100;
 
-void SetTextColour(QWidget* w, const QColor& c) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::ButtonText, c);
-    pal.setColor(QPalette::Text, c);
-    w->setPalette(pal);
-}
-
-void SetBase(QWidget* w, const QColor& c) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, c);
-    w->setPalette(pal);
-}
-
 QColor ColourOf(TileColour c) {
     switch (c) {
         case TileColour::Lime:
@@ -167,7 +153,7 @@ void TFrmMain::CreateControls() {
         l->setObjectName(name);
         l->setGeometry(s_.Rect(r.x(), r.y(), r.width(), r.height()));
         l->setFont(f);
-        SetTextColour(l, c);
+        SetRoleColour(l, QPalette::WindowText, c);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         return l;
     };
@@ -197,7 +183,7 @@ void TFrmMain::CreateControls() {
         b->setAccessibleName(hint);
         b->hide();
         connect(b, &QToolButton::clicked, this, &TFrmMain::BtsPlayClick);
-        anchors_.push_back({b, s_(kClientWidth) - b->geometry().right() - 1, -1});
+        AnchorRight(b, false);
         return b;
     };
     BtsPlayOff = speaker("BtsPlayOff", ":/art/speaker_off.png", "Blocca colonna sonora");
@@ -208,7 +194,7 @@ void TFrmMain::CreateControls() {
     LbTitolo->setObjectName("LbTitolo");
     LbTitolo->setGeometry(s_.Rect(120, 48, 560, 111));
     LbTitolo->setFont(DesignFont("Comic Sans MS", 80, true, s_));
-    SetTextColour(LbTitolo, Colours::kGray);
+    SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kGray);
     LbTitolo->setCursor(Qt::PointingHandCursor);
     LbTitolo->setAccessibleName(QStringLiteral("Numerella"));
     connect(LbTitolo, &ClickLabel::clicked, this, &TFrmMain::LbTitoloClick);
@@ -266,7 +252,7 @@ void TFrmMain::CreateControls() {
     Pnc0->SetFontColour(Colours::kMaroon);
     Pnc0->hide();
     connect(Pnc0, &TPanel::clicked, this, [this] { rules_->PnNumero0Click(0); });
-    anchors_.push_back({Pnc0, s_(kClientWidth) - Pnc0->geometry().right() - 1, -1});
+    AnchorRight(Pnc0, false);
 
     // 15: the status bar along the bottom edge.
     StatusBar1 = new TStatusBar(this);
@@ -282,7 +268,7 @@ void TFrmMain::CreateControls() {
     Memo1->setObjectName("Memo1");
     Memo1->setGeometry(s_.Rect(8, 96, 185, 61));
     Memo1->setFont(DesignFont("Lucida Console", 15, true, s_));
-    SetBase(Memo1, Colours::kMemo);
+    SetRoleColour(Memo1, QPalette::Base, Colours::kMemo);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -309,7 +295,7 @@ void TFrmMain::CreateControls() {
     Memo2->setObjectName("Memo2");
     Memo2->setGeometry(s_.Rect(532, 384, 249, 129));
     Memo2->setFont(DesignFont("Lucida Console", 13, true, s_));
-    SetBase(Memo2, Colours::kMemo);
+    SetRoleColour(Memo2, QPalette::Base, Colours::kMemo);
     Memo2->setReadOnly(true);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -324,8 +310,7 @@ void TFrmMain::CreateControls() {
     BtCancella->hide();
     BtTorna->hide();
     for (QWidget* w : {static_cast<QWidget*>(BtCancella), static_cast<QWidget*>(BtTorna)}) {
-        anchors_.push_back({w, s_(kClientWidth) - w->geometry().right() - 1,
-                            s_(kClientHeight) - w->geometry().bottom() - 1});
+        AnchorRight(w, true);
     }
 
     // 25, 26.
@@ -355,6 +340,14 @@ void TFrmMain::CreateControls() {
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
+}
+
+// Keeps the widget's distance from the right edge (and the bottom edge) of the client
+// area as designed, whatever the window's size.
+void TFrmMain::AnchorRight(QWidget* w, bool bottomToo) {
+    const QRect g = w->geometry();
+    anchors_.push_back(
+        {w, s_(kClientWidth) - g.right() - 1, bottomToo ? s_(kClientHeight) - g.bottom() - 1 : -1});
 }
 
 void TFrmMain::Register(const QString& name, TPanel* panel) {
@@ -411,7 +404,7 @@ void TFrmMain::FormCreate() {
         p->setText(FromCp1252(MyPro::SpaziSinistra(n, 2)));
         p->setAccessibleName(QString::number(n));
         p->hide();
-        anchors_.push_back({p, s_(kClientWidth) - p->geometry().right() - 1, -1});
+        AnchorRight(p, false);
     }
     // 8. The number tiles, a 10 x 10 grid to the right of the 0 tile.
     for (int n = 1; n <= kTiles; ++n) {

@@ -161,6 +161,7 @@ class TFrmMain : public QWidget, public GameEffects {
     QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
                         const QString& hint, QRect design);
     void Register(const QString& name, Ui::TPanel* panel);
+    void AnchorRight(QWidget* w, bool bottomToo);
     void ShowPanelsStartingWith(const QStringList& prefixes, bool visible);
     std::string PlayerName() const;
     const QPixmap& Background();

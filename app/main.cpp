@@ -24,8 +24,7 @@ int main(int argc, char* argv[]) {
     FrmMain.SetWindows(FrmSetup, FrmTraining, FrmLicenza, FrmMessage);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        FrmMain.move(desk.center() - QPoint(FrmMain.width() / 2, FrmMain.height() / 2));
+        Numerella::Ui::CentreOn(&FrmMain, screen->availableGeometry());
     }
     FrmMain.show();
     return QApplication::exec();

@@ -68,8 +68,8 @@ void HallOfFame::Load() {
         return;
     }
     const std::vector<std::string> lines = SplitLines(file.bytes);
-    // Validate, then install: every line gets its key first, then the list is sorted in
-    // one go. A stable sort keeps the first of equal lines, as adding them one by one would.
+    // Validate, then install: the lines are ordered apart and replace the list at the end.
+    // A stable sort keeps the first of equal lines, as adding them one by one would.
     std::vector<Entry> loaded;
     loaded.reserve(lines.size());
     for (const std::string& line : lines) {
@@ -88,9 +88,8 @@ void HallOfFame::Load() {
 
 bool HallOfFame::Add(const std::string& line) {
     Entry entry = MakeEntry(line);
-    auto it =
-        std::lower_bound(entries_.begin(), entries_.end(), entry,
-                         [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; });
+    auto less = [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; };
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), entry, less);
     if (it != entries_.end() && Compare(*it, entry) == 0) {
         return false;
     }

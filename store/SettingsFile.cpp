@@ -36,17 +36,14 @@ std::optional<std::string> SettingsFile::WriteLastPlayer(const std::string& name
 }
 
 std::optional<std::string> SettingsFile::WriteSettings(const Settings& s) {
-    if (auto e = ini_.WriteInteger(K::kParametri, K::kTabellinaMin, s.TabellinaMin)) {
-        return e;
-    }
-    if (auto e = ini_.WriteInteger(K::kParametri, K::kTabellinaMax, s.TabellinaMax)) {
-        return e;
-    }
-    if (auto e = ini_.WriteInteger(K::kParametri, K::kSecondiMax, s.SecondiMax)) {
-        return e;
-    }
-    if (auto e = ini_.WriteInteger(K::kParametri, K::kLineeSecondi, s.LineeSecondi)) {
-        return e;
+    const std::pair<const char*, std::int32_t> numbers[] = {{K::kTabellinaMin, s.TabellinaMin},
+                                                            {K::kTabellinaMax, s.TabellinaMax},
+                                                            {K::kSecondiMax, s.SecondiMax},
+                                                            {K::kLineeSecondi, s.LineeSecondi}};
+    for (const auto& [key, value] : numbers) {
+        if (auto e = ini_.WriteInteger(K::kParametri, key, value)) {
+            return e;
+        }
     }
     if (auto e = ini_.WriteBool(K::kParametri, K::kSuonaMusica, s.SuonaMusica)) {
         return e;

@@ -167,10 +167,6 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return parts;
 }
 
-std::string KeyText(const std::u16string& key) {
-    return Utf16ToCp1252(key);
-}
-
 Bytes Slice(const Bytes& b, std::size_t at, std::size_t n) {
     return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
                  b.begin() + static_cast<std::ptrdiff_t>(at + n));
@@ -183,9 +179,7 @@ Bytes BuildVersionBlock(const VersionDescription& d) {
     for (std::uint32_t v : d.fixed) {
         PutU32(root.value, v);
     }
-    char key[9];
-    std::snprintf(key, sizeof key, "%04X%04X", d.language, d.codePage);
-    Block table{key, 1, {}, 0, {}};
+    Block table{TranslationKey(d.language, d.codePage), 1, {}, 0, {}};
     for (const auto& [name, text] : d.strings) {
         const Bytes value = Utf16z(text);
         table.children.push_back(
@@ -229,7 +223,25 @@ std::string VersionText(const Bytes& utf16) {
         }
         text.push_back(c);
     }
-    return KeyText(text);
+    return Utf16ToCp1252(text);
+}
+
+std::array<std::uint32_t, 13> FixedValues(const Bytes& fixedBlock) {
+    std::array<std::uint32_t, 13> values{};
+    for (std::size_t i = 0; i < values.size() && 4 * i + 3 < fixedBlock.size(); ++i) {
+        values[i] = static_cast<std::uint32_t>(fixedBlock[4 * i]) |
+                    (static_cast<std::uint32_t>(fixedBlock[4 * i + 1]) << 8) |
+                    (static_cast<std::uint32_t>(fixedBlock[4 * i + 2]) << 16) |
+                    (static_cast<std::uint32_t>(fixedBlock[4 * i + 3]) << 24);
+    }
+    return values;
+}
+
+std::string TranslationKey(std::uint16_t language, std::uint16_t codePage) {
+    char key[9];
+    std::snprintf(key, sizeof key, "%04X%04X", static_cast<unsigned>(language),
+                  static_cast<unsigned>(codePage));
+    return key;
 }
 
 std::optional<VersionDescription> ParseVersionBlock(const Bytes& data) {
@@ -239,21 +251,16 @@ std::optional<VersionDescription> ParseVersionBlock(const Bytes& data) {
     if (!fixed || fixed->size() < 52 || !translation || translation->size() < 4) {
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < 13; ++i) {
-        d.fixed[i] = static_cast<std::uint32_t>((*fixed)[4 * i] | ((*fixed)[4 * i + 1] << 8) |
-                                                ((*fixed)[4 * i + 2] << 16)) |
-                     (static_cast<std::uint32_t>((*fixed)[4 * i + 3]) << 24);
-    }
+    d.fixed = FixedValues(*fixed);
     if (d.fixed[0] != kFixedSignature) {
         return std::nullopt;
     }
     d.language = U16(*translation, 0);
     d.codePage = U16(*translation, 2);
-    char key[9];
-    std::snprintf(key, sizeof key, "%04X%04X", d.language, d.codePage);
     const auto root = ParseAt(data, 0, data.size());
     const auto sfi = Child(data, *root, "StringFileInfo");
-    const auto table = sfi ? Child(data, *sfi, key) : std::nullopt;
+    const auto table =
+        sfi ? Child(data, *sfi, TranslationKey(d.language, d.codePage)) : std::nullopt;
     if (table) {
         std::size_t at = table->childrenAt;
         while (at < table->end) {
@@ -261,7 +268,7 @@ std::optional<VersionDescription> ParseVersionBlock(const Bytes& data) {
             if (!s) {
                 break;
             }
-            d.strings.emplace_back(KeyText(s->key),
+            d.strings.emplace_back(Utf16ToCp1252(s->key),
                                    VersionText(Slice(data, s->valueAt, s->valueSize)));
             at = Align4(s->end);
         }

@@ -36,6 +36,13 @@ std::optional<Bytes> QueryVersionValue(const Bytes& data, const std::string& pat
 // A string entry's value as Windows-1252 text, up to its first NUL.
 std::string VersionText(const Bytes& utf16);
 
+// The 13 values of a fixed block, read little-endian; missing bytes read as 0.
+std::array<std::uint32_t, 13> FixedValues(const Bytes& fixedBlock);
+
+// "041004E4": the language and the code page as four upper-case hexadecimal digits each,
+// the name of a string table.
+std::string TranslationKey(std::uint16_t language, std::uint16_t codePage);
+
 // Reads the 13 fixed values and the description's strings back (for the generator's
 // round-trip check and for tests).
 std::optional<VersionDescription> ParseVersionBlock(const Bytes& data);

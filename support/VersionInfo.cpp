@@ -1,6 +1,5 @@
 #include "VersionInfo.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -302,15 +301,7 @@ void TVersionInfo::GetFileInfo() {
     }
     // A block without a fixed part or a translation (left to the reader) gives zeros and
     // an empty key, so GetValue answers "No such VersionInfo".
-    fixed_.fill(0);
-    if (const auto fixed = QueryVersionValue(*data_, "\\")) {
-        for (std::size_t i = 0; i < 13 && 4 * i + 3 < fixed->size(); ++i) {
-            fixed_[i] = static_cast<std::uint32_t>((*fixed)[4 * i]) |
-                        (static_cast<std::uint32_t>((*fixed)[4 * i + 1]) << 8) |
-                        (static_cast<std::uint32_t>((*fixed)[4 * i + 2]) << 16) |
-                        (static_cast<std::uint32_t>((*fixed)[4 * i + 3]) << 24);
-        }
-    }
+    fixed_ = FixedValues(QueryVersionValue(*data_, "\\").value_or(Bytes{}));
     language_ = 0;
     charSet_ = 0;
     translationKey_.clear();
@@ -318,10 +309,8 @@ void TVersionInfo::GetFileInfo() {
     if (translation && translation->size() >= 4) {
         language_ = (*translation)[0] | ((*translation)[1] << 8);
         charSet_ = (*translation)[2] | ((*translation)[3] << 8);
-        char key[16];
-        std::snprintf(key, sizeof key, "%04X%04X", static_cast<unsigned>(language_),
-                      static_cast<unsigned>(charSet_));
-        translationKey_ = key;
+        translationKey_ = Numerella::TranslationKey(static_cast<std::uint16_t>(language_),
+                                                    static_cast<std::uint16_t>(charSet_));
     }
 }
 

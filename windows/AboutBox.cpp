@@ -33,18 +33,14 @@ TFrmLicenza::TFrmLicenza(QWidget* mainWindow, const TVersionInfo& versionInfo1, 
     resize(s(400), s(300));
     setFont(DesignFont("MS Sans Serif", 13, false, s));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
-    setPalette(pal);
+    SetRoleColour(this, QPalette::Window, palette().color(QPalette::Highlight));
 
     auto label = [&](QLabel* l, const char* name, int top, const QString& text) {
         l->setObjectName(name);
         l->setText(text);
         l->move(s(44), s(top));
         l->setFont(DesignFont("MS Sans Serif", 17, false, s));
-        QPalette lp = l->palette();
-        lp.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(lp);
+        SetRoleColour(l, QPalette::WindowText, Qt::white);
         l->adjustSize();
         l->setAccessibleName(text);
     };
@@ -84,7 +80,7 @@ void TFrmLicenza::UrlMailClick(QObject* sender) {
 
 void TFrmLicenza::showEvent(QShowEvent* e) {
     if (mainWindow_) {
-        move(mainWindow_->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+        CentreOn(this, mainWindow_->frameGeometry());
     }
     QDialog::showEvent(e);
 }

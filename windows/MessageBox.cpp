@@ -29,9 +29,7 @@ TFrmMessage::TFrmMessage(QWidget* mainWindow, Scaler s)
     LbMessage->setObjectName("LbMessage");
     LbMessage->move(s(40), s(32));
     LbMessage->setFont(DesignFont("MS Sans Serif", 20, true, s));
-    QPalette pal = LbMessage->palette();
-    pal.setColor(QPalette::WindowText, Colours::kNavy);
-    LbMessage->setPalette(pal);
+    SetRoleColour(LbMessage, QPalette::WindowText, Colours::kNavy);
     LbMessage->setWordWrap(false);
     LbMessage->setTextFormat(Qt::PlainText);
     LbMessage->adjustSize();
@@ -48,8 +46,7 @@ void TFrmMessage::v_Warning(const std::string& text) {
     LbMessage->adjustSize();
     LbMessage->setAccessibleName(shown);
     if (mainWindow_) {
-        const QRect over = mainWindow_->frameGeometry();
-        move(over.center() - QPoint(width() / 2, height() / 2));
+        CentreOn(this, mainWindow_->frameGeometry());
     }
     closing_ = false;
     BtOk->setFocus();

@@ -46,6 +46,16 @@ QColor Colours::BtnFace() {
     return QApplication::palette().color(QPalette::Button);
 }
 
+void CentreOn(QWidget* window, const QRect& area) {
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void SetRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+    QPalette pal = w->palette();
+    pal.setColor(role, c);
+    w->setPalette(pal);
+}
+
 QString FromCp1252(const std::string& text) {
     return QString::fromStdString(Numerella::Cp1252ToUtf8(text));
 }
@@ -60,9 +70,7 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
     b->setObjectName(name);
     b->setGeometry(s.Rect(design.x(), design.y(), design.width(), design.height()));
     b->setFont(DesignFont("MS Sans Serif", 20, true, s));
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, Colours::kNavy);
-    b->setPalette(pal);
+    SetRoleColour(b, QPalette::ButtonText, Colours::kNavy);
     b->setAccessibleName(caption);
     return b;
 }
@@ -102,16 +110,11 @@ TPanel::TPanel(QWidget* parent) : QLabel(parent) {
 
 void TPanel::SetColour(const QColor& c) {
     colour_ = c;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, c);
-    setPalette(pal);
+    SetRoleColour(this, QPalette::Window, c);
 }
 
 void TPanel::SetFontColour(const QColor& c) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, c);
-    setPalette(pal);
+    SetRoleColour(this, QPalette::WindowText, c);  // disabled tiles keep it too
 }
 
 QColor TPanel::FontColour() const {

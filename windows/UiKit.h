@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -53,6 +54,12 @@ inline const QColor kMemo{216, 248, 224};   // 14743768, a pale green
 inline const QColor kHover{255, 176, 176};  // 11579647, a light red
 QColor BtnFace();
 }  // namespace Colours
+
+// Moves a window so that its centre lies on the centre of the area.
+void CentreOn(QWidget* window, const QRect& area);
+
+// Gives a widget's palette one colour for a role, in every state.
+void SetRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& c);
 
 QString FromCp1252(const std::string& text);
 std::string ToCp1252(const QString& text);
