@@ -104,13 +104,16 @@ void TStatusBar::resizeEvent(QResizeEvent*) {
 // --- Construction -------------------------------------------------------------------
 
 TFrmMain::TFrmMain(Options options)
-    : options_(std::move(options)), s_(options_.scale), settingsFile_(options_.exePath) {
+    : options_(std::move(options)),
+      s_(options_.scale),
+      settingsFile_(options_.files),
+      sound_(*options_.sound) {
     if (!options_.wait) {
         options_.wait = [](std::int64_t seconds) { MyPro::Attendi(seconds); };
     }
-    listaHoF_ = std::make_unique<HallOfFame>(ChangeExtension(options_.exePath, ".HoF"));
+    listaHoF_ = std::make_unique<HallOfFame>(options_.files.HallOfFamePath());
     rules_ = std::make_unique<GameRules>(*this, *listaHoF_,
-                                         GameEnvironment::System(FolderOf(options_.exePath)));
+                                         GameEnvironment::System(options_.files.GameLogFolder()));
     CreateControls();
     FormCreate();
     qApp->installEventFilter(this);
@@ -160,15 +163,12 @@ void TFrmMain::CreateControls() {
 
     // 1 to 4: labels on the window's surface.
     LbCiao = label("LbCiao", "Ciao", {42, 244, 46, 25}, big, Colours::kNavy);
-    LbCiao->hide();
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(s_.Rect(528, 180, 200, 200));
     LbTabe = label("LbTabe", "Operazione", {86, 36, 113, 25}, big, Colours::kNavy);
     LbTabe->setTextFormat(Qt::PlainText);
-    LbTabe->hide();
     LbPlay = label("LbPlay", "Let's play!", {190, 4, 100, 25}, big, Colours::kMaroon);
-    LbPlay->hide();
 
     // 5, 6: the loudspeakers, anchored top and right.
     auto speaker = [&](const char* name, const char* picture, const QString& hint) {
@@ -217,8 +217,6 @@ void TFrmMain::CreateControls() {
     BtOK = Button(this, "BtOK", "OK", "Confermi il nome", {328, 204, 52, 33});
     BtNO = Button(this, "BtNO", "NO", "Esci dal programma", {144, 276, 53, 33});
     BtSI = Button(this, "BtSI", "SI", "Inizi subito a giocare", {86, 276, 53, 33});
-    BtNO->hide();
-    BtSI->hide();
     connect(BtOK, &QPushButton::clicked, this, &TFrmMain::BtOKClick);
     connect(BtNO, &QPushButton::clicked, this, &TFrmMain::BtNOClick);
     connect(BtSI, &QPushButton::clicked, this, [this] { rules_->BtSIClick(); });
@@ -232,7 +230,7 @@ void TFrmMain::CreateControls() {
     PnNumero0->SetFontColour(Colours::kMaroon);
     PnNumero0->SetColour(Colours::kCream);
     PnNumero0->setAccessibleName("0");
-    PnNumero0->hide();
+    tiles_[0] = PnNumero0;
     connect(PnNumero0, &TPanel::clicked, this, [this] { rules_->PnNumero0Click(0); });
     connect(PnNumero0, &TPanel::mouseMoved, this, [this] { PnNumero0MouseMove(PnNumero0); });
 
@@ -243,6 +241,7 @@ void TFrmMain::CreateControls() {
     PnTim0->setFont(DesignFont("Arial", 13, true, s_));
     PnTim0->SetColour(Colours::kLime);
     PnTim0->hide();
+    markers_[0] = PnTim0;
 
     Pnc0 = new TPanel(this);
     Pnc0->setObjectName("Pnc0");
@@ -263,7 +262,6 @@ void TFrmMain::CreateControls() {
     PnMemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
     PnMemo->setGeometry(s_.Rect(24, 332, 445, 165));
     PnMemo->setAutoFillBackground(true);  // opaque: the labels of the playing screen lie under it
-    PnMemo->hide();
     Memo1 = new QPlainTextEdit(PnMemo);
     Memo1->setObjectName("Memo1");
     Memo1->setGeometry(s_.Rect(8, 96, 185, 61));
@@ -273,7 +271,6 @@ void TFrmMain::CreateControls() {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setAccessibleName(QStringLiteral("Resoconto"));
-    Memo1->hide();
     BtFine = Button(PnMemo, "BtFine", "Fine", "Esci dal programma", {236, 44, 77, 33});
     BtAltra = Button(PnMemo, "BtAltra", "Giochi ancora", "Nuova partita", {16, 8, 193, 33});
     BtHall1 =
@@ -287,7 +284,6 @@ void TFrmMain::CreateControls() {
     BtSetup = Button(this, "BtSetup", "Setup", "Impostazioni", {618, 204, 80, 33});
     BtTraining = Button(this, "BtTraining", "Training", "Ripasso numerella", {516, 204, 100, 33});
     BtStop = Button(this, "BtStop", "Stop", "Passi alla prossima", {556, 36, 120, 33});
-    BtStop->hide();
     BtEsci = Button(this, "BtEsci", "Fine", "Esci dal programma", {700, 204, 53, 33});
 
     // 22 to 24: the hall-of-fame page.
@@ -301,17 +297,17 @@ void TFrmMain::CreateControls() {
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setAccessibleName(QStringLiteral("Hall of fame"));
-    Memo2->hide();
     BtCancella = Button(this, "BtCancella", "Cancella", "Cancelli la lista dei punteggi migliori",
                         {652, 420, 100, 33});
     BtTorna =
         Button(this, "BtTorna", "Continua", "Esci dalla pagina dei punteggi", {652, 456, 100, 33});
     BtTorna->setToolTip(QString());  // its hint is never displayed
-    BtCancella->hide();
-    BtTorna->hide();
-    for (QWidget* w : {static_cast<QWidget*>(BtCancella), static_cast<QWidget*>(BtTorna)}) {
-        AnchorRight(w, true);
+    for (QWidget* w : {static_cast<QWidget*>(Memo2), static_cast<QWidget*>(BtCancella),
+                       static_cast<QWidget*>(BtTorna)}) {
+        w->hide();  // the page starts closed
     }
+    AnchorRight(BtCancella, true);
+    AnchorRight(BtTorna, true);
 
     // 25, 26.
     Timer1 = new QTimer(this);
@@ -369,7 +365,6 @@ void TFrmMain::FormCreate() {
     const StartupSettings read = settingsFile_.Read();
     LbeNome->setText(FromCp1252(read.lastPlayer));
     rules_->SetImpostazioni(read.settings);
-    const Settings& set = rules_->Impostazioni();
 
     // 2. The status bar: 35 % of its width, rounded down, then the rest.
     StatusBar1->setGeometry(0, height() - s_(kStatusHeight), width(), s_(kStatusHeight));
@@ -379,25 +374,25 @@ void TFrmMain::FormCreate() {
     StatusBar1->Panel1->setText(
         FromCp1252("Numerella By Vostrani - Rev." + VersionInfo1.GetValue("FileVersion") + "   ."));
 
-    // 3 to 5: the game fields live in the rules; the markers' template and the highlight.
-    PnTim0->setText(QString("- %1").arg(set.LineeSecondi));
+    // 3 to 5: the game fields live in the rules; the highlight starts on the 0 tile.
     PannelloSotto = PnNumero0;
     ColoreSotto = PnNumero0->Colour();
 
-    // 6. The time markers, one step below the other.
+    // 6. The time markers, one step below the other, each labelled by its steps left.
     for (int n = 1; n <= kMarkers; ++n) {
         auto* p = new TPanel(this);
         Register(QString("PnTime%1").arg(n), p);
+        markers_[static_cast<std::size_t>(n)] = p;
         p->setGeometry(s_.Rect(556, 76 + n * (20 + 1), 120, 20));
-        p->setText(QString("- %1").arg(static_cast<std::int64_t>(set.LineeSecondi) - n));
         p->setFont(PnTim0->font());
-        p->SetColour(MarkerColour(static_cast<std::int32_t>(set.LineeSecondi - n)));
         p->hide();
+        LabelMarker(n);
     }
     // 7. The counter tiles, anchored top and right.
     for (int n = 1; n <= kCounters; ++n) {
         auto* p = new TPanel(this);
         Register(QString("PnConta%1").arg(n), p);
+        counters_[static_cast<std::size_t>(n)] = p;
         p->setGeometry(s_.Rect(726, 44 + n * (30 + 4), 30, 30));
         p->setFont(Pnc0->font());
         p->SetFontColour(Colours::kMaroon);
@@ -418,11 +413,10 @@ void TFrmMain::FormCreate() {
         p->setFont(PnNumero0->font());
         p->setText(FromCp1252(MyPro::SpaziSinistra(n, 3)));
         p->setAccessibleName(QString::number(n));
-        const bool above = n > static_cast<std::int64_t>(set.TabellinaMax) * 10;
-        p->SetColour(above ? Colours::kMoneyGreen : Colours::kCream);
-        p->SetFontColour(above ? Colours::kGray : Colours::kMaroon);
-        p->setEnabled(!above);
+        tiles_[static_cast<std::size_t>(n)] = p;
     }
+    // 4 and 8: what depends on the settings (tile availability, marker captions).
+    ApplySettings();
     // The report panel and the page lie above the run-time panels.
     PnMemo->raise();
     Memo2->raise();
@@ -431,6 +425,86 @@ void TFrmMain::FormCreate() {
 
     // 9. The hall of fame.
     listaHoF_->Load();
+    ShowScreen(Screen::NameEntry);
+}
+
+void TFrmMain::LabelMarker(std::int32_t n) {
+    const std::int64_t stepsLeft =
+        static_cast<std::int64_t>(rules_->Impostazioni().LineeSecondi) - n;
+    TPanel* p = markers_[static_cast<std::size_t>(n)];
+    p->setText(QString("- %1").arg(stepsLeft));
+    p->SetColour(MarkerColour(static_cast<std::int32_t>(stepsLeft)));
+}
+
+void TFrmMain::ApplySettings() {
+    const Settings& set = rules_->Impostazioni();
+    for (int n = 1; n <= kTiles; ++n) {
+        TPanel* p = tiles_[static_cast<std::size_t>(n)];
+        const bool above = n > static_cast<std::int64_t>(set.TabellinaMax) * 10;
+        p->SetColour(above ? Colours::kMoneyGreen : Colours::kCream);
+        p->SetFontColour(above ? Colours::kGray : Colours::kMaroon);
+        p->setEnabled(!above);
+    }
+    PnTim0->setText(QString("- %1").arg(set.LineeSecondi));
+    // Markers above LineeSecondi keep their caption and colour.
+    for (std::int32_t n = 1; n <= std::min<std::int32_t>(set.LineeSecondi, kMarkers); ++n) {
+        LabelMarker(n);
+    }
+    // The timer step follows the settings inside the rules (Intervallo).
+}
+
+// The play flow in one place: which control each screen shows. "Kept" leaves a control
+// as the rules last set it (the question label, shown when a game poses its first
+// question; the time markers, shown one by one as the clock runs; the counters, which
+// keep this game's colours beside the report).
+void TFrmMain::ShowScreen(Screen screen) {
+    enum Shown : char { N, Y, K };
+    using Group = std::vector<QWidget*>;
+    auto family = [](const auto& panels, std::size_t from) {
+        return Group(panels.begin() + static_cast<std::ptrdiff_t>(from), panels.end());
+    };
+    // clang-format off
+    const std::pair<Group, std::array<Shown, 4>> table[] = {
+        //                                          Name Greet Play Report
+        {{LbTitolo},                                {Y,  Y,    N,   N}},
+        {{LbeNomeLabel, LbeNome, BtOK},             {Y,  N,    N,   N}},
+        {{BtHall, BtTraining, BtSetup, BtEsci},     {Y,  N,    N,   N}},
+        {{LbCiao, BtSI, BtNO},                      {N,  Y,    N,   N}},
+        {{BtStop},                                  {N,  N,    Y,   N}},
+        {{LbPlay},                                  {N,  N,    Y,   Y}},  // under the report
+        {{LbTabe},                                  {N,  N,    K,   K}},
+        {family(tiles_, 0),                         {N,  N,    Y,   N}},
+        {family(counters_, 1),                      {N,  N,    Y,   K}},
+        {family(markers_, 0),                       {N,  N,    K,   N}},
+        {{PnMemo, Memo1},                           {N,  N,    N,   Y}},
+    };
+    // clang-format on
+    const auto column = static_cast<std::size_t>(screen);
+    for (const auto& [group, shown] : table) {
+        for (QWidget* w : group) {
+            if (shown[column] != K) {
+                w->setVisible(shown[column] == Y);
+            }
+        }
+    }
+    screen_ = screen;
+}
+
+// The hall-of-fame page covers the screen it was opened from; the counter tiles are put
+// away with it and come back with the next game.
+void TFrmMain::ShowHallPage(bool open) {
+    hallPage_ = open;
+    if (open) {
+        for (std::size_t n = 1; n < counters_.size(); ++n) {
+            counters_[n]->hide();
+        }
+    }
+    PnMemo->resize(open ? 0 : s_(700), PnMemo->height());
+    LayOut();
+    for (QWidget* w : {static_cast<QWidget*>(Memo2), static_cast<QWidget*>(BtTorna),
+                       static_cast<QWidget*>(BtCancella)}) {
+        w->setVisible(open);
+    }
 }
 
 // --- Window events --------------------------------------------------------------------
@@ -496,7 +570,7 @@ void TFrmMain::LayOut() {
         Memo1->setGeometry(inset, fullHeight - inset - memoHeight,
                            std::max(0, PnMemo->width() - 2 * inset), memoHeight);
     }
-    if (memo2Client_) {
+    if (hallPage_) {
         const int left = (PnMemo->isVisibleTo(this) && pnMemoDocked_) ? PnMemo->width() : 0;
         Memo2->setGeometry(left, 0, w - left, fullHeight);
     } else {
@@ -513,7 +587,7 @@ void TFrmMain::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !playing_) {
+    if (event->type() != QEvent::KeyPress || screen_ != Screen::Playing) {
         return false;
     }
     // A key reaches the game while a game runs and this window is the active one,
@@ -549,16 +623,9 @@ void TFrmMain::BtOKClick() {
         return;
     }
     rules_->SetNomeGiocatore(name);
-    LbeNome->hide();
-    LbeNomeLabel->hide();
     LbCiao->setText(FromCp1252("Ciao, " + name + ", iniziamo?"));
     LbCiao->adjustSize();
-    LbCiao->show();
-    BtSI->show();
-    BtNO->show();
-    for (QWidget* w : {BtOK, BtHall, BtSetup, BtEsci, BtTraining}) {
-        w->hide();
-    }
+    ShowScreen(Screen::Greeting);
     BtSI->setFocus();
 }
 
@@ -570,33 +637,16 @@ void TFrmMain::BtFineClick() {
 }
 
 void TFrmMain::BtHallClick() {
-    for (int n = 1; n <= kCounters; ++n) {
-        if (TPanel* p = Pannello(QString("pnConta%1").arg(n))) {
-            p->hide();
-        }
-    }
-    PnMemo->resize(0, PnMemo->height());
-    Memo2->clear();
     QStringList shown;
-    for (std::size_t r = 0; r < listaHoF_->Count(); ++r) {
-        shown << FromCp1252(MyPro::SpaziSinistra(static_cast<std::int32_t>(r + 1), 3) + ") " +
-                            MyPro::DaPosizione(listaHoF_->Line(r), 5));
+    for (const std::string& line : listaHoF_->PageLines()) {
+        shown << FromCp1252(line);
     }
     Memo2->setPlainText(shown.join('\n'));
-    memo2Client_ = true;
-    LayOut();
-    Memo2->show();
-    BtTorna->show();
-    BtCancella->show();
+    ShowHallPage(true);
 }
 
 void TFrmMain::BtTornaClick() {
-    memo2Client_ = false;
-    Memo2->hide();
-    BtTorna->hide();
-    BtCancella->hide();
-    PnMemo->resize(s_(700), PnMemo->height());
-    LayOut();
+    ShowHallPage(false);
 }
 
 void TFrmMain::BtCancellaClick() {
@@ -652,7 +702,6 @@ void TFrmMain::FormMouseMove() {
 // --- GameEffects ------------------------------------------------------------------------
 
 void TFrmMain::SetQuestionText(const std::string& text) {
-    questionText_ = text;
     LbTabe->setText(FromCp1252(text));
     LbTabe->adjustSize();
     LbTabe->setAccessibleName(LbTabe->text());
@@ -663,15 +712,14 @@ void TFrmMain::ShowQuestion() {
 }
 
 void TFrmMain::SetMarkerVisible(std::int32_t k, bool visible) {
-    TPanel* p = k == 0 ? PnTim0 : Pannello(QString("PnTime%1").arg(k));
-    if (p) {
-        p->setVisible(visible);
+    if (k >= 0 && static_cast<std::size_t>(k) < markers_.size()) {
+        markers_[static_cast<std::size_t>(k)]->setVisible(visible);
     }
 }
 
 void TFrmMain::ColourCounter(std::int32_t tile, TileColour colour) {
-    if (TPanel* p = Pannello(QString("pnConta%1").arg(tile))) {
-        p->SetColour(ColourOf(colour));
+    if (tile >= 1 && static_cast<std::size_t>(tile) < counters_.size()) {
+        counters_[static_cast<std::size_t>(tile)]->SetColour(ColourOf(colour));
     }
 }
 
@@ -719,48 +767,33 @@ void TFrmMain::WaitSeconds(std::int64_t seconds) {
     options_.wait(seconds);
 }
 
-void TFrmMain::ShowPanelsStartingWith(const QStringList& prefixes, bool visible) {
-    for (TPanel* p : findChildren<TPanel*>(QString(), Qt::FindDirectChildrenOnly)) {
-        for (const QString& prefix : prefixes) {
-            if (p->objectName().startsWith(prefix, Qt::CaseSensitive)) {
-                p->setVisible(visible);
-            }
-        }
-    }
-}
-
 void TFrmMain::ShowPlayingScreen(const std::string& playCaption) {
-    for (QWidget* w : {static_cast<QWidget*>(LbTitolo), static_cast<QWidget*>(BtSI),
-                       static_cast<QWidget*>(BtNO), static_cast<QWidget*>(LbCiao)}) {
-        w->hide();
-    }
     LbPlay->setText(FromCp1252(playCaption));
     LbPlay->adjustSize();
-    LbPlay->show();
-    BtStop->show();
-    ShowPanelsStartingWith({"PnNumero", "PnConta"}, true);
-    playing_ = true;
+    ShowScreen(Screen::Playing);
     setFocus();
 }
 
 void TFrmMain::HideTilesAndMarkers() {
-    ShowPanelsStartingWith({"PnNumero", "PnTim"}, false);
+    for (TPanel* p : tiles_) {
+        p->hide();
+    }
+    for (TPanel* p : markers_) {
+        p->hide();
+    }
 }
 
 void TFrmMain::ShowReportScreen() {
-    playing_ = false;
-    BtStop->hide();
     PnMemo->resize(s_(700), PnMemo->height());
     pnMemoDocked_ = true;
     LayOut();
-    PnMemo->show();
-    Memo1->show();
+    ShowScreen(Screen::Report);
     BtAltra->setFocus();
 }
 
 void TFrmMain::HideReportScreen() {
-    Memo1->hide();
     PnMemo->hide();
+    Memo1->hide();
 }
 
 }  // namespace Numerella

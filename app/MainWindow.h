@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/GameEffects.h"
 #include "game/GameRules.h"
 #include "store/HallOfFame.h"
+#include "store/ProgramFiles.h"
 #include "store/SettingsFile.h"
 #include "support/VersionInfo.h"
 #include "windows/UiKit.h"
@@ -49,11 +51,16 @@ class TStatusBar : public QWidget {
     int firstWidth_ = 0;
 };
 
+// The screens of the play flow. The hall-of-fame page is not one of them: it covers
+// whichever screen it was opened from and gives it back when closed.
+enum class Screen { NameEntry, Greeting, Playing, Report };
+
 class TFrmMain : public QWidget, public GameEffects {
     Q_OBJECT
   public:
     struct Options {
-        std::string exePath;  // UTF-8; the settings and hall of fame lie beside it
+        ProgramFiles files;
+        SoundPlayer* sound = nullptr;  // not owned; must outlive the window
         Ui::Scaler scale = Ui::Scaler(1.0);
         std::function<void(std::int64_t)> wait;  // the pause between questions
     };
@@ -67,7 +74,13 @@ class TFrmMain : public QWidget, public GameEffects {
     GameRules& Rules() { return *rules_; }
     HallOfFame& ListaHoF() { return *listaHoF_; }
     const TVersionInfo& VersionInfo() const { return VersionInfo1; }
-    TSound& Sound() { return sound_; }
+    const ProgramFiles& Files() const { return options_.files; }
+    Screen CurrentScreen() const { return screen_; }
+    bool HallPageOpen() const { return hallPage_; }
+
+    // Brings the tiles, the time markers and the timer step in line with the settings the
+    // rules hold: at start-up and after every use of the setup dialog.
+    void ApplySettings();
     const Ui::Scaler& Scale() const { return s_; }
     int TilesPainted() const { return tilesPainted_; }  // by the last repaint
 
@@ -127,7 +140,6 @@ class TFrmMain : public QWidget, public GameEffects {
 
     // --- GameEffects -------------------------------------------------------------------
     void SetQuestionText(const std::string& text) override;
-    std::string QuestionText() const override { return questionText_; }
     void ShowQuestion() override;
     void SetMarkerVisible(std::int32_t k, bool visible) override;
     void ColourCounter(std::int32_t tile, TileColour colour) override;
@@ -162,7 +174,9 @@ class TFrmMain : public QWidget, public GameEffects {
                         const QString& hint, QRect design);
     void Register(const QString& name, Ui::TPanel* panel);
     void AnchorRight(QWidget* w, bool bottomToo);
-    void ShowPanelsStartingWith(const QStringList& prefixes, bool visible);
+    void ShowScreen(Screen screen);
+    void ShowHallPage(bool open);
+    void LabelMarker(std::int32_t n);
     std::string PlayerName() const;
     const QPixmap& Background();
 
@@ -171,14 +185,18 @@ class TFrmMain : public QWidget, public GameEffects {
     SettingsFile settingsFile_;
     std::unique_ptr<HallOfFame> listaHoF_;
     std::unique_ptr<GameRules> rules_;
-    TSound sound_;
+    SoundPlayer& sound_;
     QPixmap background_;
     int tilesPainted_ = 0;
 
     std::vector<std::pair<QString, Ui::TPanel*>> pannelli_;
+    // The same panels by family, for the code that drives them: markers_[0] is PnTim0,
+    // tiles_[0] is PnNumero0, counters_[0] is unused (the counters count from 1).
+    std::array<Ui::TPanel*, 15> markers_{};
+    std::array<Ui::TPanel*, 11> counters_{};
+    std::array<Ui::TPanel*, 101> tiles_{};
     Ui::TPanel* PannelloSotto = nullptr;
     QColor ColoreSotto;
-    std::string questionText_;
 
     // Where anchored controls stand from the right and bottom edges.
     struct Anchor {
@@ -188,8 +206,8 @@ class TFrmMain : public QWidget, public GameEffects {
     };
     std::vector<Anchor> anchors_;
     bool pnMemoDocked_ = false;  // report panel docked to the left at full height
-    bool memo2Client_ = false;   // hall-of-fame list filling the client area
-    bool playing_ = false;       // a game runs: typed answers reach the rules
+    Screen screen_ = Screen::NameEntry;
+    bool hallPage_ = false;  // the hall-of-fame page covers the screen
     bool activated_ = false;
 
     TFrmSetup* FrmSetup = nullptr;

@@ -1,25 +1,28 @@
 // The program's sounds: a looping soundtrack and a gong, one sound at a time.
 //
-// Playback itself is not built yet: these calls are where it goes, and for now they are
-// silent. The window already calls them at the right moments.
+// The main window calls these at the designed moments; the program wiring supplies the
+// real player (QtSoundPlayer), the window tests a recording fake, so no test opens an
+// audio device.
 #pragma once
 
 #include <string>
 
 namespace Numerella {
 
-class TSound {
+class SoundPlayer {
   public:
-    virtual ~TSound() = default;
-    virtual void PlaySoundtrack(const std::string& storedPath) {
-        last_ = "soundtrack:" + storedPath;
-    }
-    virtual void PlayGong() { last_ = "gong"; }
-    virtual void Stop() { last_ = "stop"; }
-    const std::string& Last() const { return last_; }
-
-  private:
-    std::string last_;
+    virtual ~SoundPlayer() = default;
+    // Ends whatever plays and starts the soundtrack from its beginning, repeating without
+    // end. storedPath is the setting's form: Windows-1252, "\" as separator, relative to
+    // the working folder or absolute.
+    virtual void PlaySoundtrack(const std::string& storedPath) = 0;
+    // Ends whatever plays and plays the gong once.
+    virtual void PlayGong() = 0;
+    // Ends whatever plays.
+    virtual void Stop() = 0;
 };
+
+// The gong's fixed path, relative to the working folder.
+inline constexpr const char* kGongPath = "suoni\\gong1.wav";
 
 }  // namespace Numerella

@@ -17,7 +17,6 @@ class NullWindow : public GameEffects {
   public:
     std::string text;
     void SetQuestionText(const std::string& t) override { text = t; }
-    std::string QuestionText() const override { return text; }
     void ShowQuestion() override {}
     void SetMarkerVisible(std::int32_t, bool) override {}
     void ColourCounter(std::int32_t, TileColour) override {}

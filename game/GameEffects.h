@@ -15,9 +15,8 @@ class GameEffects {
   public:
     virtual ~GameEffects() = default;
 
-    // The question label (LbTabe). Reading returns the text last set.
+    // The question label (LbTabe). The rules keep the text; the window only shows it.
     virtual void SetQuestionText(const std::string& text) = 0;
-    virtual std::string QuestionText() const = 0;
     virtual void ShowQuestion() = 0;
 
     // Time marker k: 0 is PnTim0, 1..14 the markers "PnTime<k>"; others do not exist

@@ -1,6 +1,5 @@
 #include "GameRules.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -37,18 +36,6 @@ std::string N(std::int64_t n) {
 
 }  // namespace
 
-GameEnvironment GameEnvironment::System(std::string logFolder) {
-    GameEnvironment env;
-    env.now = [] { return MyPro::Now(); };
-    env.timeToStr = [](double d) { return MyPro::TimeToStr(d); };
-    env.seed = [] {
-        return static_cast<std::uint64_t>(
-            std::chrono::system_clock::now().time_since_epoch().count());
-    };
-    env.logFolder = std::move(logFolder);
-    return env;
-}
-
 double PesoDi(std::int32_t a, std::int32_t b) {
     double peso = 1.0;
     if (a > 5 || b > 5) {
@@ -68,10 +55,6 @@ double PesoDi(std::int32_t a, std::int32_t b) {
 
 std::string ChiaveDi(std::int32_t a, std::int32_t b) {
     return SpaziSinistra(a, 2) + "x" + SpaziSinistra(b, 2);
-}
-
-std::string TestoDomanda(std::int32_t a, std::int32_t b) {
-    return SpaziSinistra(a, 2) + " x " + SpaziSinistra(b, 2) + " = ";
 }
 
 std::int32_t Percentuale(std::int32_t punti, std::int32_t puntiMax) {
@@ -135,6 +118,12 @@ std::int32_t ValoreDigitato(const std::string& digitato) {
 
 GameRules::GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment env)
     : fx_(effects), listaHoF_(listaHoF), env_(std::move(env)) {
+    if (!env_.generator) {
+        env_.generator = std::make_shared<Generator>();
+    }
+    if (env_.draw) {
+        env_.generator->draw = env_.draw;
+    }
     for (int d = 0; d <= 9; ++d) {
         cifre_.set(static_cast<std::size_t>(d));
     }
@@ -158,23 +147,16 @@ void GameRules::Append(const std::string& line) {
     fx_.AppendReportLine(line);
 }
 
-std::int32_t GameRules::RandomRange(std::int64_t a, std::int64_t b) {
-    const std::int64_t lo = std::min(a, b);
-    const std::int64_t hi = std::max(a, b);
-    if (lo == hi) {
-        return static_cast<std::int32_t>(lo);
-    }
-    if (env_.draw) {
-        return env_.draw(lo, hi);
-    }
-    std::uniform_int_distribution<std::int64_t> dist(lo, hi - 1);
-    return static_cast<std::int32_t>(dist(rng_));
+void GameRules::SetTesto(const std::string& text) {
+    testo_ = text;
+    fx_.SetQuestionText(text);
 }
 
 void GameRules::DrawPair() {
-    fattore1_ =
-        RandomRange(settings_.TabellinaMin, static_cast<std::int64_t>(settings_.TabellinaMax) + 1);
-    fattore2_ = RandomRange(0, 11);
+    Generator& g = *env_.generator;
+    fattore1_ = g.RandomRange(settings_.TabellinaMin,
+                              static_cast<std::int64_t>(settings_.TabellinaMax) + 1);
+    fattore2_ = g.RandomRange(0, 11);
     fattore1_ = std::min(fattore1_, 10);
     fattore2_ = std::min(fattore2_, 10);
 }
@@ -194,7 +176,7 @@ void GameRules::BtSIClick() {
     Append("");
     punti_ = 0;
     puntiMax_ = 0;
-    rng_.seed(env_.seed());
+    env_.generator->Randomize(env_.seed());
     conta_ = 0;
     scatti_ = 0;
     fx_.SetTimerInterval(intervallo_);
@@ -229,7 +211,7 @@ void GameRules::CreaOperazione() {
     operazioni_.push_back(chiave);
     chiesti_.insert(chiave);
     peso_ = PesoDi(fattore1_, fattore2_);
-    fx_.SetQuestionText(TestoDomanda(fattore1_, fattore2_));
+    SetTesto(TestoDomanda(fattore1_, fattore2_));
     const std::int32_t ultimo = std::min(settings_.LineeSecondi, kMarcatori);
     for (std::int32_t k = 1; k <= ultimo; ++k) {
         fx_.SetMarkerVisible(k, false);
@@ -270,7 +252,7 @@ void GameRules::HandleTimeout() {
     ++conta_;
     fx_.ColourCounter(conta_, TileColour::Red);
     fx_.ProcessPendingEvents();
-    Append(fx_.QuestionText() + "  - NON eseguita");
+    Append(testo_ + "  - NON eseguita");
     fx_.ShowWarning("ATTENZIONE\r\n\r\nIl risultato corretto \xE8 " + N(fattore1_) + " * " +
                     N(fattore2_) + " = " + N(static_cast<std::int64_t>(fattore1_) * fattore2_));
     puntiMax_ += PuntiDisponibiliEsteso();
@@ -285,7 +267,7 @@ void GameRules::HandleStop() {
     inAttesa_ = false;
     conta_ = kDomandePerGioco;
     fx_.ProcessPendingEvents();
-    Append(fx_.QuestionText() + "  - NON eseguita");
+    Append(testo_ + "  - NON eseguita");
     puntiMax_ += PuntiDisponibiliEsteso();
     Append("");
     Append("* Gioco interrotto! *");
@@ -324,7 +306,7 @@ void GameRules::FormKeyDown(std::uint16_t key) {
 }
 
 void GameRules::Risultato(std::int32_t answer) {
-    fx_.SetQuestionText(fx_.QuestionText() + SpaziSinistra(answer, 3));
+    SetTesto(testo_ + SpaziSinistra(answer, 3));
     const double secondiPerScatto = static_cast<double>(intervallo_ / 1000.0L);
     const std::int32_t secondiMostrati =
         Arrotonda(static_cast<long double>(scatti_) * secondiPerScatto);
@@ -339,12 +321,12 @@ void GameRules::Risultato(std::int32_t answer) {
             credito = 0.5;
         }
         const std::int32_t fatti = Arrotonda(static_cast<long double>(peso_) * credito);
-        Append(fx_.QuestionText() + " Esatta in " + N(secondiMostrati) + " sec.   (" +
-               SpaziSinistra(fatti, 2) + " punti su " + SpaziSinistra(disponibili, 2) + ")");
+        Append(testo_ + " Esatta in " + N(secondiMostrati) + " sec.   (" + SpaziSinistra(fatti, 2) +
+               " punti su " + SpaziSinistra(disponibili, 2) + ")");
         punti_ += fatti;
     } else {
         fx_.ColourCounter(conta_, TileColour::Red);
-        Append(fx_.QuestionText() + " * Errata *");
+        Append(testo_ + " * Errata *");
         fx_.ShowWarning("ATTENZIONE\r\n\r\nIl risultato corretto \xE8 \r\n\r\n" + N(fattore1_) +
                         " * " + N(fattore2_) + " = " +
                         N(static_cast<std::int64_t>(fattore1_) * fattore2_));

@@ -10,36 +10,21 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "game/GameEffects.h"
+#include "game/RulesShared.h"
 #include "store/HallOfFame.h"
 #include "store/Settings.h"
 
 namespace Numerella {
 
-// What the rules take from the system, replaceable by tests.
-struct GameEnvironment {
-    std::function<double()> now;                   // MyPro::Now
-    std::function<std::string(double)> timeToStr;  // MyPro::TimeToStr
-    std::function<std::uint64_t()> seed;           // from the clock at every game
-    // When set, replaces the generator's draws: returns a value of [lo, hi), or lo when
-    // lo = hi (tests script their questions with it).
-    std::function<std::int32_t(std::int64_t lo, std::int64_t hi)> draw;
-    std::string logFolder;  // the executable's folder, UTF-8, with its trailing separator
-
-    static GameEnvironment System(std::string logFolder);
-};
-
 // Difficulty weight of a pair of factors.
 double PesoDi(std::int32_t a, std::int32_t b);
 // "·7x·8": the key under which a pair is remembered as asked.
 std::string ChiaveDi(std::int32_t a, std::int32_t b);
-// "·7·x··8·=·": the question text of a pair.
-std::string TestoDomanda(std::int32_t a, std::int32_t b);
 
 // Punti / PuntiMax x 100 in extended precision, rounded half to even; 0 when no point
 // was available (only settings far outside the dialog's ranges give that).
@@ -85,6 +70,10 @@ class GameRules {
     bool InAttesa() const { return inAttesa_; }
     bool Interrotto() const { return interrotto_; }
     const std::string& Digitato() const { return digitato_; }
+    // The question label's text as the rules last set it.
+    const std::string& TestoCorrente() const { return testo_; }
+    // The program's one generator, shared with the training window.
+    Generator& SharedGenerator() { return *env_.generator; }
 
     // --- Handlers -----------------------------------------------------------------------
     void BtSIClick();
@@ -103,8 +92,8 @@ class GameRules {
 
   private:
     void Append(const std::string& line);
+    void SetTesto(const std::string& text);
     void DrawPair();
-    std::int32_t RandomRange(std::int64_t a, std::int64_t b);
     void HandleTimeout();
     void HandleStop();
     std::int32_t PuntiDisponibiliEsteso() const;
@@ -112,7 +101,6 @@ class GameRules {
     GameEffects& fx_;
     HallOfFame& listaHoF_;
     GameEnvironment env_;
-    std::mt19937_64 rng_;
 
     // Settings.
     Settings settings_;
@@ -139,6 +127,7 @@ class GameRules {
     std::int32_t scatti_ = 0;
     bool inAttesa_ = false;
     std::string digitato_;
+    std::string testo_;
 };
 
 }  // namespace Numerella

@@ -124,4 +124,14 @@ std::vector<std::string> HallOfFame::Lines() const {
     return out;
 }
 
+std::vector<std::string> HallOfFame::PageLines() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    std::int32_t rank = 0;
+    for (const Entry& e : entries_) {
+        out.push_back(SpaziSinistra(++rank, 3) + ") " + DaPosizione(e.line, 5));
+    }
+    return out;
+}
+
 }  // namespace Numerella

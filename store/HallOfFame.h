@@ -47,6 +47,9 @@ class HallOfFame {
     std::size_t Count() const { return entries_.size(); }
     const std::string& Line(std::size_t i) const { return entries_[i].line; }
     std::vector<std::string> Lines() const;
+    // The lines of the hall-of-fame page: the rank in three columns, ") ", then the entry
+    // from its fifth character on (the ranking key is not shown).
+    std::vector<std::string> PageLines() const;
     const std::string& FilePath() const { return path_; }
     bool SavingRefused() const { return unreadable_; }
 

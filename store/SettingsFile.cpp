@@ -7,8 +7,8 @@ namespace Numerella {
 
 using K = SettingsKeys;
 
-SettingsFile::SettingsFile(const std::string& exePath)
-    : ini_(ChangeExtension(exePath, ".Ini")), exeFolder_(Utf8ToCp1252(FolderOf(exePath))) {}
+SettingsFile::SettingsFile(const ProgramFiles& files)
+    : ini_(files.SettingsPath()), exeFolder_(Utf8ToCp1252(files.ProgramFolder())) {}
 
 StartupSettings SettingsFile::Read() const {
     StartupSettings out;

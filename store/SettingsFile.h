@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/IniFile.h"
+#include "store/ProgramFiles.h"
 #include "store/Settings.h"
 
 namespace Numerella {
@@ -29,8 +30,7 @@ struct StartupSettings {
 
 class SettingsFile {
   public:
-    // exePath: the running executable's full path, UTF-8.
-    explicit SettingsFile(const std::string& exePath);
+    explicit SettingsFile(const ProgramFiles& files);
 
     const std::string& Path() const { return ini_.Path(); }
 

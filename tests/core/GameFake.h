@@ -43,7 +43,6 @@ class RecordingWindow : public Numerella::GameEffects {
         questionText = text;
         log.push_back("text:" + text);
     }
-    std::string QuestionText() const override { return questionText; }
     void ShowQuestion() override { log.push_back("question"); }
     void SetMarkerVisible(std::int32_t k, bool visible) override {
         if (k >= 0 && k <= 14) {

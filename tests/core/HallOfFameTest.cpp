@@ -217,3 +217,32 @@ TEST_F(HallOfFameFile, ASaveIntoAMissingFolderFailsAndKeepsTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page shows the rank in three columns and the entry without its key.
+TEST(HallOfFamePage, ShowsTheRankAndTheEntryWithoutItsKey) {
+    HallOfFame hof("unused.HoF");
+    hof.Add(Line("Zeno", 90));
+    hof.Add(Line("Anna", 150));
+    hof.Add("abc");  // a short hand-edited line: its rank alone
+    const std::vector<std::string> page = hof.PageLines();
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0], "  1) " + Line("Anna", 150).substr(4));
+    EXPECT_EQ(page[0].size(), 70u);
+    EXPECT_EQ(page[1].substr(0, 9), "  2) Zeno");
+    EXPECT_EQ(page[2], "  3) ");  // letters sort after the digits of the keys
+}
+
+TEST(HallOfFamePage, RanksFrom1000OnShowTheirLastThreeDigits) {
+    HallOfFame hof("unused.HoF");
+    for (int i = 0; i < 1000; ++i) {
+        hof.Add(Line("P" + std::to_string(1000 + i), 100));
+    }
+    const std::vector<std::string> page = hof.PageLines();
+    ASSERT_EQ(page.size(), 1000u);
+    EXPECT_EQ(page[998].substr(0, 5), "999) ");
+    EXPECT_EQ(page[999].substr(0, 5), "000) ");
+}
+
+}  // namespace

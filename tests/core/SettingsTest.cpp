@@ -68,7 +68,7 @@ class SettingsFolder : public ::testing::Test {
     void WriteFile(const std::string& relative, const std::string& bytes) {
         ASSERT_FALSE(SaveWholeFile(dir.path().toStdString() + "/bin/" + relative, bytes));
     }
-    StartupSettings Read() { return SettingsFile(exe).Read(); }
+    StartupSettings Read() { return SettingsFile(ProgramFiles::BesideExecutable(exe)).Read(); }
 };
 
 TEST_F(SettingsFolder, NoFileGivesTheDefaults) {
@@ -123,7 +123,7 @@ TEST_F(SettingsFolder, ARelativeSoundtrackIsLookedUpFromTheWorkingFolder) {
 }
 
 TEST_F(SettingsFolder, TheFirstWritesCreateTheFileInTheirOrder) {
-    SettingsFile file(exe);
+    SettingsFile file(ProgramFiles::BesideExecutable(exe));
     Settings s;
     s.TabellinaMax = 9;
     s.SuonaMusica = false;
@@ -151,7 +151,7 @@ TEST_F(SettingsFolder, WritesKeepEveryOtherLineByteForByte) {
         "x=1\n"
         "; ultima riga senza fine";
     WriteFile("Numerella.Ini", before);
-    SettingsFile file(exe);
+    SettingsFile file(ProgramFiles::BesideExecutable(exe));
     Settings s;
     s.SecondiMax = 15;
     ASSERT_FALSE(file.WriteSettings(s));
@@ -176,7 +176,7 @@ TEST_F(SettingsFolder, WritesKeepEveryOtherLineByteForByte) {
 }
 
 TEST_F(SettingsFolder, AValueCannotForgeAnotherKey) {
-    SettingsFile file(exe);
+    SettingsFile file(ProgramFiles::BesideExecutable(exe));
     ASSERT_FALSE(file.WriteLastPlayer("Anna\r\n[PARAMETRI]\r\nSecondiMax=1"));
     EXPECT_EQ(Read().settings.SecondiMax, 8);
     EXPECT_EQ(Read().lastPlayer, "Anna  [PARAMETRI]  SecondiMax=1");
@@ -188,7 +188,8 @@ TEST_F(SettingsFolder, QuotesAndEqualSignsInValues) {
 }
 
 TEST_F(SettingsFolder, AFailedWriteSaysSoAndStopsTheRest) {
-    SettingsFile file(dir.path().toStdString() + "/missing/Numerella");
+    SettingsFile file(
+        ProgramFiles::BesideExecutable(dir.path().toStdString() + "/missing/Numerella"));
     const auto error = file.WriteSettings(Settings{});
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "Unable to write to " + dir.path().toStdString() + "/missing/Numerella.Ini");
@@ -197,7 +198,7 @@ TEST_F(SettingsFolder, AFailedWriteSaysSoAndStopsTheRest) {
 
 TEST_F(SettingsFolder, AnUnreadableFileIsNotReplaced) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("bin/Numerella.Ini"));  // a folder in its place
-    SettingsFile file(exe);
+    SettingsFile file(ProgramFiles::BesideExecutable(exe));
     EXPECT_TRUE(file.WriteLastPlayer("Anna"));
     EXPECT_TRUE(QFileInfo(QString::fromStdString(ini)).isDir());
     EXPECT_EQ(Read().lastPlayer, "");

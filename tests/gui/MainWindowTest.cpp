@@ -169,9 +169,8 @@ class MainWindowTest : public QObject {
 
     void nameEntryScreenAtStartUp() {
         Program p("[GIOCATORI]\r\nLastPlayer=Bruno\r\n");
-        QCOMPARE(VisibleControls(p.main.get()),
-                 QStringList(
-                     {"LbTitolo", "LbeNome", "BtOK", "BtHall", "BtSetup", "BtTraining", "BtEsci"}));
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbTitolo", "LbeNome", "BtOK", "BtHall",
+                                                       "BtSetup", "BtTraining", "BtEsci"}));
         QCOMPARE(p.main->LbeNome->text(), QString("Bruno"));
         QVERIFY(!p.main->Image1->isVisible());
         // The soundtrack file is not beside the test: the music is off.
@@ -184,8 +183,7 @@ class MainWindowTest : public QObject {
         p.SignIn("   ");
         QCOMPARE(p.main->LbeNome->text(), QString("Anonimo"));
         QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Anonimo, iniziamo?"));
-        QCOMPARE(VisibleControls(p.main.get()),
-                 QStringList({"LbCiao", "LbTitolo", "BtNO", "BtSI"}));
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbCiao", "LbTitolo", "BtNO", "BtSI"}));
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Anonimo\r\n"));
     }
 
@@ -195,9 +193,8 @@ class MainWindowTest : public QObject {
         p.SignIn("Anna");
         QCOMPARE(p.errorTexts,
                  QStringList({"Unable to write to " + p.dir.filePath("Numerella.Ini")}));
-        QCOMPARE(VisibleControls(p.main.get()),
-                 QStringList(
-                     {"LbTitolo", "LbeNome", "BtOK", "BtHall", "BtSetup", "BtTraining", "BtEsci"}));
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbTitolo", "LbeNome", "BtOK", "BtHall",
+                                                       "BtSetup", "BtTraining", "BtEsci"}));
     }
 
     void theNameBoxTakesTwentyWindows1252Characters() {
@@ -217,9 +214,9 @@ class MainWindowTest : public QObject {
         Program p;
         p.SignIn("Anna");
         p.StartGame();
-        QCOMPARE(VisibleTiles(p.main.get()), 100);
-        QCOMPARE(VisibleCounters(p.main.get()), 10);
-        QCOMPARE(VisibleControls(p.main.get()),
+        QCOMPARE(VisibleTiles(p.main), 100);
+        QCOMPARE(VisibleCounters(p.main), 10);
+        QCOMPARE(VisibleControls(p.main),
                  QStringList({"LbTabe", "LbPlay", "PnNumero0", "PnTim0", "BtStop"}));
         QCOMPARE(p.main->LbPlay->text(), QString("Anna let's play!"));
         for (int q = 0; q < 10; ++q) {
@@ -227,10 +224,9 @@ class MainWindowTest : public QObject {
             p.ClickProduct();
         }
         QCOMPARE(p.waits, std::vector<std::int64_t>(9, 2));
-        QCOMPARE(VisibleControls(p.main.get()),
-                 QStringList({"LbTabe", "LbPlay", "PnMemo", "Memo1"}));
-        QCOMPARE(VisibleTiles(p.main.get()), 0);
-        QCOMPARE(VisibleCounters(p.main.get()), 10);
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbTabe", "LbPlay", "PnMemo", "Memo1"}));
+        QCOMPARE(VisibleTiles(p.main), 0);
+        QCOMPARE(VisibleCounters(p.main), 10);
         QCOMPARE(p.main->Pannello("PnConta7")->Colour(), Colours::kLime);
         QCOMPARE(p.main->PnMemo->geometry(), QRect(0, 0, 700, 543 - 19));
         QCOMPARE(p.main->Memo1->height(), 420);
@@ -287,7 +283,7 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(p.warningsClosed, 1, 5000);
         QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Colours::kRed);
         QVERIFY(p.main->Memo1->toPlainText().contains("- NON eseguita"));
-        QCOMPARE(p.main->Sound().Last(), std::string("gong"));  // music off: no restart
+        QCOMPARE(p.sound->Last(), std::string("gong"));  // music off: no restart
     }
 
     void stopEndsTheGameAtTheNextTick() {
@@ -315,7 +311,7 @@ class MainWindowTest : public QObject {
         for (int n = 1; n <= 10; ++n) {
             QCOMPARE(p.main->Pannello(QString("PnConta%1").arg(n))->Colour(), Colours::BtnFace());
         }
-        QCOMPARE(VisibleTiles(p.main.get()), 100);
+        QCOMPARE(VisibleTiles(p.main), 100);
     }
 
     void hallOfFamePageFromTheNameScreen() {
@@ -335,9 +331,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(p.main->Memo2->toPlainText(), QString());
         QCOMPARE(p.Bytes("Numerella.HoF"), QByteArray());
         QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
-        QCOMPARE(VisibleControls(p.main.get()),
-                 QStringList(
-                     {"LbTitolo", "LbeNome", "BtOK", "BtHall", "BtSetup", "BtTraining", "BtEsci"}));
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbTitolo", "LbeNome", "BtOK", "BtHall",
+                                                       "BtSetup", "BtTraining", "BtEsci"}));
     }
 
     void hallOfFamePageFromTheReportScreen() {
@@ -348,12 +343,12 @@ class MainWindowTest : public QObject {
         p.main->Rules().Timer1Timer();
         QTest::mouseClick(p.main->BtHall1, Qt::LeftButton);
         QCOMPARE(p.main->PnMemo->width(), 0);
-        QCOMPARE(VisibleCounters(p.main.get()), 0);
+        QCOMPARE(VisibleCounters(p.main), 0);
         QVERIFY(p.main->Memo2->isVisible());
         QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
         QCOMPARE(p.main->PnMemo->width(), 700);
         QVERIFY(p.main->PnMemo->isVisible());
-        QCOMPARE(VisibleCounters(p.main.get()), 0);  // until the next game
+        QCOMPARE(VisibleCounters(p.main), 0);  // until the next game
         QVERIFY(!p.main->Memo2->isVisible());
     }
 
@@ -377,10 +372,10 @@ class MainWindowTest : public QObject {
         QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
         QVERIFY(p.main->BtsPlayOff->isVisible());
         QVERIFY(!p.main->BtsPlayOn->isVisible());
-        QVERIFY(p.main->Sound().Last().rfind("soundtrack:", 0) == 0);
+        QVERIFY(p.sound->Last().rfind("soundtrack:", 0) == 0);
         QTest::mouseClick(p.main->BtsPlayOff, Qt::LeftButton);
         QVERIFY(!p.main->Rules().Impostazioni().SuonaMusica);
-        QCOMPARE(p.main->Sound().Last(), std::string("stop"));
+        QCOMPARE(p.sound->Last(), std::string("stop"));
     }
 
     void everyControlHasAnAccessibleName() {
@@ -395,7 +390,8 @@ class MainWindowTest : public QObject {
         p.SignIn("Anna");
         p.StartGame();
         QAccessibleInterface* q = QAccessible::queryAccessibleInterface(p.main->LbTabe);
-        QCOMPARE(q->text(QAccessible::Name), Numerella::Ui::FromCp1252(p.main->QuestionText()));
+        QCOMPARE(q->text(QAccessible::Name),
+                 Numerella::Ui::FromCp1252(p.main->Rules().TestoCorrente()));
         QVERIFY(q->text(QAccessible::Name).endsWith(" = "));
     }
 };

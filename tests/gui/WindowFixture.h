@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "RecordingSound.h"
 #include "app/MainWindow.h"
+#include "app/Program.h"
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/Shells.h"
@@ -22,7 +24,9 @@ namespace NumerellaTest {
 
 struct Program {
     QTemporaryDir dir;
-    std::unique_ptr<Numerella::TFrmMain> main;
+    RecordingSound* sound = nullptr;  // owned by the program
+    std::unique_ptr<Numerella::Program> program;
+    Numerella::TFrmMain* main = nullptr;
     Numerella::TFrmSetup* setup = nullptr;
     Numerella::TFrmTraining* training = nullptr;
     Numerella::TFrmLicenza* licenza = nullptr;
@@ -41,17 +45,18 @@ struct Program {
             f.write(ini);
         }
         Numerella::Ui::RegisterFontSubstitutes();
-        Numerella::TFrmMain::Options options;
-        options.exePath = dir.filePath("Numerella").toStdString();
-        options.scale = Numerella::Ui::Scaler(1.0);
-        options.wait = [this](std::int64_t s) { waits.push_back(s); };
-        main = std::make_unique<Numerella::TFrmMain>(options);
-        const Numerella::Ui::Scaler one(1.0);
-        setup = new Numerella::TFrmSetup(main.get(), one);
-        training = new Numerella::TFrmTraining(main.get(), one);
-        licenza = new Numerella::TFrmLicenza(main.get(), main->VersionInfo(), one);
-        message = new Numerella::TFrmMessage(main.get(), one);
-        main->SetWindows(setup, training, licenza, message);
+        auto recorder = std::make_unique<RecordingSound>();
+        sound = recorder.get();
+        Numerella::ProgramOptions options{
+            Numerella::ProgramFiles::BesideExecutable(dir.filePath("Numerella").toStdString()),
+            std::move(recorder), Numerella::Ui::Scaler(1.0),
+            [this](std::int64_t s) { waits.push_back(s); }};
+        program = std::make_unique<Numerella::Program>(std::move(options));
+        main = &program->Main();
+        setup = program->FrmSetup;
+        training = program->FrmTraining;
+        licenza = program->FrmLicenza;
+        message = program->FrmMessage;
         main->show();
         // Presses OK on every warning box as soon as it is up.
         QObject::connect(&warningCloser, &QTimer::timeout, [this] {

@@ -1,0 +1,48 @@
+// The program's wiring: its five windows, created in their order, and what they share
+// (the file places, the sound player, the scale). The program's start-up and the window
+// tests build the program through this one place.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/Sound.h"
+#include "store/ProgramFiles.h"
+#include "windows/UiKit.h"
+
+namespace Numerella {
+
+class TFrmSetup;
+class TFrmTraining;
+class TFrmLicenza;
+class TFrmMessage;
+
+struct ProgramOptions {
+    ProgramFiles files;
+    std::unique_ptr<SoundPlayer> sound;
+    Ui::Scaler scale = Ui::Scaler(1.0);
+    std::function<void(std::int64_t)> wait;  // the pause between questions; empty: real
+};
+
+class Program {
+  public:
+    explicit Program(ProgramOptions options);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TFrmMain& Main() { return *main_; }
+    SoundPlayer& Sound() { return *sound_; }
+    // The other four windows belong to the main window and live as long as it does.
+    TFrmSetup* FrmSetup = nullptr;
+    TFrmTraining* FrmTraining = nullptr;
+    TFrmLicenza* FrmLicenza = nullptr;
+    TFrmMessage* FrmMessage = nullptr;
+
+  private:
+    std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<TFrmMain> main_;
+};
+
+}  // namespace Numerella

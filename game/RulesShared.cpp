@@ -1,0 +1,40 @@
+#include "RulesShared.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "support/MyPro.h"
+
+namespace Numerella {
+
+std::int32_t Generator::RandomRange(std::int64_t a, std::int64_t b) {
+    const std::int64_t lo = std::min(a, b);
+    const std::int64_t hi = std::max(a, b);
+    if (lo == hi) {
+        return static_cast<std::int32_t>(lo);
+    }
+    if (draw) {
+        return draw(lo, hi);
+    }
+    std::uniform_int_distribution<std::int64_t> dist(lo, hi - 1);
+    return static_cast<std::int32_t>(dist(rng_));
+}
+
+GameEnvironment GameEnvironment::System(std::string logFolder) {
+    GameEnvironment env;
+    env.now = [] { return MyPro::Now(); };
+    env.timeToStr = [](double d) { return MyPro::TimeToStr(d); };
+    env.seed = [] {
+        return static_cast<std::uint64_t>(
+            std::chrono::system_clock::now().time_since_epoch().count());
+    };
+    env.logFolder = std::move(logFolder);
+    env.generator = std::make_shared<Generator>();
+    return env;
+}
+
+std::string TestoDomanda(std::int32_t a, std::int32_t b) {
+    return MyPro::SpaziSinistra(a, 2) + " x " + MyPro::SpaziSinistra(b, 2) + " = ";
+}
+
+}  // namespace Numerella
