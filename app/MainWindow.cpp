@@ -16,6 +16,7 @@
 #include "support/MyPro.h"
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
+#include "windows/SetupDialog.h"
 #include "windows/Shells.h"
 
 namespace Numerella {
@@ -662,10 +663,20 @@ void TFrmMain::BtTrainingClick() {
     }
 }
 
+// After the dialog, however it was closed: the window follows the settings, the file
+// gets all six of them, and the soundtrack is applied again (from its beginning when on).
 void TFrmMain::BtSetupClick() {
-    if (FrmSetup) {
-        FrmSetup->exec();
+    if (!FrmSetup) {
+        return;
     }
+    rules_->SetImpostazioni(FrmSetup->Esegui(rules_->Impostazioni()));  // Intervallo too
+    ApplySettings();
+    if (auto error = settingsFile_.WriteSettings(rules_->Impostazioni())) {
+        ShowError(*error);
+        return;  // the rest is not written and the sound is not applied again
+    }
+    rules_->SetSuonaMusica(!rules_->Impostazioni().SuonaMusica);
+    BtsPlayClick();  // turns it back and applies it
 }
 
 void TFrmMain::LbTitoloClick() {

@@ -2,6 +2,7 @@
 
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
+#include "windows/SetupDialog.h"
 #include "windows/Shells.h"
 
 namespace Numerella {
@@ -12,7 +13,8 @@ Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     // are created.
     TFrmMain::Options mainOptions{options.files, sound_.get(), scale, std::move(options.wait)};
     main_ = std::make_unique<TFrmMain>(std::move(mainOptions));
-    FrmSetup = new TFrmSetup(main_.get(), scale);
+    FrmSetup = new TFrmSetup(main_.get(), scale,
+                             QString::fromStdString(options.files.SoundChooserFolder()));
     FrmTraining = new TFrmTraining(main_.get(), scale);
     FrmLicenza = new TFrmLicenza(main_.get(), main_->VersionInfo(), scale);
     FrmMessage = new TFrmMessage(main_.get(), scale);

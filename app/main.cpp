@@ -4,31 +4,20 @@
 #include <QScreen>
 
 #include "app/Program.h"
-#include "app/Sound.h"
+#include "app/QtSoundPlayer.h"
 #include "windows/UiKit.h"
-
-namespace {
-
-// Plays nothing yet.
-class SilentSound : public Numerella::SoundPlayer {
-  public:
-    void PlaySoundtrack(const std::string&) override {}
-    void PlayGong() override {}
-    void Stop() override {}
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Numerella"));
     Numerella::Ui::RegisterFontSubstitutes();
 
-    Numerella::ProgramOptions options{Numerella::ProgramFiles::BesideExecutable(
-                                          QCoreApplication::applicationFilePath().toStdString()),
-                                      std::make_unique<SilentSound>(),
-                                      Numerella::Ui::Scaler::ForScreen(),
-                                      {}};
+    const Numerella::ProgramFiles files = Numerella::ProgramFiles::BesideExecutable(
+        QCoreApplication::applicationFilePath().toStdString());
+    auto sound = std::make_unique<Numerella::QtSoundPlayer>(
+        [files](const std::string& stored) { return files.SoundPath(stored); });
+    Numerella::ProgramOptions options{
+        files, std::move(sound), Numerella::Ui::Scaler::ForScreen(), {}};
     Numerella::Program program(std::move(options));
     Numerella::TFrmMain& FrmMain = program.Main();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

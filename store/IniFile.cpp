@@ -212,10 +212,10 @@ std::string IniText(const std::optional<std::string>& value, const std::string& 
 }
 
 std::int32_t IniInteger(const std::optional<std::string>& value, std::int32_t fallback) {
-    if (!value) {
-        return fallback;
-    }
-    const std::string& s = *value;
+    return value ? StrToInt(*value).value_or(fallback) : fallback;
+}
+
+std::optional<std::int32_t> StrToInt(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size() && IsBlank(s[i])) {
         ++i;
@@ -234,7 +234,7 @@ std::int32_t IniInteger(const std::optional<std::string>& value, std::int32_t fa
         i += 1;
     }
     if (i >= s.size()) {
-        return fallback;
+        return std::nullopt;
     }
     // Decimal must fit a signed 32-bit number; hexadecimal may use all 32 bits.
     const std::uint64_t limit =
@@ -253,11 +253,11 @@ std::int32_t IniInteger(const std::optional<std::string>& value, std::int32_t fa
             digit = c - 'A' + 10;
         }
         if (digit < 0) {
-            return fallback;
+            return std::nullopt;
         }
         n = n * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
         if (n > limit) {
-            return fallback;
+            return std::nullopt;
         }
     }
     const auto bits = static_cast<std::uint32_t>(negative ? (~n + 1) : n);

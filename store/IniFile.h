@@ -46,6 +46,12 @@ class IniDocument {
     std::vector<Line> lines_;
 };
 
+// A text as a whole number: optional leading blanks and sign, then decimal digits, or
+// hexadecimal after "0x", "0X", "$", "x" or "X"; decimal must fit a signed 32-bit number,
+// hexadecimal may use all 32 bits. Nothing for any other text. The settings file and the
+// setup dialog read numbers this way.
+std::optional<std::int32_t> StrToInt(const std::string& text);
+
 // Read forms of the values.
 std::string IniText(const std::optional<std::string>& value, const std::string& fallback);
 std::int32_t IniInteger(const std::optional<std::string>& value, std::int32_t fallback);

@@ -28,6 +28,10 @@ std::string ProgramFiles::TrainingLogFolder() const {
     return {};
 }
 
+std::string ProgramFiles::SoundPath(const std::string& storedPath) const {
+    return NativePath(storedPath);
+}
+
 std::string ProgramFiles::SoundChooserFolder() const {
     return ProgramFolder() + "suoni";
 }

@@ -26,6 +26,9 @@ class ProgramFiles {
     // Folder of the training logs, with its trailing separator, or empty for the
     // working folder.
     std::string TrainingLogFolder() const;
+    // Where a sound given by its stored path (Windows-1252, "\" as separator, relative
+    // to the working folder or absolute) is opened: a UTF-8 path in the platform's form.
+    std::string SoundPath(const std::string& storedPath) const;
     // The folder the setup dialog's file chooser starts in: the program's folder
     // followed by "suoni", no separator after it.
     std::string SoundChooserFolder() const;

@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-liberation2 fontconfig
+  pulseaudio pulseaudio-utils
 )
 
 as_root() {
@@ -41,6 +42,23 @@ build_all() {
   cmake --build "$build" --parallel
 }
 
+# A PulseAudio server with a null sink for the tests, so the sound player really plays
+# (a machine without audio has none); stopped again when the tests end.
+start_sound_server() {
+  if ! command -v pulseaudio >/dev/null; then
+    return
+  fi
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  export XDG_RUNTIME_DIR
+  if pulseaudio --daemonize=yes --exit-idle-time=-1 --no-cpu-limit -n \
+      --load="module-null-sink sink_name=numerella" \
+      --load="module-native-protocol-unix" 2>/dev/null; then
+    trap 'pulseaudio --kill 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  else
+    echo "No sound server could be started: the sound player's playing test is skipped."
+  fi
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -61,6 +79,7 @@ case "${1:-}" in
     cmake --build "$asan" --parallel
     (cd "$asan" && ctest --output-on-failure --parallel "$(nproc)")
     cd "$build"
+    start_sound_server
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
     ;;
   *)

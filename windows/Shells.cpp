@@ -23,11 +23,6 @@ void Fill(QDialog* d, const QString& title, const Ui::Scaler& s) {
 }
 }  // namespace
 
-TFrmSetup::TFrmSetup(QWidget* mainWindow, Ui::Scaler s) : QDialog(mainWindow) {
-    setObjectName("FrmSetup");
-    Fill(this, QStringLiteral("Setup (impostazioni)"), s);
-}
-
 TFrmTraining::TFrmTraining(QWidget* mainWindow, Ui::Scaler s) : QDialog(mainWindow) {
     setObjectName("FrmTraining");
     Fill(this, QStringLiteral("Training (allenamento - ripasso)"), s);

@@ -1,5 +1,5 @@
-// The setup dialog and the training window. For now they open as empty windows with
-// their captions; their contents come with their own work.
+// The training window. For now it opens as an empty window with its caption; its
+// contents come with its own work.
 #pragma once
 
 #include <QDialog>
@@ -7,12 +7,6 @@
 #include "windows/UiKit.h"
 
 namespace Numerella {
-
-class TFrmSetup : public QDialog {
-    Q_OBJECT
-  public:
-    explicit TFrmSetup(QWidget* mainWindow, Ui::Scaler scale = Ui::Scaler::ForScreen());
-};
 
 class TFrmTraining : public QDialog {
     Q_OBJECT

@@ -286,6 +286,20 @@ class MainWindowTest : public QObject {
         QCOMPARE(p.sound->Last(), std::string("gong"));  // music off: no restart
     }
 
+    void aTimeoutWithTheSoundtrackOnGongsThenRestartsIt() {
+        Program p("[PARAMETRI]\r\nSecondiMax=1\r\nLineeSecondi=10\r\n", true);
+        QCOMPARE(p.sound->calls, std::vector<std::string>({"soundtrack:suoni\\musica1.wav"}));
+        p.SignIn("Anna");
+        p.StartGame();
+        QTRY_COMPARE_WITH_TIMEOUT(p.warningsClosed, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.sound->calls.size(), size_t(3), 5000);
+        // The gong has ended the soundtrack by the time the box shows the product ...
+        QCOMPARE(p.soundAtWarning.front().back(), std::string("gong"));
+        // ... and the soundtrack starts again from its beginning once the question is done.
+        QCOMPARE(p.sound->calls[2], std::string("soundtrack:suoni\\musica1.wav"));
+        QVERIFY(p.main->Rules().InAttesa());  // the next question was posed first
+    }
+
     void stopEndsTheGameAtTheNextTick() {
         Program p("[PARAMETRI]\r\nSecondiMax=1\r\nLineeSecondi=10\r\n");
         p.SignIn("Anna");

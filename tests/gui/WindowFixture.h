@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "RecordingSound.h"
@@ -18,6 +19,7 @@
 #include "app/Program.h"
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
+#include "windows/SetupDialog.h"
 #include "windows/Shells.h"
 
 namespace NumerellaTest {
@@ -36,13 +38,24 @@ struct Program {
     int warningsClosed = 0;
     QStringList warningTexts;
     QStringList errorTexts;  // error boxes, closed as they come up
+    // The sound calls made so far, taken as each warning box came up.
+    std::vector<std::vector<std::string>> soundAtWarning;
+    QString previousFolder = QDir::currentPath();
 
-    // ini: the settings file's content, if any.
-    explicit Program(const QByteArray& ini = {}) {
+    // ini: the settings file's content, if any. The program runs in its own folder;
+    // withSoundtrack puts "suoni\\musica1.wav" there, so the soundtrack is found.
+    explicit Program(const QByteArray& ini = {}, bool withSoundtrack = false) {
         if (!ini.isEmpty()) {
             QFile f(dir.filePath("Numerella.Ini"));
             f.open(QIODevice::WriteOnly);
             f.write(ini);
+        }
+        QDir::setCurrent(dir.path());  // what lies where the tests run does not count
+        if (withSoundtrack) {
+            QDir(dir.path()).mkdir("suoni");
+            QFile f(dir.filePath("suoni/musica1.wav"));
+            f.open(QIODevice::WriteOnly);
+            f.write("RIFF");
         }
         Numerella::Ui::RegisterFontSubstitutes();
         auto recorder = std::make_unique<RecordingSound>();
@@ -67,11 +80,32 @@ struct Program {
             }
             if (message->isVisible()) {
                 warningTexts << message->LbMessage->text();
+                soundAtWarning.push_back(sound->calls);
                 ++warningsClosed;
                 QTest::mouseClick(message->BtOk, Qt::LeftButton);
             }
         });
         warningCloser.start(5);
+    }
+
+    ~Program() {
+        program.reset();
+        QDir::setCurrent(previousFolder);
+    }
+
+    // Opens the setup dialog with one of the main window's Setup buttons, runs `act` on
+    // it once it is up (act ends it, with OK, NO or its title bar), and returns when the
+    // main window has applied what came back.
+    void InSetup(const std::function<void(Numerella::TFrmSetup*)>& act,
+                 QPushButton* button = nullptr) {
+        QTimer::singleShot(0, [this, act] {
+            QTRY_VERIFY(setup->isVisible());
+            act(setup);
+            if (setup->isVisible()) {  // a check in act failed before closing it
+                setup->reject();
+            }
+        });
+        QTest::mouseClick(button ? button : main->BtSetup, Qt::LeftButton);
     }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }

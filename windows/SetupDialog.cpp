@@ -1,0 +1,276 @@
+#include "SetupDialog.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "store/IniFile.h"
+
+namespace Numerella {
+
+using namespace Ui;
+
+namespace {
+
+// The ranges the spin buttons offer.
+constexpr int kTabMin = 2, kTabMax = 10;
+constexpr int kTempoMin = 5, kTempoMax = 20;
+constexpr int kSegniMin = 7, kSegniMax = 15;  // markers shown: LineeSecondi + 1
+
+std::optional<std::int32_t> NumberIn(const QLineEdit* edit) {
+    return StrToInt(ToCp1252(edit->text()));
+}
+
+}  // namespace
+
+// --- Spin button -----------------------------------------------------------------------
+
+TUpDown::TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent)
+    : QWidget(parent), associate_(associate), min_(min), max_(max), position_(position) {
+    Up = new QToolButton(this);
+    Down = new QToolButton(this);
+    Up->setArrowType(Qt::UpArrow);
+    Down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {Up, Down}) {
+        b->setFocusPolicy(Qt::NoFocus);  // the edit keeps the focus; its arrow keys step
+        b->setAutoRepeat(true);
+    }
+    connect(Up, &QToolButton::clicked, this, [this] { Step(+1); });
+    connect(Down, &QToolButton::clicked, this, [this] { Step(-1); });
+    associate_->installEventFilter(this);
+}
+
+void TUpDown::Step(int by) {
+    const int from = NumberIn(associate_).value_or(position_);
+    position_ = std::clamp(from + by, min_, max_);
+    associate_->setText(QString::number(position_));
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == associate_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        const int half = height() / 2;
+        Up->setGeometry(0, 0, width(), half);
+        Down->setGeometry(0, half, width(), height() - half);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- The dialog ----------------------------------------------------------------------
+
+TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
+    : QDialog(mainWindow),
+      s_(s),
+      soundFolder_(std::move(soundFolder)),
+      tile_(":/art/fabric_bg.jpg") {
+    setObjectName("FrmSetup");
+    setWindowTitle(QStringLiteral("Setup (impostazioni)"));
+    setModal(true);
+    resize(s(592), s(363));  // 600 x 400 with its frame
+    setFont(DesignFont("MS Sans Serif", 13, false, s));
+
+    const QFont text = DesignFont("MS Sans Serif", 20, false, s);
+    auto bevel = [&](const char* name, QRect r) {
+        auto* f = new QFrame(this);
+        f->setObjectName(name);
+        f->setFrameStyle(QFrame::Box | QFrame::Raised);
+        f->setGeometry(s.Rect(r.x(), r.y(), r.width(), r.height()));
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return f;
+    };
+    Bevel1 = bevel("Bevel1", {16, 16, 320, 109});
+    Bevel2 = bevel("Bevel2", {16, 132, 320, 109});
+    Bevel3 = bevel("Bevel3", {344, 132, 229, 109});
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(s.Rect(368, 16, 160, 80));
+    Image1->setPixmap(tile_);
+
+    // A labelled edit: the caption to the left of the edit, 3 pixels apart, centred on
+    // its height; the spin button to the right.
+    auto row = [&](const char* name, const QString& caption, int top, int min, int max,
+                   int position, const QString& designText, QLabel*& label, TUpDown*& upDown) {
+        auto* e = new QLineEdit(designText, this);
+        e->setObjectName(name);
+        e->setGeometry(s.Rect(254, top, 47, 33));
+        e->setFont(text);
+        label = new QLabel(caption, this);
+        label->setObjectName(QString(name) + "Label");
+        label->setFont(text);
+        label->adjustSize();
+        label->move(e->x() - s(3) - label->width(), e->y() + (e->height() - label->height()) / 2);
+        label->setBuddy(e);
+        e->setAccessibleName(caption.trimmed().remove(QStringLiteral(" ...")));
+        upDown = new TUpDown(e, min, max, position, this);
+        upDown->setObjectName(QString(name).replace("Lbe", "UpDn"));
+        upDown->setGeometry(s.Rect(301, top, 23, 33));
+        upDown->Up->setAccessibleName("Aumenta " + e->accessibleName());
+        upDown->Down->setAccessibleName("Diminuisci " + e->accessibleName());
+        return e;
+    };
+    LbeTabMin = row("LbeTabMin", QStringLiteral("Tabellina minima ... "), 30, kTabMin, kTabMax, 2,
+                    "2", LbeTabMinLabel, UpDnMin);
+    LbeTabMin->setMaxLength(2);
+    LbeTabMax = row("LbeTabMax", QStringLiteral("Tabellina massima ... "), 80, kTabMin, kTabMax, 2,
+                    "2", LbeTabMaxLabel, UpDnMax);
+    LbeTempoMax = row("LbeTempoMax", QStringLiteral("Tempo massimo (sec.) ... "), 146, kTempoMin,
+                      kTempoMax, 5, "5", LbeTempoMaxLabel, UpDnTempoMax);
+    LbeSegnaTempo = row("LbeSegnaTempo", QStringLiteral("Numero segnatempo ... "), 196, kSegniMin,
+                        kSegniMax, 10, "10", LbeSegnaTempoLabel, UpDnSegnaTempo);
+    UpDnMin->setObjectName("UpDnMin");
+    UpDnMax->setObjectName("UpDnMax");
+
+    CbMusica1 = new QCheckBox(QStringLiteral("Musica ...  "), this);
+    CbMusica1->setObjectName("CbMusica1");
+    CbMusica1->setGeometry(s.Rect(364, 144, 130, 33));
+    CbMusica1->setFont(text);
+    CbMusica1->setLayoutDirection(Qt::RightToLeft);  // the caption left of the box
+    CbMusica1->setAccessibleName(QStringLiteral("Musica"));
+
+    BtMusica =
+        DesignButton(this, "BtMusica", QStringLiteral("Scegli brano"), {362, 196, 135, 33}, s);
+    BtMusica->hide();
+    BtEsci = DesignButton(this, "BtEsci", QStringLiteral("NO"), {362, 276, 53, 33}, s);
+    BtOK = DesignButton(this, "BtOK", QStringLiteral("OK"), {422, 276, 53, 33}, s);
+    BtOK->setDefault(true);  // Enter in an edit confirms the dialog
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName("StatusBar1");
+    bar->setSizeGripEnabled(true);
+    StatusBar1 = bar;
+
+    connect(LbeTabMin, &QLineEdit::textChanged, this, &TFrmSetup::LbeTabMinChange);
+    connect(LbeTabMax, &QLineEdit::textChanged, this, &TFrmSetup::LbeTabMaxChange);
+    connect(LbeTempoMax, &QLineEdit::textChanged, this, &TFrmSetup::LbeTempoMaxChange);
+    connect(LbeSegnaTempo, &QLineEdit::textChanged, this, &TFrmSetup::LbeSegnaTempoChange);
+    connect(CbMusica1, &QCheckBox::toggled, this, &TFrmSetup::CbMusica1Click);
+    connect(BtMusica, &QPushButton::clicked, this, &TFrmSetup::BtMusicaClick);
+    connect(BtOK, &QPushButton::clicked, this, &TFrmSetup::BtOKClick);
+    connect(BtEsci, &QPushButton::clicked, this, &TFrmSetup::BtEsciClick);
+
+    QWidget* order[] = {LbeTabMax, LbeTempoMax, LbeSegnaTempo, BtOK,
+                        CbMusica1, BtMusica,    LbeTabMin,     BtEsci};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+    LbeTabMax->setFocus();
+
+    chooseFile = [this](const QString& title, const QString& folder,
+                        const QString& name) -> std::optional<QString> {
+        QFileDialog dialog(this, title, folder);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().front();
+    };
+}
+
+Settings TFrmSetup::Esegui(const Settings& current) {
+    values_ = current;
+    FormActivate();
+    if (parentWidget()) {
+        CentreOn(this, parentWidget()->frameGeometry());
+    }
+    exec();
+    return values_;
+}
+
+void TFrmSetup::FormActivate() {
+    Image1->hide();
+    Image1->resize(tile_.size());  // the tile size
+    LbeTabMin->setText(QString::number(values_.TabellinaMin));
+    LbeTabMax->setText(QString::number(values_.TabellinaMax));
+    LbeTempoMax->setText(QString::number(values_.SecondiMax));
+    LbeSegnaTempo->setText(QString::number(static_cast<std::int64_t>(values_.LineeSecondi) + 1));
+    CbMusica1->setChecked(values_.SuonaMusica);
+    if (CbMusica1->isChecked()) {
+        BtMusica->show();
+    }
+}
+
+// Each edit holds a whole number whenever OK can be pressed: a text that is not one is
+// replaced at once by the edit's fallback. Setting the fallback runs the handler once
+// more, which finds a number or sets the same text (no change), so it never loops.
+void TFrmSetup::LbeTabMinChange() {
+    if (!NumberIn(LbeTabMin) || !NumberIn(LbeTabMax)) {
+        LbeTabMin->setText(QString::number(UpDnMin->Min()));
+    }
+}
+
+void TFrmSetup::LbeTabMaxChange() {
+    if (!NumberIn(LbeTabMax) || !NumberIn(LbeTabMin)) {
+        LbeTabMax->setText(QString::number(UpDnMax->Max()));
+    }
+}
+
+void TFrmSetup::LbeTempoMaxChange() {
+    if (!NumberIn(LbeTempoMax)) {
+        LbeTempoMax->setText(QString::number(UpDnTempoMax->Min()));
+    }
+}
+
+void TFrmSetup::LbeSegnaTempoChange() {
+    if (!NumberIn(LbeSegnaTempo)) {
+        LbeSegnaTempo->setText(QString::number(UpDnSegnaTempo->Min()));
+    }
+}
+
+void TFrmSetup::CbMusica1Click() {
+    BtMusica->setVisible(CbMusica1->isChecked());
+}
+
+void TFrmSetup::BtMusicaClick() {
+    if (!CbMusica1->isChecked() || !chooseFile) {
+        return;
+    }
+    if (auto chosen = chooseFile(QStringLiteral("File musicale della colonna sonora"), soundFolder_,
+                                 QStringLiteral("musica*.*"))) {
+        values_.ColonnaSonora = ToCp1252(*chosen);  // kept even if the dialog ends with NO
+    }
+}
+
+// The numbers typed are held within the spin buttons' ranges, the lowest table at most
+// the highest: the rest of the program is built for those ranges (14 markers exist, and
+// a marker count of 1 or 0 seconds would leave the clock without a step).
+void TFrmSetup::BtOKClick() {
+    values_.TabellinaMax = std::clamp(NumberIn(LbeTabMax).value_or(kTabMax), kTabMin, kTabMax);
+    values_.TabellinaMin =
+        std::clamp(NumberIn(LbeTabMin).value_or(kTabMin), kTabMin, values_.TabellinaMax);
+    values_.SecondiMax =
+        std::clamp(NumberIn(LbeTempoMax).value_or(kTempoMin), kTempoMin, kTempoMax);
+    values_.LineeSecondi =
+        std::clamp(NumberIn(LbeSegnaTempo).value_or(kSegniMin), kSegniMin, kSegniMax) - 1;
+    values_.SuonaMusica = CbMusica1->isChecked();
+    accept();
+}
+
+void TFrmSetup::BtEsciClick() {
+    reject();
+}
+
+void TFrmSetup::paintEvent(QPaintEvent* e) {
+    tilesPainted_ = PaintTiled(this, tile_);
+    QDialog::paintEvent(e);
+}
+
+void TFrmSetup::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    StatusBar1->setGeometry(0, height() - s_(19), width(), s_(19));
+}
+
+}  // namespace Numerella

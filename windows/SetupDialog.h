@@ -1,0 +1,114 @@
+// The setup dialog FrmSetup: the range of tables, the seconds and the markers of a
+// question, the soundtrack on or off and its file.
+//
+// Values in, values out: Esegui shows the dialog filled from the settings it is given and
+// returns them as the dialog leaves them. It knows nothing of the main window; the main
+// window applies what comes back.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <functional>
+#include <optional>
+
+#include "store/Settings.h"
+#include "windows/UiKit.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace Numerella {
+
+namespace Ui {
+
+// A spin button beside an edit: its arrows (and the Up and Down keys in the edit) step
+// the edit's number by one within Min..Max, without wrapping.
+class TUpDown : public QWidget {
+    Q_OBJECT
+  public:
+    TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void Step(int by);
+    QToolButton* Up = nullptr;
+    QToolButton* Down = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QLineEdit* associate_;
+    int min_, max_, position_;
+};
+
+}  // namespace Ui
+
+class TFrmSetup : public QDialog {
+    Q_OBJECT
+  public:
+    // soundFolder: where the file chooser starts, the program's folder + "suoni".
+    TFrmSetup(QWidget* mainWindow, Ui::Scaler scale = Ui::Scaler::ForScreen(),
+              QString soundFolder = {});
+
+    // Shows the dialog modally and returns the settings as it leaves them: the numbers
+    // and the check box only after OK; a soundtrack file chosen meanwhile in every case.
+    // OK delivers numbers within the spin buttons' ranges, the lowest table at most the
+    // highest.
+    Settings Esegui(const Settings& current);
+
+    // The file chooser; replaceable by tests. Given the title, the starting folder and
+    // the pre-filled name, returns the chosen file's full path, or nothing.
+    std::function<std::optional<QString>(const QString& title, const QString& folder,
+                                         const QString& name)>
+        chooseFile;
+
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QFrame* Bevel3 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* LbeTabMin = nullptr;
+    QLineEdit* LbeTabMax = nullptr;
+    QLineEdit* LbeTempoMax = nullptr;
+    QLineEdit* LbeSegnaTempo = nullptr;
+    QLabel* LbeTabMinLabel = nullptr;
+    QLabel* LbeTabMaxLabel = nullptr;
+    QLabel* LbeTempoMaxLabel = nullptr;
+    QLabel* LbeSegnaTempoLabel = nullptr;
+    Ui::TUpDown* UpDnMin = nullptr;
+    Ui::TUpDown* UpDnMax = nullptr;
+    Ui::TUpDown* UpDnTempoMax = nullptr;
+    Ui::TUpDown* UpDnSegnaTempo = nullptr;
+    QCheckBox* CbMusica1 = nullptr;
+    QPushButton* BtMusica = nullptr;
+    QPushButton* BtEsci = nullptr;
+    QPushButton* BtOK = nullptr;
+    QWidget* StatusBar1 = nullptr;
+    int TilesPainted() const { return tilesPainted_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void FormActivate();
+    void LbeTabMinChange();
+    void LbeTabMaxChange();
+    void LbeTempoMaxChange();
+    void LbeSegnaTempoChange();
+    void CbMusica1Click();
+    void BtMusicaClick();
+    void BtOKClick();
+    void BtEsciClick();
+
+    Ui::Scaler s_;
+    QString soundFolder_;
+    QPixmap tile_;
+    int tilesPainted_ = 0;
+    Settings values_;  // what Esegui hands back
+};
+
+}  // namespace Numerella
