@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the real program under Xvfb, side by side with a minimal Qt Widgets window:
 # time from launch to the window mapped, resident memory after start, CPU while idle on the
-# name screen (10 s) and during the two-second pause between questions.
+# name screen (10 s, with the soundtrack playing when a sound server runs) and during the
+# two-second pause between questions.
 #   benchmarks/gui_bench.sh [BUILD_DIR] [RUNS]
 # Needs: xvfb xdotool libx11-dev (installed when missing) and a built program.
 set -euo pipefail
@@ -25,6 +26,19 @@ cc -O2 "$here/benchmarks/mapwait.c" -o "$work/mapwait" -lX11
 c++ -O2 -std=c++20 -fPIC "$here/benchmarks/minimal_window.cpp" -o "$work/minimal" \
   $(pkg-config --cflags --libs Qt6Widgets)
 cp "$build/bin/Numerella" "$work/"
+cp -r "$build/bin/suoni" "$work/"
+
+# A sound server with a null sink, so the soundtrack really plays while idle.
+sound="no sound server"
+if command -v pulseaudio >/dev/null; then
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  if pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink" \
+      --load="module-native-protocol-unix" 2>/dev/null; then
+    sound="soundtrack playing into a null sink"
+    trap 'pulseaudio --kill 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+  fi
+fi
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -70,5 +84,5 @@ printf 'launch to mapped (median of %s): minimal %s ms, Numerella %s ms (%.2f x)
 printf 'resident memory after start: minimal %.1f MB, Numerella %.1f MB (+%.1f MB)\n' \
   "$(awk -v k="$min_kb" 'BEGIN {print k / 1024}')" "$(awk -v k="$num_kb" 'BEGIN {print k / 1024}')" \
   "$(awk -v a="$num_kb" -v b="$min_kb" 'BEGIN {print (a - b) / 1024}')"
-printf 'CPU idle on the name screen over 10 s: %s %% of a core\n' "$idle"
+printf 'CPU idle on the name screen over 10 s (%s): %s %% of a core\n' "$sound" "$idle"
 printf 'CPU during the pause between questions: %s %% of a core\n' "$pause"

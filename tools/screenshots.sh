@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Takes a screenshot of every screen of the program under Xvfb, at the design's 120 dpi.
+# Takes a screenshot of every screen of the program under Xvfb and the openbox window
+# manager, at the design's 120 dpi.
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
-# Needs: xvfb xdotool x11-xserver-utils imagemagick (installed when missing).
+# Needs: xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick (installed when missing).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 out="${2:-$here/docs/screenshots}"
-for p in xvfb xdotool x11-xserver-utils imagemagick; do
+for p in xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p"; }
 done
@@ -19,9 +20,12 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY="$display"
 sleep 1
 echo "Xft.dpi: 120" | xrdb -merge
+openbox >/dev/null 2>&1 &
+sleep 0.5
 
 # A program folder of its own, with a few games already in the hall of fame.
 cp "$build/bin/Numerella" "$work/"
+cp -r "$build/bin/suoni" "$work/"
 line() {  # key name date time score
   printf '%-3s %-32s- %-18s- %-5s -%4s\r\n' "$1" "$2" "$3" "$4" "$5"
 }
@@ -37,12 +41,32 @@ cd "$work"
 app=$!
 sleep 2
 win=$(xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
-geom() { xdotool getwindowgeometry --shell "$win"; }
-eval "$(geom)"
-shot() { sleep "${2:-0.6}"; import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/$1.png"; }
+# The window with its frame: the frame's extent is read from the window manager.
+shot() {
+  sleep "${2:-0.6}"
+  local w="${3:-$win}" l=0 r=0 t=0 b=0 extents
+  extents=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+  local info x y width height
+  info=$(xwininfo -id "$w")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/^  Width/ {print $2}' <<<"$info")
+  height=$(awk '/^  Height/ {print $2}' <<<"$info")
+  import -window root -crop "$((width + l + r))x$((height + t + b))+$((x - l))+$((y - t))" \
+    "$out/$1.png"
+}
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 shot 01-name-entry 0.2
+# The setup dialog, with the soundtrack on ("Scegli brano" shown) and off.
+click 658 220
+dlg=$(xdotool search --sync --onlyvisible --name '^Setup \(impostazioni\)$' | head -n 1)
+shot 08-setup 0.8 "$dlg"
+xdotool mousemove --window "$dlg" 470 160 click 1
+shot 09-setup-no-music 0.5 "$dlg"
+xdotool mousemove --window "$dlg" 388 292 click 1  # NO
+sleep 0.5
 click 400 100; shot 07-about 1.0; xdotool key Return; sleep 0.5
 xdotool mousemove --window "$win" 100 220 click 1 type --delay 60 "Giulia"
 click 354 220; shot 02-greeting
