@@ -363,12 +363,7 @@ void GameRules::DisplayFinale() {
     Append("Il tuo punteggio finale \xE8 " + N(finale) + ".");
     Append(Replica('_', 50));
 
-    std::string log;
-    for (const std::string& line : report_) {
-        log += line;
-        log += "\r\n";
-    }
-    if (auto error = SaveWholeFile(GameLogPath(), log)) {
+    if (auto error = SaveWholeFile(GameLogPath(), JoinCrLf(report_))) {
         fx_.ShowError(*error);
         return;  // no entry and no save for this game
     }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 
 #include "support/Text1252.h"
 
@@ -42,6 +43,36 @@ FileBytes ReadWholeFile(const std::string& path) {
         return {ReadStatus::Unreadable, {}};
     }
     return {ReadStatus::Read, data.toStdString()};
+}
+
+std::vector<std::string> SplitTextLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < end) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(bytes.substr(start, i - start));
+            i += (c == '\r' && i + 1 < end && bytes[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end) {
+        lines.push_back(bytes.substr(start, end - start));
+    }
+    return lines;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 bool FileExists(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Numerella {
 
@@ -21,6 +22,14 @@ struct FileBytes {
 // Reads a whole file. A path that does not exist is Missing; one that exists but
 // cannot be opened or read (a folder, no permission, an I/O error) is Unreadable.
 FileBytes ReadWholeFile(const std::string& path);
+
+// Splits the bytes of a text file into lines: CR LF, lone CR and lone LF end a line, the
+// first NUL ends the text, a last line without an end counts, and no empty line comes
+// after the last end.
+std::vector<std::string> SplitTextLines(const std::string& bytes);
+
+// The lines joined, each followed by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
 
 bool FileExists(const std::string& path);
 

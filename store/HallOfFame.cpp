@@ -28,27 +28,6 @@ std::string HallOfFame::EntryLine(const std::string& name, double oraInizio,
            SpaziSinistra(finalScore, 4);
 }
 
-std::vector<std::string> HallOfFame::SplitLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    const std::size_t end = std::min(bytes.find('\0'), bytes.size());
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < end) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(bytes.substr(start, i - start));
-            i += (c == '\r' && i + 1 < end && bytes[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < end) {
-        lines.push_back(bytes.substr(start, end - start));
-    }
-    return lines;
-}
-
 HallOfFame::Entry HallOfFame::MakeEntry(const std::string& line) const {
     return Entry{QString::fromUtf8(Cp1252ToUtf8(line)), line};
 }
@@ -67,7 +46,7 @@ void HallOfFame::Load() {
         unreadable_ = true;
         return;
     }
-    const std::vector<std::string> lines = SplitLines(file.bytes);
+    const std::vector<std::string> lines = SplitTextLines(file.bytes);
     // Validate, then install: the lines are ordered apart and replace the list at the end.
     // A stable sort keeps the first of equal lines, as adding them one by one would.
     std::vector<Entry> loaded;
@@ -107,12 +86,7 @@ std::optional<std::string> HallOfFame::Save() const {
                "\r\nThe hall of fame is not saved until the program is restarted, so that its "
                "lines are not lost.";
     }
-    std::string bytes;
-    for (const Entry& e : entries_) {
-        bytes += e.line;
-        bytes += "\r\n";
-    }
-    return SaveWholeFile(path_, bytes);
+    return SaveWholeFile(path_, JoinCrLf(Lines()));
 }
 
 std::vector<std::string> HallOfFame::Lines() const {

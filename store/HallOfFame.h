@@ -26,10 +26,6 @@ class HallOfFame {
     static std::string EntryLine(const std::string& name, double oraInizio,
                                  const std::string& timeText, std::int32_t finalScore);
 
-    // Splits file bytes into lines: CR LF, lone CR and lone LF end a line, the first NUL
-    // ends the text, a last line without an end counts, no empty line after the last end.
-    static std::vector<std::string> SplitLines(const std::string& bytes);
-
     // Loads the file, replacing what is held. A missing file gives an empty list. A file
     // that exists but cannot be read gives an empty list too, and then the list is never
     // saved in this run, so the lines on disk are not replaced by a shorter list.

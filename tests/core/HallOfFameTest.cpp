@@ -136,7 +136,7 @@ struct SplitCase {
 class Splitting : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Splitting, EndsLinesAtCrLfCrOrLfAndStopsAtNul) {
-    EXPECT_EQ(HallOfFame::SplitLines(GetParam().bytes), GetParam().lines);
+    EXPECT_EQ(SplitTextLines(GetParam().bytes), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,111 @@
+// The rules of the training window: one table at leisure, no clock and no points. The
+// player picks a table, sees it revealed row by row, and answers its products in random
+// order on eleven tiles; right and wrong answers are counted and written, with a
+// separator after each opening, to a log kept per player and day.
+//
+// The window owns one TrainingRules and forwards its events to the handlers below, which
+// carry the names of the window's handlers they stand for. The rules reach the window only
+// through TrainingEffects; the clock, the program's one generator (never seeded here) and
+// the log folder come in through GameEnvironment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/RulesShared.h"
+
+namespace Numerella {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+class TrainingEffects {
+  public:
+    virtual ~TrainingEffects() = default;
+    // Row n (0..10) of the table: its text and colour, and whether it is shown.
+    virtual void SetRow(std::int32_t n, const std::string& text, Rgb colour) = 0;
+    virtual void SetRowVisible(std::int32_t n, bool visible) = 0;
+    // Tile n (1..10); tile 0 always reads "  0".
+    virtual void SetTileCaption(std::int32_t n, const std::string& caption) = 0;
+    virtual void ShowTiles() = 0;
+    // The focus goes to "Fine"; the question label and the two counters are shown.
+    virtual void ShowQuestionArea() = 0;
+    virtual void SetQuestionText(const std::string& text) = 0;
+    virtual void SetEsatti(const std::string& text) = 0;
+    virtual void SetErrati(const std::string& text) = 0;
+    // Lets every paint and input event queued so far run, possibly re-entering the rules.
+    virtual void ProcessPendingEvents() = 0;
+    // Blocks for the given seconds, handling no events.
+    virtual void Wait(double seconds) = 0;
+    // The error box for a log that cannot be read or written.
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+// The entries of the list of tables: "Tabellina del  2" up to the highest table.
+std::vector<std::string> ElencoTabelline(std::int32_t tabellinaMax);
+// Row n of table t: " 7 x  3 =  21", and its colour.
+std::string TestoRiga(std::int32_t t, std::int32_t n);
+Rgb ColoreRiga(std::int32_t t, std::int32_t n);
+
+class TrainingRules {
+  public:
+    // name: the player's name as the name box holds it at program start (Windows-1252).
+    // The log file is named from it and from the date of this moment.
+    TrainingRules(TrainingEffects& effects, GameEnvironment env, const std::string& name);
+
+    const std::string& LbNomeCaption() const { return lbNome_; }
+    const std::string& FileTraining() const { return fileTraining_; }  // UTF-8 path
+
+    // --- Handlers -----------------------------------------------------------------------
+    void FormActivate();
+    void ComboBox1Change(std::int32_t position);
+    void CreaOperazione();
+    void PnNumero0Click(std::int32_t tile);  // tile 0..10
+    void FormDeactivate();
+
+    // --- State --------------------------------------------------------------------------
+    std::int32_t Tabellina() const { return tabellina_; }
+    std::int32_t UltimaScelta() const { return ultimaScelta_; }
+    std::int32_t Fattore1() const { return fattore1_; }
+    std::int32_t Fattore2() const { return fattore2_; }
+    bool InAttesa() const { return inAttesa_; }
+    std::int32_t Esatti() const { return esatti_; }
+    std::int32_t Errati() const { return errati_; }
+    const std::string& Recenti() const { return recenti_; }
+    const std::vector<std::string>& ListaTraining() const { return lista_; }
+    const std::string& Testo() const { return testo_; }
+    const std::string& TileCaption(std::int32_t tile) const;
+
+  private:
+    void SetTesto(const std::string& text);
+
+    TrainingEffects& fx_;
+    GameEnvironment env_;
+    std::string lbNome_;
+    std::string fileTraining_;
+
+    // Program run.
+    std::int32_t tabellina_ = 0;
+    std::int32_t ultimaScelta_ = -1;
+    std::int32_t esatti_ = 0;
+    std::int32_t errati_ = 0;
+    std::string recenti_ = "00-00-00-00-00-";
+    std::string captions_[11];
+
+    // Question.
+    std::int32_t fattore1_ = 0;
+    std::int32_t fattore2_ = 0;
+    bool inAttesa_ = false;
+    std::string testo_;
+
+    // The log of this opening: the day's lines while the window is open.
+    std::vector<std::string> lista_;
+    std::size_t firstNew_ = 0;          // the first line this opening added
+    bool logUnreadable_ = false;        // the day's log exists but could not be read
+    std::vector<std::string> unsaved_;  // lines of earlier openings not written yet
+};
+
+}  // namespace Numerella
