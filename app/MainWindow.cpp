@@ -17,7 +17,7 @@
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/SetupDialog.h"
-#include "windows/Shells.h"
+#include "windows/TrainingWindow.h"
 
 namespace Numerella {
 
@@ -347,20 +347,6 @@ void TFrmMain::AnchorRight(QWidget* w, bool bottomToo) {
         {w, s_(kClientWidth) - g.right() - 1, bottomToo ? s_(kClientHeight) - g.bottom() - 1 : -1});
 }
 
-void TFrmMain::Register(const QString& name, TPanel* panel) {
-    panel->setObjectName(name);
-    pannelli_.emplace_back(name, panel);
-}
-
-TPanel* TFrmMain::Pannello(const QString& name) const {
-    for (const auto& [key, panel] : pannelli_) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            return panel;
-        }
-    }
-    return nullptr;
-}
-
 void TFrmMain::FormCreate() {
     // 1. The settings file.
     const StartupSettings read = settingsFile_.Read();
@@ -376,13 +362,12 @@ void TFrmMain::FormCreate() {
         FromCp1252("Numerella By Vostrani - Rev." + VersionInfo1.GetValue("FileVersion") + "   ."));
 
     // 3 to 5: the game fields live in the rules; the highlight starts on the 0 tile.
-    PannelloSotto = PnNumero0;
-    ColoreSotto = PnNumero0->Colour();
+    highlight_ = std::make_unique<TileHighlight>(PnNumero0, Colours::kHover);
 
     // 6. The time markers, one step below the other, each labelled by its steps left.
     for (int n = 1; n <= kMarkers; ++n) {
         auto* p = new TPanel(this);
-        Register(QString("PnTime%1").arg(n), p);
+        pannelli_.Register(QString("PnTime%1").arg(n), p);
         markers_[static_cast<std::size_t>(n)] = p;
         p->setGeometry(s_.Rect(556, 76 + n * (20 + 1), 120, 20));
         p->setFont(PnTim0->font());
@@ -392,7 +377,7 @@ void TFrmMain::FormCreate() {
     // 7. The counter tiles, anchored top and right.
     for (int n = 1; n <= kCounters; ++n) {
         auto* p = new TPanel(this);
-        Register(QString("PnConta%1").arg(n), p);
+        pannelli_.Register(QString("PnConta%1").arg(n), p);
         counters_[static_cast<std::size_t>(n)] = p;
         p->setGeometry(s_.Rect(726, 44 + n * (30 + 4), 30, 30));
         p->setFont(Pnc0->font());
@@ -405,7 +390,7 @@ void TFrmMain::FormCreate() {
     // 8. The number tiles, a 10 x 10 grid to the right of the 0 tile.
     for (int n = 1; n <= kTiles; ++n) {
         auto* p = new TPanel(this);
-        Register(QString("PnNumero%1").arg(n), p);
+        pannelli_.Register(QString("PnNumero%1").arg(n), p);
         connect(p, &TPanel::clicked, this, [this, n] { rules_->PnNumero0Click(n); });
         connect(p, &TPanel::mouseMoved, this, [this, p] { PnNumero0MouseMove(p); });
         p->hide();
@@ -700,14 +685,11 @@ void TFrmMain::BtsPlayClick() {
 }
 
 void TFrmMain::PnNumero0MouseMove(TPanel* tile) {
-    PannelloSotto->SetColour(ColoreSotto);
-    ColoreSotto = tile->Colour();
-    tile->SetColour(Colours::kHover);
-    PannelloSotto = tile;
+    highlight_->Over(tile);
 }
 
 void TFrmMain::FormMouseMove() {
-    PannelloSotto->SetColour(ColoreSotto);
+    highlight_->Off();
 }
 
 // --- GameEffects ------------------------------------------------------------------------

@@ -86,8 +86,10 @@ class TFrmMain : public QWidget, public GameEffects {
 
     // Registry of the run-time panels, in creation order; look-up ignores letter case and
     // returns the first match, or nullptr.
-    Ui::TPanel* Pannello(const QString& name) const;
-    const std::vector<std::pair<QString, Ui::TPanel*>>& Pannelli() const { return pannelli_; }
+    Ui::TPanel* Pannello(const QString& name) const { return pannelli_.Find(name); }
+    const std::vector<std::pair<QString, Ui::TPanel*>>& Pannelli() const {
+        return pannelli_.Entries();
+    }
 
     // --- Handlers --------------------------------------------------------------------
     void BtOKClick();
@@ -172,7 +174,6 @@ class TFrmMain : public QWidget, public GameEffects {
     void LayOut();
     QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
                         const QString& hint, QRect design);
-    void Register(const QString& name, Ui::TPanel* panel);
     void AnchorRight(QWidget* w, bool bottomToo);
     void ShowScreen(Screen screen);
     void ShowHallPage(bool open);
@@ -189,14 +190,13 @@ class TFrmMain : public QWidget, public GameEffects {
     QPixmap background_;
     int tilesPainted_ = 0;
 
-    std::vector<std::pair<QString, Ui::TPanel*>> pannelli_;
+    Ui::PanelRegistry pannelli_;
     // The same panels by family, for the code that drives them: markers_[0] is PnTim0,
     // tiles_[0] is PnNumero0, counters_[0] is unused (the counters count from 1).
     std::array<Ui::TPanel*, 15> markers_{};
     std::array<Ui::TPanel*, 11> counters_{};
     std::array<Ui::TPanel*, 101> tiles_{};
-    Ui::TPanel* PannelloSotto = nullptr;
-    QColor ColoreSotto;
+    std::unique_ptr<Ui::TileHighlight> highlight_;  // PannelloSotto and ColoreSotto
 
     // Where anchored controls stand from the right and bottom edges.
     struct Anchor {

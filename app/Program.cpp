@@ -1,9 +1,11 @@
 #include "Program.h"
 
+#include <QLineEdit>
+
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/SetupDialog.h"
-#include "windows/Shells.h"
+#include "windows/TrainingWindow.h"
 
 namespace Numerella {
 
@@ -11,11 +13,18 @@ Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     const Ui::Scaler scale = options.scale;
     // The main window first: the training window and the About box read it while they
     // are created.
-    TFrmMain::Options mainOptions{options.files, sound_.get(), scale, std::move(options.wait)};
+    TFrmMain::Options mainOptions{options.files, sound_.get(), scale, options.wait};
     main_ = std::make_unique<TFrmMain>(std::move(mainOptions));
     FrmSetup = new TFrmSetup(main_.get(), scale,
                              QString::fromStdString(options.files.SoundChooserFolder()));
-    FrmTraining = new TFrmTraining(main_.get(), scale);
+    // The training reads the name box once, now, and shares the game's generator.
+    GameEnvironment trainingEnv = GameEnvironment::System(options.files.TrainingLogFolder());
+    trainingEnv.generator = main_->Rules().SharedGenerator();
+    TFrmMain* main = main_.get();
+    FrmTraining =
+        new TFrmTraining(main, {Ui::ToCp1252(main->LbeNome->text()),
+                                [main] { return main->Rules().Impostazioni().TabellinaMax; },
+                                std::move(trainingEnv), std::move(options.trainingWait), scale});
     FrmLicenza = new TFrmLicenza(main_.get(), main_->VersionInfo(), scale);
     FrmMessage = new TFrmMessage(main_.get(), scale);
     main_->SetWindows(FrmSetup, FrmTraining, FrmLicenza, FrmMessage);

@@ -22,7 +22,8 @@ struct ProgramOptions {
     ProgramFiles files;
     std::unique_ptr<SoundPlayer> sound;
     Ui::Scaler scale = Ui::Scaler(1.0);
-    std::function<void(std::int64_t)> wait;  // the pause between questions; empty: real
+    std::function<void(std::int64_t)> wait;    // the pause between questions; empty: real
+    std::function<void(double)> trainingWait;  // the training's pauses; empty: real
 };
 
 class Program {

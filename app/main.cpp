@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     auto sound = std::make_unique<Numerella::QtSoundPlayer>(
         [files](const std::string& stored) { return files.SoundPath(stored); });
     Numerella::ProgramOptions options{
-        files, std::move(sound), Numerella::Ui::Scaler::ForScreen(), {}};
+        files, std::move(sound), Numerella::Ui::Scaler::ForScreen(), {}, {}};
     Numerella::Program program(std::move(options));
     Numerella::TFrmMain& FrmMain = program.Main();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -73,7 +73,7 @@ class GameRules {
     // The question label's text as the rules last set it.
     const std::string& TestoCorrente() const { return testo_; }
     // The program's one generator, shared with the training window.
-    Generator& SharedGenerator() { return *env_.generator; }
+    const std::shared_ptr<Generator>& SharedGenerator() const { return env_.generator; }
 
     // --- Handlers -----------------------------------------------------------------------
     void BtSIClick();

@@ -10,7 +10,7 @@ namespace Numerella {
 using namespace Ui;
 
 TFrmMessage::TFrmMessage(QWidget* mainWindow, Scaler s)
-    : QDialog(mainWindow), mainWindow_(mainWindow), tile_(":/art/message_bg.jpg") {
+    : TiledDialog(mainWindow, ":/art/message_bg.jpg", s), mainWindow_(mainWindow) {
     setObjectName("FrmMessage");
     setWindowTitle(QStringLiteral("Messaggio"));
     // A title but no title-bar buttons: OK is the only way out.
@@ -23,7 +23,7 @@ TFrmMessage::TFrmMessage(QWidget* mainWindow, Scaler s)
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(s.Rect(244, 175, 128, 64));
-    Image1->setPixmap(tile_.scaled(Image1->size()));
+    Image1->setPixmap(Tile().scaled(Image1->size()));
 
     LbMessage = new QLabel(QStringLiteral("Attenzione"), this);
     LbMessage->setObjectName("LbMessage");
@@ -58,17 +58,12 @@ void TFrmMessage::BtOkClick() {
     accept();
 }
 
-void TFrmMessage::paintEvent(QPaintEvent* e) {
-    tilesPainted_ = PaintTiled(this, tile_);
-    QDialog::paintEvent(e);
-}
-
 void TFrmMessage::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         e->accept();  // only OK closes the box
         return;
     }
-    QDialog::keyPressEvent(e);
+    TiledDialog::keyPressEvent(e);
 }
 
 void TFrmMessage::closeEvent(QCloseEvent* e) {
@@ -76,7 +71,7 @@ void TFrmMessage::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    QDialog::closeEvent(e);
+    TiledDialog::closeEvent(e);
 }
 
 }  // namespace Numerella

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace Numerella {
 
-class TFrmMessage : public QDialog {
+class TFrmMessage : public Ui::TiledDialog {
     Q_OBJECT
   public:
     explicit TFrmMessage(QWidget* mainWindow, Ui::Scaler scale = Ui::Scaler::ForScreen());
@@ -24,10 +24,8 @@ class TFrmMessage : public QDialog {
     QLabel* LbMessage = nullptr;
     QLabel* Image1 = nullptr;
     QPushButton* BtOk = nullptr;
-    int TilesPainted() const { return tilesPainted_; }
 
   protected:
-    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -35,9 +33,7 @@ class TFrmMessage : public QDialog {
     void BtOkClick();
 
     QWidget* mainWindow_;
-    QPixmap tile_;
     bool closing_ = false;
-    int tilesPainted_ = 0;
 };
 
 }  // namespace Numerella

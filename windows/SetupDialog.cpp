@@ -71,10 +71,7 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
 // --- The dialog ----------------------------------------------------------------------
 
 TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
-    : QDialog(mainWindow),
-      s_(s),
-      soundFolder_(std::move(soundFolder)),
-      tile_(":/art/fabric_bg.jpg") {
+    : TiledDialog(mainWindow, ":/art/fabric_bg.jpg", s), soundFolder_(std::move(soundFolder)) {
     setObjectName("FrmSetup");
     setWindowTitle(QStringLiteral("Setup (impostazioni)"));
     setModal(true);
@@ -97,7 +94,7 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(s.Rect(368, 16, 160, 80));
-    Image1->setPixmap(tile_);
+    Image1->setPixmap(Tile());
 
     // A labelled edit: the caption to the left of the edit, 3 pixels apart, centred on
     // its height; the spin button to the right.
@@ -147,10 +144,7 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     BtOK = DesignButton(this, "BtOK", QStringLiteral("OK"), {422, 276, 53, 33}, s);
     BtOK->setDefault(true);  // Enter in an edit confirms the dialog
 
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName("StatusBar1");
-    bar->setSizeGripEnabled(true);
-    StatusBar1 = bar;
+    StatusBar1 = AddStatusBar();
 
     connect(LbeTabMin, &QLineEdit::textChanged, this, &TFrmSetup::LbeTabMinChange);
     connect(LbeTabMax, &QLineEdit::textChanged, this, &TFrmSetup::LbeTabMaxChange);
@@ -192,7 +186,7 @@ Settings TFrmSetup::Esegui(const Settings& current) {
 
 void TFrmSetup::FormActivate() {
     Image1->hide();
-    Image1->resize(tile_.size());  // the tile size
+    Image1->resize(Tile().size());  // the tile size
     LbeTabMin->setText(QString::number(values_.TabellinaMin));
     LbeTabMax->setText(QString::number(values_.TabellinaMax));
     LbeTempoMax->setText(QString::number(values_.SecondiMax));
@@ -261,16 +255,6 @@ void TFrmSetup::BtOKClick() {
 
 void TFrmSetup::BtEsciClick() {
     reject();
-}
-
-void TFrmSetup::paintEvent(QPaintEvent* e) {
-    tilesPainted_ = PaintTiled(this, tile_);
-    QDialog::paintEvent(e);
-}
-
-void TFrmSetup::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    StatusBar1->setGeometry(0, height() - s_(19), width(), s_(19));
 }
 
 }  // namespace Numerella

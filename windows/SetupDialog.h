@@ -47,7 +47,7 @@ class TUpDown : public QWidget {
 
 }  // namespace Ui
 
-class TFrmSetup : public QDialog {
+class TFrmSetup : public Ui::TiledDialog {
     Q_OBJECT
   public:
     // soundFolder: where the file chooser starts, the program's folder + "suoni".
@@ -87,11 +87,6 @@ class TFrmSetup : public QDialog {
     QPushButton* BtEsci = nullptr;
     QPushButton* BtOK = nullptr;
     QWidget* StatusBar1 = nullptr;
-    int TilesPainted() const { return tilesPainted_; }
-
-  protected:
-    void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
     void FormActivate();
@@ -104,10 +99,7 @@ class TFrmSetup : public QDialog {
     void BtOKClick();
     void BtEsciClick();
 
-    Ui::Scaler s_;
     QString soundFolder_;
-    QPixmap tile_;
-    int tilesPainted_ = 0;
     Settings values_;  // what Esegui hands back
 };
 

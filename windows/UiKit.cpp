@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QWidget>
 #include <cmath>
 
@@ -99,6 +100,28 @@ int PaintTiled(QWidget* window, const QPixmap& tile) {
     return drawn;
 }
 
+TiledDialog::TiledDialog(QWidget* parent, const QString& picture, const Scaler& s)
+    : QDialog(parent), s_(s), tile_(picture) {}
+
+QWidget* TiledDialog::AddStatusBar() {
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName("StatusBar1");
+    statusBar_ = bar;
+    return bar;
+}
+
+void TiledDialog::paintEvent(QPaintEvent* e) {
+    tilesPainted_ = PaintTiled(this, tile_);
+    QDialog::paintEvent(e);
+}
+
+void TiledDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (statusBar_) {
+        statusBar_->setGeometry(0, height() - s_(19), width(), s_(19));
+    }
+}
+
 TPanel::TPanel(QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -121,23 +144,75 @@ QColor TPanel::FontColour() const {
     return palette().color(QPalette::WindowText);
 }
 
-void TPanel::mousePressEvent(QMouseEvent* e) {
+namespace {
+
+// Press and release of the left button inside the widget make a click.
+void Press(QMouseEvent* e, bool& pressed) {
     if (e->button() == Qt::LeftButton) {
+        pressed = true;
+    }
+    e->accept();
+}
+bool Release(QWidget* w, QMouseEvent* e, bool& pressed) {
+    const bool click =
+        e->button() == Qt::LeftButton && pressed && w->rect().contains(e->position().toPoint());
+    if (e->button() == Qt::LeftButton) {
+        pressed = false;
+    }
+    e->accept();
+    return click;
+}
+
+}  // namespace
+
+void TPanel::mousePressEvent(QMouseEvent* e) {
+    Press(e, pressed_);
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* e) {
+    if (Release(this, e, pressed_)) {
         emit clicked();
     }
-    QLabel::mousePressEvent(e);
 }
 
 void TPanel::mouseMoveEvent(QMouseEvent* e) {
     emit mouseMoved();
-    QLabel::mouseMoveEvent(e);
+    e->accept();
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) {
+    Press(e, pressed_);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+    if (Release(this, e, pressed_)) {
         emit clicked();
     }
-    QLabel::mousePressEvent(e);
+}
+
+void PanelRegistry::Register(const QString& name, TPanel* panel) {
+    panel->setObjectName(name);
+    entries_.emplace_back(name, panel);
+}
+
+TPanel* PanelRegistry::Find(const QString& name) const {
+    for (const auto& [key, panel] : entries_) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+void TileHighlight::Over(TPanel* tile) {
+    PannelloSotto->SetColour(ColoreSotto);
+    ColoreSotto = tile->Colour();
+    tile->SetColour(hover_);
+    PannelloSotto = tile;
+}
+
+void TileHighlight::Off() {
+    PannelloSotto->SetColour(ColoreSotto);
 }
 
 }  // namespace Numerella::Ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDialog>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QValidator>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QPushButton;
 class QWidget;
@@ -73,6 +76,26 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
 // Returns the number of pictures drawn.
 int PaintTiled(QWidget* window, const QPixmap& tile);
 
+// A dialog whose background is its picture tiled from the top-left corner (see
+// PaintTiled), optionally with an empty status bar along its bottom edge.
+class TiledDialog : public QDialog {
+  public:
+    TiledDialog(QWidget* parent, const QString& picture, const Scaler& s);
+    const QPixmap& Tile() const { return tile_; }
+    int TilesPainted() const { return tilesPainted_; }  // by the last repaint
+
+  protected:
+    QWidget* AddStatusBar();  // 19 design pixels high, kept at the bottom
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    Scaler s_;
+
+  private:
+    QPixmap tile_;
+    int tilesPainted_ = 0;
+    QWidget* statusBar_ = nullptr;
+};
+
 // Accepts only texts that Windows-1252 can hold, so that a name reaches the report, the
 // log's file name and the hall of fame as it was typed.
 class Cp1252Validator : public QValidator {
@@ -97,14 +120,47 @@ class TPanel : public QLabel {
     void mouseMoved();
 
   protected:
+    // A click is a press and a release inside the panel, as on a push button: a press
+    // that slides off cancels it.
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    // A move over the panel ends here: it never reaches the window beneath, whose own
+    // mouse-move handler takes the highlight off.
     void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
     QColor colour_;
+    bool pressed_ = false;
 };
 
-// A transparent label that reports clicks.
+// The registry of a window's run-time panels, in creation order. Look-up ignores letter
+// case and returns the first match, or nullptr.
+class PanelRegistry {
+  public:
+    void Register(const QString& name, TPanel* panel);  // the name becomes the object name
+    TPanel* Find(const QString& name) const;
+    const std::vector<std::pair<QString, TPanel*>>& Entries() const { return entries_; }
+
+  private:
+    std::vector<std::pair<QString, TPanel*>> entries_;
+};
+
+// The tile under the mouse wears the highlight colour; the tile before it gets its own
+// colour back first, so repeated moves never lose a tile's true colour.
+class TileHighlight {
+  public:
+    TileHighlight(TPanel* start, QColor hover)
+        : PannelloSotto(start), ColoreSotto(start->Colour()), hover_(hover) {}
+    void Over(TPanel* tile);  // PnNumero0MouseMove
+    void Off();               // FormMouseMove
+    TPanel* PannelloSotto;
+    QColor ColoreSotto;
+
+  private:
+    QColor hover_;
+};
+
+// A transparent label that reports clicks (a press and a release inside it).
 class ClickLabel : public QLabel {
     Q_OBJECT
   public:
@@ -114,6 +170,10 @@ class ClickLabel : public QLabel {
 
   protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+  private:
+    bool pressed_ = false;
 };
 
 }  // namespace Numerella::Ui

@@ -19,6 +19,21 @@ namespace NumerellaTest {
 
 using Numerella::TileColour;
 
+// Actions queued by a test, run at the next "process pending events" point of the rules,
+// one batch per point: clicks and keys that arrive while the rules wait.
+class EventQueue : public std::deque<std::vector<std::function<void()>>> {
+  public:
+    void RunNext() {
+        if (!empty()) {
+            auto batch = std::move(front());
+            pop_front();
+            for (auto& action : batch) {
+                action();
+            }
+        }
+    }
+};
+
 class RecordingWindow : public Numerella::GameEffects {
   public:
     // Every effect, in order, as a short text: "text:..", "marker:3:on", "counter:2:red",
@@ -34,8 +49,7 @@ class RecordingWindow : public Numerella::GameEffects {
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
 
-    // Actions run at the next "process pending events" point, one batch per point.
-    std::deque<std::vector<std::function<void()>>> queued;
+    EventQueue queued;
     // Run when a warning box is shown, before it returns.
     std::function<void()> onWarning;
 
@@ -73,13 +87,7 @@ class RecordingWindow : public Numerella::GameEffects {
     void RestartSoundtrack() override { log.push_back("soundtrack"); }
     void ProcessPendingEvents() override {
         log.push_back("events");
-        if (!queued.empty()) {
-            auto batch = std::move(queued.front());
-            queued.pop_front();
-            for (auto& action : batch) {
-                action();
-            }
-        }
+        queued.RunNext();
     }
     void SetTimerInterval(std::int32_t ms) override {
         interval = ms;

@@ -28,8 +28,7 @@ class RecordingTraining : public TrainingEffects {
     std::string tiles[11];
     std::string question, esatti, errati;
     std::vector<std::string> errors;
-    // Actions run at the next "process pending events" point, one batch per point.
-    std::deque<std::vector<std::function<void()>>> queued;
+    NumerellaTest::EventQueue queued;
     std::function<void(double)> onWait;
 
     void SetRow(std::int32_t n, const std::string& text, Rgb) override { rowText[n] = text; }
@@ -48,13 +47,7 @@ class RecordingTraining : public TrainingEffects {
     void SetErrati(const std::string& t) override { errati = t; }
     void ProcessPendingEvents() override {
         log.push_back("events");
-        if (!queued.empty()) {
-            auto batch = std::move(queued.front());
-            queued.pop_front();
-            for (auto& action : batch) {
-                action();
-            }
-        }
+        queued.RunNext();
     }
     void Wait(double s) override {
         log.push_back("wait:" + std::to_string(static_cast<int>(s * 1000)));

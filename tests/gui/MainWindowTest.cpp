@@ -379,6 +379,47 @@ class MainWindowTest : public QObject {
         QCOMPARE(p.Tile(6)->Colour(), Colours::kCream);
     }
 
+    void theHighlightFollowsRealMouseMoves() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        QTest::mouseMove(p.Tile(5), p.Tile(5)->rect().center());
+        QCOMPARE(p.Tile(5)->Colour(), Colours::kHover);
+        QTest::mouseMove(p.Tile(6), p.Tile(6)->rect().center());
+        QCOMPARE(p.Tile(5)->Colour(), Colours::kCream);
+        QCOMPARE(p.Tile(6)->Colour(), Colours::kHover);
+        QTest::mouseMove(p.Tile(6), QPoint(p.Tile(6)->width() - 2, 3));  // within the tile
+        QCOMPARE(p.Tile(6)->Colour(), Colours::kHover);
+        QTest::mouseMove(p.main, QPoint(525, 300));  // the background beside the grid
+        QCOMPARE(p.Tile(6)->Colour(), Colours::kCream);
+    }
+
+    void aPressThatSlidesOffATileAnswersNothing() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        TPanel* tile = p.Tile(p.Product());
+        QTest::mousePress(tile, Qt::LeftButton);
+        QCOMPARE(p.main->Rules().Conta(), 0);  // nothing on the press alone
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(-30, tile->height() / 2));
+        QCOMPARE(p.main->Rules().Conta(), 0);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(p.main->Rules().Conta(), 1);
+    }
+
+    void aPressThatSlidesOffTheTitleOpensNothing() {
+        Program p;
+        bool opened = false;
+        QTimer::singleShot(100, [&] {
+            opened = p.licenza->isVisible();
+            p.licenza->reject();
+        });
+        QTest::mousePress(p.main->LbTitolo, Qt::LeftButton);
+        QTest::mouseRelease(p.main->LbTitolo, Qt::LeftButton, {}, QPoint(-10, -10));
+        QTest::qWait(200);
+        QVERIFY(!opened);
+    }
+
     void theLoudspeakerTogglesTheMusic() {
         Program p;
         QVERIFY(p.main->BtsPlayOn->isVisible());

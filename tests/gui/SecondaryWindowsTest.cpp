@@ -64,9 +64,15 @@ class SecondaryWindowsTest : public QObject {
         Program p;
         QStringList opened;
         p.licenza->openUrl = [&](const QString& url) { opened << url; };
-        QTest::mouseClick(p.licenza->LbSito, Qt::LeftButton);
-        QTest::mouseClick(p.licenza->LbMail, Qt::LeftButton);
-        p.licenza->UrlMailClick(p.licenza->BtOk);
+        p.InModal(
+            p.licenza,
+            [&] {
+                QTest::mouseClick(p.licenza->LbSito, Qt::LeftButton);
+                QTest::mouseClick(p.licenza->LbMail, Qt::LeftButton);
+                p.licenza->UrlMailClick(p.licenza->BtOk);
+                QTest::mouseClick(p.licenza->BtOk, Qt::LeftButton);
+            },
+            p.main->LbTitolo);
         QCOMPARE(opened, QStringList({Numerella::AuthorWebAddress(),
                                       "mailto:" + Numerella::AuthorMailAddress()}));
     }

@@ -20,7 +20,7 @@
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/SetupDialog.h"
-#include "windows/Shells.h"
+#include "windows/TrainingWindow.h"
 
 namespace NumerellaTest {
 
@@ -34,6 +34,8 @@ struct Program {
     Numerella::TFrmLicenza* licenza = nullptr;
     Numerella::TFrmMessage* message = nullptr;
     std::vector<std::int64_t> waits;
+    std::vector<double> trainingWaits;
+    std::function<void(double)> onTrainingWait;
     QTimer warningCloser;
     int warningsClosed = 0;
     QStringList warningTexts;
@@ -63,7 +65,13 @@ struct Program {
         Numerella::ProgramOptions options{
             Numerella::ProgramFiles::BesideExecutable(dir.filePath("Numerella").toStdString()),
             std::move(recorder), Numerella::Ui::Scaler(1.0),
-            [this](std::int64_t s) { waits.push_back(s); }};
+            [this](std::int64_t s) { waits.push_back(s); },
+            [this](double s) {
+                trainingWaits.push_back(s);
+                if (onTrainingWait) {
+                    onTrainingWait(s);
+                }
+            }};
         program = std::make_unique<Numerella::Program>(std::move(options));
         main = &program->Main();
         setup = program->FrmSetup;
@@ -98,14 +106,24 @@ struct Program {
     // main window has applied what came back.
     void InSetup(const std::function<void(Numerella::TFrmSetup*)>& act,
                  QPushButton* button = nullptr) {
-        QTimer::singleShot(0, [this, act] {
-            QTRY_VERIFY(setup->isVisible());
-            act(setup);
-            if (setup->isVisible()) {  // a check in act failed before closing it
-                setup->reject();
+        InModal(
+            setup, [&] { act(setup); }, button ? button : main->BtSetup);
+    }
+    // The same for the training window, opened with one of the Training buttons.
+    void InTraining(const std::function<void(Numerella::TFrmTraining*)>& act,
+                    QPushButton* button = nullptr) {
+        InModal(
+            training, [&] { act(training); }, button ? button : main->BtTraining);
+    }
+    void InModal(QDialog* dialog, const std::function<void()>& act, QWidget* opener) {
+        QTimer::singleShot(0, [dialog, act] {
+            QTRY_VERIFY(dialog->isVisible());
+            act();
+            if (dialog->isVisible()) {  // a check in act failed before closing it
+                dialog->reject();
             }
         });
-        QTest::mouseClick(button ? button : main->BtSetup, Qt::LeftButton);
+        QTest::mouseClick(opener, Qt::LeftButton);
     }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
