@@ -67,6 +67,16 @@ xdotool mousemove --window "$dlg" 470 160 click 1
 shot 09-setup-no-music 0.5 "$dlg"
 xdotool mousemove --window "$dlg" 388 292 click 1  # NO
 sleep 0.5
+# The training window mid-question, on the table of 7.
+click 566 220
+trn=$(xdotool search --sync --onlyvisible --name '^Training \(allenamento - ripasso\)$' | head -n 1)
+sleep 0.5
+xdotool mousemove --window "$trn" 160 38 click 1
+sleep 0.5
+xdotool key Down Down Down Down Down Down Return
+shot 10-training 2.0 "$trn"
+xdotool mousemove --window "$trn" 650 416 click 1  # Fine
+sleep 0.5
 click 400 100; shot 07-about 1.0; xdotool key Return; sleep 0.5
 xdotool mousemove --window "$win" 100 220 click 1 type --delay 60 "Giulia"
 click 354 220; shot 02-greeting
