@@ -14,6 +14,7 @@
 
 #include "store/FileStore.h"
 #include "support/MyPro.h"
+#include "support/Text1252.h"
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/SetupDialog.h"
@@ -31,6 +32,7 @@ constexpr int kStatusHeight = 19;
 constexpr int kMarkers = 14;
 constexpr int kCounters = 10;
 constexpr int kTiles = 100;
+constexpr int kNameLength = 20;  // characters a player can type
 
 QColor ColourOf(TileColour c) {
     switch (c) {
@@ -157,6 +159,7 @@ void TFrmMain::CreateControls() {
         l->setObjectName(name);
         l->setGeometry(s_.Rect(r.x(), r.y(), r.width(), r.height()));
         l->setFont(f);
+        l->setTextFormat(Qt::PlainText);  // names and file texts are never markup
         SetRoleColour(l, QPalette::WindowText, c);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         return l;
@@ -209,7 +212,11 @@ void TFrmMain::CreateControls() {
     LbeNome->setObjectName("LbeNome");
     LbeNome->setGeometry(s_.Rect(20, 204, 305, 33));
     LbeNome->setFont(edit);
-    LbeNome->setMaxLength(20);
+    LbeNome->setMaxLength(kNameLength);
+    // Deleting from a longer stored name lowers the limit again, down to 20.
+    connect(LbeNome, &QLineEdit::textEdited, this, [this](const QString& text) {
+        LbeNome->setMaxLength(std::max<int>(kNameLength, static_cast<int>(text.size())));
+    });
     LbeNome->setValidator(new Cp1252Validator(LbeNome));
     LbeNome->setAccessibleName(LbeNomeLabel->text());
     LbeNomeLabel->setBuddy(LbeNome);
@@ -350,7 +357,11 @@ void TFrmMain::AnchorRight(QWidget* w, bool bottomToo) {
 void TFrmMain::FormCreate() {
     // 1. The settings file.
     const StartupSettings read = settingsFile_.Read();
-    LbeNome->setText(FromCp1252(read.lastPlayer));
+    // A name never holds control characters, whatever a hand-edited file says; and the
+    // 20-character limit is on typing only: a longer stored name is shown whole.
+    const QString lastPlayer = FromCp1252(WithoutControls(read.lastPlayer));
+    LbeNome->setMaxLength(std::max<int>(kNameLength, static_cast<int>(lastPlayer.size())));
+    LbeNome->setText(lastPlayer);
     rules_->SetImpostazioni(read.settings);
 
     // 2. The status bar: 35 % of its width, rounded down, then the rest.

@@ -18,10 +18,20 @@ QString ToQ(const std::string& utf8) {
 
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes) {
     QSaveFile file(ToQ(path));
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                        static_cast<qint64>(bytes.size()) &&
-                    file.commit();
+    // Unbuffered: every write reaches the system at once, so a full disk (or any other
+    // failing write) is seen here and the old file stays; a buffered write of a small
+    // file would only fail at the final flush.
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const qint64 n = file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok) {
+        file.cancelWriting();
+    }
+    ok = file.commit() && ok;  // commit() syncs the temporary before the rename
     if (ok) {
         return std::nullopt;
     }
@@ -35,7 +45,9 @@ FileBytes ReadWholeFile(const std::string& path) {
         return {ReadStatus::Missing, {}};
     }
     QFile file(qpath);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: a named pipe or a device would block the program or
+    // never end.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         return {ReadStatus::Unreadable, {}};
     }
     const QByteArray data = file.readAll();

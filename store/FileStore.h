@@ -8,8 +8,9 @@
 namespace Numerella {
 
 // Writes the bytes to a temporary file beside the target and renames it over the old
-// one (QSaveFile), so a crash or a full disk never leaves half a file. Returns the
-// error text "Cannot create file <path>" on failure, nothing on success.
+// one (QSaveFile) only when every write and the sync succeeded, so a crash or a full
+// disk never leaves half a file or an empty one. Returns the error text
+// "Cannot create file <path>" on failure (the old file untouched), nothing on success.
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes);
 
 enum class ReadStatus { Read, Missing, Unreadable };
@@ -19,8 +20,9 @@ struct FileBytes {
     std::string bytes;
 };
 
-// Reads a whole file. A path that does not exist is Missing; one that exists but
-// cannot be opened or read (a folder, no permission, an I/O error) is Unreadable.
+// Reads a whole file. A path that does not exist is Missing; one that exists but is no
+// regular file (a folder, a named pipe, a device) or cannot be opened or read (no
+// permission, an I/O error) is Unreadable.
 FileBytes ReadWholeFile(const std::string& path);
 
 // Splits the bytes of a text file into lines: CR LF, lone CR and lone LF end a line, the

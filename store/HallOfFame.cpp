@@ -46,7 +46,11 @@ void HallOfFame::Load() {
         unreadable_ = true;
         return;
     }
-    const std::vector<std::string> lines = SplitTextLines(file.bytes);
+    LoadBytes(file.bytes);
+}
+
+void HallOfFame::LoadBytes(const std::string& bytes) {
+    const std::vector<std::string> lines = SplitTextLines(bytes);
     // Validate, then install: the lines are ordered apart and replace the list at the end.
     // A stable sort keeps the first of equal lines, as adding them one by one would.
     std::vector<Entry> loaded;
@@ -62,6 +66,11 @@ void HallOfFame::Load() {
         auto equal = [this](const Entry& a, const Entry& b) { return Compare(a, b) == 0; };
         loaded.erase(std::unique(loaded.begin(), loaded.end(), equal), loaded.end());
     }
+    // What the next save would lose (lines after a NUL, lines equal to another) is kept
+    // in a copy of the file before that save.
+    const bool dropped = bytes.find('\0') != std::string::npos || loaded.size() < lines.size();
+    original_ = dropped ? bytes : std::string();
+    backupPending_ = dropped;
     entries_ = std::move(loaded);
 }
 
@@ -80,11 +89,18 @@ void HallOfFame::Clear() {
     entries_.clear();
 }
 
-std::optional<std::string> HallOfFame::Save() const {
+std::optional<std::string> HallOfFame::Save() {
     if (unreadable_) {
         return "Cannot read file " + Utf8ToCp1252(path_) +
                "\r\nThe hall of fame is not saved until the program is restarted, so that its "
                "lines are not lost.";
+    }
+    if (backupPending_) {
+        if (auto error = SaveWholeFile(BackupPath(), original_)) {
+            return error;  // no save without the copy
+        }
+        backupPending_ = false;
+        original_.clear();
     }
     return SaveWholeFile(path_, JoinCrLf(Lines()));
 }

@@ -30,6 +30,11 @@ class HallOfFame {
     // that exists but cannot be read gives an empty list too, and then the list is never
     // saved in this run, so the lines on disk are not replaced by a shorter list.
     void Load();
+    // The same from the file's bytes (as read). Loading stops at the first NUL, as the
+    // program always has; when that or merging equal lines drops anything, the first
+    // save of the run first keeps the file as it was at BackupPath().
+    void LoadBytes(const std::string& bytes);
+    std::string BackupPath() const { return path_ + ".bak"; }
 
     // Adds a line at its place; false when an equal line is already held.
     bool Add(const std::string& line);
@@ -38,7 +43,7 @@ class HallOfFame {
 
     // Writes every line followed by CR LF, atomically. Returns the error text for the
     // error box, or nothing.
-    std::optional<std::string> Save() const;
+    std::optional<std::string> Save();
 
     std::size_t Count() const { return entries_.size(); }
     const std::string& Line(std::size_t i) const { return entries_[i].line; }
@@ -61,6 +66,8 @@ class HallOfFame {
     std::unique_ptr<QCollator> collator_;
     std::vector<Entry> entries_;
     bool unreadable_ = false;
+    bool backupPending_ = false;
+    std::string original_;  // the file as read, while its copy is still to be made
 };
 
 }  // namespace Numerella

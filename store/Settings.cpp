@@ -23,8 +23,8 @@ std::int32_t CalcolaIntervallo(std::int32_t secondiMax, std::int32_t lineeSecond
     // Evaluated in extended precision, as the rest of the game arithmetic.
     const long double value =
         std::trunc(static_cast<long double>(secondiMax) / lineeSecondi * 1000.0L);
-    if (value >= static_cast<long double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::numeric_limits<std::int32_t>::max();
+    if (value >= kIntervalloMassimo) {
+        return kIntervalloMassimo;
     }
     return static_cast<std::int32_t>(value);
 }

@@ -28,8 +28,13 @@ struct Settings {
 // Every place where a setting enters the program passes it through here.
 void KeepTimingUsable(Settings& s);
 
+// The longest timer period: one minute a marker. The setup dialog gives at most 3333 ms
+// (20 seconds over 6 steps); a hand-edited SecondiMax of millions would otherwise set a
+// period so long that neither a timeout nor Stop (handled at a tick) ever ends the game.
+inline constexpr std::int32_t kIntervalloMassimo = 60'000;
+
 // Timer period in milliseconds: SecondiMax / LineeSecondi x 1000, truncated toward zero,
-// held within a 32-bit integer.
+// at most kIntervalloMassimo.
 std::int32_t CalcolaIntervallo(std::int32_t secondiMax, std::int32_t lineeSecondi);
 
 }  // namespace Numerella

@@ -51,6 +51,21 @@ char ByteOf(char32_t cp) {
 
 }  // namespace
 
+bool IsControl1252(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] == 0);
+}
+
+std::string WithoutControls(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (!IsControl1252(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string Cp1252ToUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -19,6 +19,14 @@ std::string Utf8ToCp1252(const std::string& text);
 std::u16string Cp1252ToUtf16(const std::string& text);
 std::string Utf16ToCp1252(const std::u16string& text);
 
+// True for a control character: C0 (0x00..0x1F), DEL, and the bytes that Windows-1252
+// leaves unassigned, which stand for the C1 controls of the same value.
+bool IsControl1252(char c);
+
+// The text without its control characters. A player's name never holds one: a NUL
+// would end the hall-of-fame file early, a line break would split its entry.
+std::string WithoutControls(const std::string& text);
+
 // The text with every character that a file name cannot hold replaced by '_': the
 // folder separators \ and /, and : * ? < > | " and the control characters. The result
 // can never name another folder, on any system.

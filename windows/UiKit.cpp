@@ -78,7 +78,8 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
 
 QValidator::State Cp1252Validator::validate(QString& input, int&) const {
     for (const QChar c : input) {
-        if (c != QLatin1Char('?') && ToCp1252(QString(c)) == "?") {
+        if (c.category() == QChar::Other_Control ||
+            (c != QLatin1Char('?') && ToCp1252(QString(c)) == "?")) {
             return Invalid;
         }
     }

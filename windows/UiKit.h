@@ -96,8 +96,9 @@ class TiledDialog : public QDialog {
     QWidget* statusBar_ = nullptr;
 };
 
-// Accepts only texts that Windows-1252 can hold, so that a name reaches the report, the
-// log's file name and the hall of fame as it was typed.
+// Accepts only texts that Windows-1252 can hold and that hold no control character, so
+// that a name reaches the report, the log's file name and the hall of fame as it was
+// typed (a pasted line break or NUL would split or cut their lines).
 class Cp1252Validator : public QValidator {
   public:
     using QValidator::QValidator;

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, Period,
                                            // values the dialog cannot give
                                            PeriodCase{0, 10, 800}, PeriodCase{8, 0, 800},
                                            PeriodCase{-3, -7, 800}, PeriodCase{1, 3000, 0},
-                                           PeriodCase{2147483647, 1, 2147483647}));
+                                           // held at a minute a marker, so a game ends
+                                           PeriodCase{60, 1, 60000}, PeriodCase{61, 1, 60000},
+                                           PeriodCase{2147483647, 1, 60000}));
 
 TEST(PeriodRange, EqualsTheIntegerQuotientOverTheUsefulRange) {
     for (std::int32_t s = 1; s <= 60; ++s) {

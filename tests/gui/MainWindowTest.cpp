@@ -1,5 +1,6 @@
 // The main window: construction, screens, play by mouse and keyboard, hall-of-fame page.
 #include <QAccessible>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -208,6 +209,67 @@ class MainWindowTest : public QObject {
         QCOMPARE(p.main->LbeNome->text(), QString::fromUtf8("Zoë  Martina Bianchi"));
         p.SignIn(p.main->LbeNome->text());
         QCOMPARE(p.main->Rules().NomeGiocatore(), std::string("Zo\xEB  Martina Bianchi"));
+    }
+
+    void aNameIsShownAsPlainText() {
+        Program p;
+        p.SignIn("<i>Bob");
+        QCOMPARE(p.main->LbCiao->text(), QString("Ciao, <i>Bob, iniziamo?"));
+        QCOMPARE(p.main->LbCiao->textFormat(), Qt::PlainText);
+        p.StartGame();
+        QCOMPARE(p.main->LbPlay->textFormat(), Qt::PlainText);
+        for (QLabel* l : p.main->findChildren<QLabel*>()) {
+            if (l->isVisible() && !qobject_cast<TPanel*>(l)) {
+                QVERIFY2(l->textFormat() == Qt::PlainText || !l->text().contains('<'),
+                         qPrintable(l->objectName()));
+            }
+        }
+    }
+
+    void aLongStoredNameIsKeptWholeUntilTyped() {
+        const QByteArray longName = "Maria Margherita Bianchi Rossi";  // 30 characters
+        Program p("[GIOCATORI]\r\nLastPlayer=" + longName + "\r\n");
+        QCOMPARE(p.main->LbeNome->text(), QString(longName));
+        QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
+        QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=" + longName + "\r\n"));
+    }
+
+    void typingStopsAtTwentyCharacters() {
+        Program p;
+        p.main->LbeNome->setFocus();
+        QTest::keyClicks(p.main->LbeNome, "Maria Margherita Bianchi");
+        QCOMPARE(p.main->LbeNome->text(), QString("Maria Margherita Bia"));
+    }
+
+    void aNameNeverHoldsControlCharacters() {
+        Program p(
+            QByteArray("[GIOCATORI]\r\nLastPlayer=An\tn\x01"
+                       "a\r\n"));
+        QCOMPARE(p.main->LbeNome->text(), QString("Anna"));
+        // A pasted name goes in; one with a line break or a tab is refused whole.
+        p.main->LbeNome->setFocus();
+        const QStringList pastes = {"Carla", "Bob\nRossi", "Bob\tRossi",
+                                    QString("Bob") + QChar(0x85)};
+        QStringList after;
+        for (const QString& paste : pastes) {
+            QApplication::clipboard()->setText(paste);
+            p.main->LbeNome->selectAll();
+            QTest::keyClick(p.main->LbeNome, Qt::Key_V, Qt::ControlModifier);
+            after << p.main->LbeNome->text();
+        }
+        QCOMPARE(after, QStringList({"Carla", "Carla", "Carla", "Carla"}));
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Tab);  // Tab moves on, it types nothing
+        QCOMPARE(p.main->LbeNome->text(), QString("Carla"));
+        QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
+        QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Carla\r\n"));
+    }
+
+    void aHugeSecondiMaxStillLetsTheClockTick() {
+        Program p("[PARAMETRI]\r\nSecondiMax=2147483647\r\nLineeSecondi=10\r\n");
+        p.SignIn("Anna");
+        p.StartGame();
+        QVERIFY(p.main->Timer1->isActive());
+        QCOMPARE(p.main->Timer1->interval(), 60000);
     }
 
     void aGameByTilesEndsOnTheReportScreen() {
