@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -182,7 +183,7 @@ void TFrmMain::CreateControls() {
         b->setIcon(QIcon(picture));
         b->setIconSize(QSize(s_(32), s_(32)));
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::StrongFocus);  // Space toggles the music from the keyboard
         b->setToolTip(hint);
         b->setAccessibleName(hint);
         b->hide();
@@ -201,6 +202,12 @@ void TFrmMain::CreateControls() {
     SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kGray);
     LbTitolo->setCursor(Qt::PointingHandCursor);
     LbTitolo->setAccessibleName(QStringLiteral("Numerella"));
+    LbTitolo->setAccessibleDescription(QStringLiteral("Informazioni sul programma"));
+    // The About box opens from the keyboard too: the title takes the focus and Enter or
+    // Space, and F1 anywhere in the window.
+    LbTitolo->setFocusPolicy(Qt::TabFocus);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &TFrmMain::LbTitoloClick);
     connect(LbTitolo, &ClickLabel::clicked, this, &TFrmMain::LbTitoloClick);
 
     // 8: the name box with its label above it.
@@ -238,6 +245,7 @@ void TFrmMain::CreateControls() {
     PnNumero0->SetFontColour(Colours::kMaroon);
     PnNumero0->SetColour(Colours::kCream);
     PnNumero0->setAccessibleName("0");
+    PnNumero0->SetClickable(true);
     tiles_[0] = PnNumero0;
     connect(PnNumero0, &TPanel::clicked, this, [this] { rules_->PnNumero0Click(0); });
     connect(PnNumero0, &TPanel::mouseMoved, this, [this] { PnNumero0MouseMove(PnNumero0); });
@@ -276,6 +284,7 @@ void TFrmMain::CreateControls() {
     Memo1->setFont(DesignFont("Lucida Console", 15, true, s_));
     SetRoleColour(Memo1, QPalette::Base, Colours::kMemo);
     Memo1->setReadOnly(true);
+    Memo1->setTabChangesFocus(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setAccessibleName(QStringLiteral("Resoconto"));
@@ -301,6 +310,7 @@ void TFrmMain::CreateControls() {
     Memo2->setFont(DesignFont("Lucida Console", 13, true, s_));
     SetRoleColour(Memo2, QPalette::Base, Colours::kMemo);
     Memo2->setReadOnly(true);
+    Memo2->setTabChangesFocus(true);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -410,6 +420,7 @@ void TFrmMain::FormCreate() {
         p->setFont(PnNumero0->font());
         p->setText(FromCp1252(MyPro::SpaziSinistra(n, 3)));
         p->setAccessibleName(QString::number(n));
+        p->SetClickable(true);
         tiles_[static_cast<std::size_t>(n)] = p;
     }
     // 4 and 8: what depends on the settings (tile availability, marker captions).
@@ -498,9 +509,21 @@ void TFrmMain::ShowHallPage(bool open) {
     }
     PnMemo->resize(open ? 0 : s_(700), PnMemo->height());
     LayOut();
+    // What the page covers can neither take the focus nor be pressed meanwhile.
+    for (QWidget* w : {static_cast<QWidget*>(LbeNome), static_cast<QWidget*>(BtOK),
+                       static_cast<QWidget*>(BtHall), static_cast<QWidget*>(BtTraining),
+                       static_cast<QWidget*>(BtSetup), static_cast<QWidget*>(BtEsci),
+                       static_cast<QWidget*>(BtSI), static_cast<QWidget*>(BtNO),
+                       static_cast<QWidget*>(PnMemo), static_cast<QWidget*>(BtsPlayOn),
+                       static_cast<QWidget*>(BtsPlayOff), static_cast<QWidget*>(LbTitolo)}) {
+        w->setEnabled(!open);
+    }
     for (QWidget* w : {static_cast<QWidget*>(Memo2), static_cast<QWidget*>(BtTorna),
                        static_cast<QWidget*>(BtCancella)}) {
         w->setVisible(open);
+    }
+    if (open) {
+        Memo2->setFocus();
     }
 }
 
@@ -541,6 +564,13 @@ void TFrmMain::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     FormResize();
     LayOut();
+}
+
+// The window manager adds its frame after the window is shown: the title is centred
+// again once the frame (and so the outer width) is known.
+void TFrmMain::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    FormResize();
 }
 
 void TFrmMain::FormResize() {
@@ -600,8 +630,11 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (text.size() == 1 && text[0].unicode() < 128) {
         rules_->FormKeyPress(static_cast<char>(text[0].unicode()));
     }
+    const std::int32_t closed = rules_->Conta();
     rules_->FormKeyDown(VirtualKey(key->key()));
-    return false;
+    // An arrow that confirmed an answer is the answer's: a button with the focus does not
+    // also move the focus with it.
+    return rules_->Conta() != closed;
 }
 
 // --- Handlers ---------------------------------------------------------------------------
@@ -646,7 +679,21 @@ void TFrmMain::BtTornaClick() {
     ShowHallPage(false);
 }
 
+// The hall of fame goes for good: a child's click is asked to be confirmed first, with
+// "No" as the answer that Enter gives.
 void TFrmMain::BtCancellaClick() {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Numerella"),
+                    QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
+                    QMessageBox::NoButton, this);
+    ask.setObjectName("ConfermaCancella");
+    QPushButton* yes = ask.addButton(QString::fromUtf8("Sì"), QMessageBox::YesRole);
+    QPushButton* no = ask.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    ask.setDefaultButton(no);
+    ask.setEscapeButton(no);
+    ask.exec();
+    if (ask.clickedButton() != yes) {
+        return;
+    }
     if (!rules_->SvuotaHallOfFame()) {
         return;  // the error box has been shown; the page keeps its lines
     }
@@ -723,7 +770,12 @@ void TFrmMain::SetMarkerVisible(std::int32_t k, bool visible) {
 
 void TFrmMain::ColourCounter(std::int32_t tile, TileColour colour) {
     if (tile >= 1 && static_cast<std::size_t>(tile) < counters_.size()) {
-        counters_[static_cast<std::size_t>(tile)]->SetColour(ColourOf(colour));
+        TPanel* counter = counters_[static_cast<std::size_t>(tile)];
+        counter->SetColour(ColourOf(colour));
+        // The outcome in words too, for who cannot see the colour.
+        counter->setAccessibleDescription(colour == TileColour::Lime  ? QStringLiteral("giusta")
+                                          : colour == TileColour::Red ? QStringLiteral("sbagliata")
+                                                                      : QString());
     }
 }
 

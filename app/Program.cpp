@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include "windows/AboutBox.h"
@@ -11,6 +12,7 @@ namespace Numerella {
 
 Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     const Ui::Scaler scale = options.scale;
+    Ui::InstallPanelAccessibility();
     // The main window first: the training window and the About box read it while they
     // are created.
     TFrmMain::Options mainOptions{options.files, sound_.get(), scale, options.wait};
@@ -28,6 +30,8 @@ Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     FrmLicenza = new TFrmLicenza(main_.get(), main_->VersionInfo(), scale);
     FrmMessage = new TFrmMessage(main_.get(), scale);
     main_->SetWindows(FrmSetup, FrmTraining, FrmLicenza, FrmMessage);
+    // Enter presses the focused push button in all five windows.
+    qApp->installEventFilter(new Ui::EnterPressesButtons(main_.get()));
 }
 
 // The main window goes first, taking the four others with it; the sound player, which

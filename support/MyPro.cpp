@@ -194,10 +194,7 @@ std::string TimeToStr(TDateTime d) {
 }
 
 void Attendi(std::int64_t secondi) {
-    constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
-    const std::int64_t ms =
-        secondi > kMaxSeconds ? std::numeric_limits<std::int64_t>::max() : secondi * 1000;
-    Numerella::WaitMillis(ms, Numerella::SystemWaitClock());
+    Numerella::WaitMillis(Numerella::WholeSecondsMillis(secondi), Numerella::SystemWaitClock());
 }
 
 void AttendiSec(double secondi) {

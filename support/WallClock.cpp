@@ -38,15 +38,26 @@ std::int64_t WaitMillis(std::int64_t durationMs, const WaitClock& clock, std::in
 }
 
 std::int64_t RoundedMillis(double seconds) {
-    // nearbyint rounds in the current mode, which is to nearest with halves to even.
-    const double ms = std::nearbyint(seconds * 1000.0);
+    // The product is taken exactly (a double's 53 bits times 1000 fit the 64 bits of an
+    // extended double), so only a true half goes to the even neighbour: 0.0025 s, a
+    // double a little above 2.5 ms, waits 3 ms. nearbyint rounds in the current mode, which
+    // is to nearest with halves to even.
+    const long double ms = std::nearbyint(static_cast<long double>(seconds) * 1000.0L);
     if (!(ms > 0)) {
         return 0;
     }
-    if (ms >= 9.2e18) {
+    if (ms >= 9.2e18L) {
         return std::numeric_limits<std::int64_t>::max();
     }
     return static_cast<std::int64_t>(ms);
+}
+
+std::int64_t WholeSecondsMillis(std::int64_t seconds) {
+    constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (seconds < 0) {
+        return 0;
+    }
+    return seconds > kMaxSeconds ? std::numeric_limits<std::int64_t>::max() : seconds * 1000;
 }
 
 WaitClock SystemWaitClock() {

@@ -24,6 +24,10 @@ std::int64_t WaitMillis(std::int64_t durationMs, const WaitClock& clock,
 
 WaitClock SystemWaitClock();
 
+// Whole seconds in milliseconds, held at both ends: a negative time is 0, and no product
+// overflows.
+std::int64_t WholeSecondsMillis(std::int64_t seconds);
+
 // Seconds taken to the nearest millisecond, a product exactly halfway going to the even
 // neighbour; 0 for anything not above 0, the largest count for anything too large.
 std::int64_t RoundedMillis(double seconds);

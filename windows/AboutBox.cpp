@@ -30,7 +30,7 @@ TFrmLicenza::TFrmLicenza(QWidget* mainWindow, const TVersionInfo& versionInfo1, 
     setObjectName("FrmLicenza");
     setWindowTitle(QStringLiteral("Numerella"));
     setModal(true);
-    resize(s(400), s(300));
+    new OuterSize(this, QSize(s(400), s(300)), false);
     setFont(DesignFont("MS Sans Serif", 13, false, s));
     setAutoFillBackground(true);
     SetRoleColour(this, QPalette::Window, palette().color(QPalette::Highlight));

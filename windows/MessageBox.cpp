@@ -16,7 +16,7 @@ TFrmMessage::TFrmMessage(QWidget* mainWindow, Scaler s)
     // A title but no title-bar buttons: OK is the only way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    setFixedSize(s(400), s(300));
+    new OuterSize(this, QSize(s(400), s(300)), true);
     setFont(DesignFont("MS Sans Serif", 13, false, s));
     setCursor(Qt::PointingHandCursor);
 
@@ -64,6 +64,16 @@ void TFrmMessage::keyPressEvent(QKeyEvent* e) {
         return;
     }
     TiledDialog::keyPressEvent(e);
+}
+
+// A window manager that shows title-bar buttons whatever the box asks for (some keep
+// them on every titled window) cannot hide the box: a minimised box comes straight back,
+// since the game waits on it.
+void TFrmMessage::changeEvent(QEvent* e) {
+    TiledDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
 }
 
 void TFrmMessage::closeEvent(QCloseEvent* e) {

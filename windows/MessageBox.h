@@ -27,6 +27,7 @@ class TFrmMessage : public Ui::TiledDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
   private:

@@ -91,6 +91,7 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
     PnNumero0->SetFontColour(Colours::kMaroon);
     PnNumero0->SetColour(Colours::kCream);
     PnNumero0->setAccessibleName(QStringLiteral("0"));
+    PnNumero0->SetClickable(true);
     PnNumero0->hide();
     tiles_[0] = PnNumero0;
 
@@ -132,6 +133,7 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
         tile->SetFontColour(Colours::kMaroon);
         tile->SetColour(Colours::kCream);
         tile->setText(FromCp1252(MyPro::SpaziSinistra(n, 3)));
+        tile->SetClickable(true);
         tile->hide();
         pannelli_.Register(QString("PnNumero%1").arg(n), tile);
         tiles_[static_cast<std::size_t>(n)] = tile;

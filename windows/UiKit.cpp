@@ -1,7 +1,10 @@
 #include "UiKit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -101,6 +104,100 @@ int PaintTiled(QWidget* window, const QPixmap& tile) {
     return drawn;
 }
 
+bool EnterPressesButtons::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    // A key event reaches a button only while it holds the keyboard focus.
+    if (!button || key->isAutoRepeat() ||
+        (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !button->isEnabled() ||
+        !button->isVisible()) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
+namespace {
+
+class PanelAccessible : public QAccessibleWidget {
+  public:
+    explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel) {}
+    TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
+    // Asked each time: a panel may become clickable after its interface was made.
+    QAccessible::Role role() const override {
+        return Panel()->Clickable() ? QAccessible::Button : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString name = Panel()->accessibleName();
+            return name.isEmpty() ? Panel()->text().trimmed() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return Panel()->Clickable() && Panel()->isEnabled() ? QStringList{pressAction()}
+                                                            : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && Panel()->Clickable() && Panel()->isEnabled()) {
+            emit Panel()->clicked();
+        }
+    }
+};
+
+QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("Numerella::Ui::TPanel") && object && object->isWidgetType()) {
+        return new PanelAccessible(static_cast<TPanel*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallPanelAccessibility() {
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(PanelFactory);
+        installed = true;
+    }
+}
+
+OuterSize::OuterSize(QWidget* window, QSize outer, bool fixed)
+    : QObject(window), window_(window), outer_(outer), fixed_(fixed) {
+    Apply();
+    window->installEventFilter(this);
+}
+
+bool OuterSize::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            Apply();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void OuterSize::Apply() {
+    const QSize frame = window_->frameGeometry().size() - window_->size();
+    if (frame == frame_) {
+        return;
+    }
+    frame_ = frame;
+    const QSize client = outer_ - frame;
+    if (fixed_) {
+        window_->setFixedSize(client);
+    } else {
+        window_->resize(client);
+    }
+}
+
 TiledDialog::TiledDialog(QWidget* parent, const QString& picture, const Scaler& s)
     : QDialog(parent), s_(s), tile_(picture) {}
 
@@ -189,6 +286,15 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     if (Release(this, e, pressed_)) {
         emit clicked();
     }
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        e->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(e);
 }
 
 void PanelRegistry::Register(const QString& name, TPanel* panel) {

@@ -76,6 +76,39 @@ QPushButton* DesignButton(QWidget* parent, const char* name, const QString& capt
 // Returns the number of pictures drawn.
 int PaintTiled(QWidget* window, const QPixmap& tile);
 
+// Gives a window an outer size, frame included, as the layout is designed: the client
+// area is the outer size less the frame that the window manager adds. Applied now and
+// again whenever the frame turns out different (it is known only once the window is
+// mapped), never against the player's own resizing.
+class OuterSize : public QObject {
+  public:
+    OuterSize(QWidget* window, QSize outer, bool fixed);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Apply();
+    QWidget* window_;
+    QSize outer_;
+    bool fixed_;
+    QSize frame_{-1, -1};
+};
+
+// Enter or Return on a push button that has the focus presses it, as Space does, in
+// every window of the program (installed once on the application).
+class EnterPressesButtons : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// What assistive technology sees of a panel: a clickable one (a tile) is a button
+// named by its number that can be pressed; the others are static text.
+void InstallPanelAccessibility();
+
 // A dialog whose background is its picture tiled from the top-left corner (see
 // PaintTiled), optionally with an empty status bar along its bottom edge.
 class TiledDialog : public QDialog {
@@ -115,6 +148,9 @@ class TPanel : public QLabel {
     QColor Colour() const { return colour_; }
     void SetFontColour(const QColor& c);
     QColor FontColour() const;
+    // A panel that answers clicks (a tile); assistive technology can press it.
+    void SetClickable(bool on) { clickable_ = on; }
+    bool Clickable() const { return clickable_; }
 
   signals:
     void clicked();
@@ -132,6 +168,7 @@ class TPanel : public QLabel {
   private:
     QColor colour_;
     bool pressed_ = false;
+    bool clickable_ = false;
 };
 
 // The registry of a window's run-time panels, in creation order. Look-up ignores letter
@@ -161,7 +198,8 @@ class TileHighlight {
     QColor hover_;
 };
 
-// A transparent label that reports clicks (a press and a release inside it).
+// A transparent label that reports clicks (a press and a release inside it), and Enter
+// or Space when it has the focus.
 class ClickLabel : public QLabel {
     Q_OBJECT
   public:
@@ -172,6 +210,7 @@ class ClickLabel : public QLabel {
   protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     bool pressed_ = false;

@@ -84,9 +84,30 @@ TEST(Waits, FractionalSecondsRoundHalfToEven) {
     EXPECT_EQ(RoundedMillis(0.015), 15);
     EXPECT_EQ(RoundedMillis(0.04), 40);
     EXPECT_EQ(RoundedMillis(0.0004), 0);
+    // The double nearest 0.0025 lies a little above it: 2.5000000000000000520 ms.
+    EXPECT_EQ(RoundedMillis(0.0025), 3);
+    EXPECT_EQ(RoundedMillis(0.0005), 1);
+    EXPECT_EQ(RoundedMillis(0.0625), 62);  // an exact half still goes to the even one
     EXPECT_EQ(RoundedMillis(-1.0), 0);
     EXPECT_EQ(RoundedMillis(1e300), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(RoundedMillis(std::nan("")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole seconds far below zero wait nothing, and no count overflows (the sanitizer build
+// would stop on an overflowing product).
+TEST(Waits, WholeSecondsAreHeldAtBothEnds) {
+    using Numerella::WholeSecondsMillis;
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(WholeSecondsMillis(2), 2000);
+    EXPECT_EQ(WholeSecondsMillis(0), 0);
+    EXPECT_EQ(WholeSecondsMillis(-1), 0);
+    EXPECT_EQ(WholeSecondsMillis(std::numeric_limits<std::int64_t>::min()), 0);
+    EXPECT_EQ(WholeSecondsMillis(kMax / 1000), kMax / 1000 * 1000);
+    EXPECT_EQ(WholeSecondsMillis(kMax / 1000 + 1), kMax);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ struct Program {
     int warningsClosed = 0;
     QStringList warningTexts;
     QStringList errorTexts;  // error boxes, closed as they come up
+    QStringList questions;   // questions asked, answered with `answer`
+    QString answer = QString::fromUtf8("Sì");
     // The sound calls made so far, taken as each warning box came up.
     std::vector<std::vector<std::string>> soundAtWarning;
     QString previousFolder = QDir::currentPath();
@@ -82,6 +84,15 @@ struct Program {
         // Presses OK on every warning box as soon as it is up.
         QObject::connect(&warningCloser, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (box->objectName() == "ConfermaCancella") {
+                    questions << box->text();
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() == answer) {
+                            QTest::mouseClick(b, Qt::LeftButton);
+                        }
+                    }
+                    return;
+                }
                 errorTexts << box->text();
                 box->accept();
                 return;
