@@ -531,6 +531,10 @@ void TFrmMain::ShowHallPage(bool open) {
 
 void TFrmMain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The window manager's frame comes a moment later: centre the title again then.
+    for (int ms : {50, 250, 600}) {
+        QTimer::singleShot(ms, this, [this] { FormResize(); });
+    }
     if (!activated_) {
         activated_ = true;
         FormActivate();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -174,6 +175,13 @@ OuterSize::OuterSize(QWidget* window, QSize outer, bool fixed)
 bool OuterSize::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
+            // The window manager tells its frame a moment after the window is mapped,
+            // not always with an event of its own.
+            for (int ms : {50, 250, 600}) {
+                QTimer::singleShot(ms, this, [this] { Apply(); });
+            }
+            Apply();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
             Apply();
