@@ -1,7 +1,10 @@
 // Numerella: start-up. Builds the program's five windows and runs the event loop until
 // the main window closes.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "app/Program.h"
 #include "app/QtSoundPlayer.h"
@@ -12,8 +15,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Numerella"));
     Numerella::Ui::RegisterFontSubstitutes();
 
-    const Numerella::ProgramFiles files = Numerella::ProgramFiles::BesideExecutable(
-        QCoreApplication::applicationFilePath().toStdString());
+    // Run from a folder holding its sounds, the program keeps its files beside itself;
+    // installed, in the user's data folder, with its sounds where they were installed.
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString sounds =
+        QDir::cleanPath(QFileInfo(exe).absolutePath() + "/" NUMERELLA_DATA_FROM_BIN);
+    const Numerella::ProgramFiles files = Numerella::ProgramFiles::ForExecutable(
+        exe.toStdString(), data.toStdString() + "/", sounds.toStdString() + "/");
     auto sound = std::make_unique<Numerella::QtSoundPlayer>(
         [files](const std::string& stored) { return files.SoundPath(stored); });
     Numerella::ProgramOptions options{

@@ -1,6 +1,11 @@
 #include "ProgramFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "store/FileStore.h"
+#include "store/Settings.h"
+#include "support/Text1252.h"
 
 namespace Numerella {
 
@@ -8,32 +13,59 @@ ProgramFiles ProgramFiles::BesideExecutable(std::string exePath) {
     return ProgramFiles(std::move(exePath));
 }
 
+ProgramFiles ProgramFiles::Installed(std::string exePath, std::string dataFolder,
+                                     std::string soundFolder) {
+    ProgramFiles files(std::move(exePath));
+    files.installed_ = true;
+    files.dataFolder_ = std::move(dataFolder);
+    files.soundFolder_ = std::move(soundFolder);
+    QDir().mkpath(QString::fromStdString(files.dataFolder_));
+    return files;
+}
+
+ProgramFiles ProgramFiles::ForExecutable(std::string exePath, std::string dataFolder,
+                                         std::string installedSounds) {
+    if (QFileInfo(QString::fromStdString(FolderOf(exePath) + "suoni")).isDir()) {
+        return BesideExecutable(std::move(exePath));
+    }
+    return Installed(std::move(exePath), std::move(dataFolder), std::move(installedSounds));
+}
+
 std::string ProgramFiles::ProgramFolder() const {
     return FolderOf(exePath_);
 }
 
 std::string ProgramFiles::SettingsPath() const {
-    return ChangeExtension(exePath_, ".Ini");
+    return installed_ ? dataFolder_ + "Numerella.Ini" : ChangeExtension(exePath_, ".Ini");
 }
 
 std::string ProgramFiles::HallOfFamePath() const {
-    return ChangeExtension(exePath_, ".HoF");
+    return installed_ ? dataFolder_ + "Numerella.HoF" : ChangeExtension(exePath_, ".HoF");
 }
 
 std::string ProgramFiles::GameLogFolder() const {
-    return ProgramFolder();
+    return installed_ ? dataFolder_ : ProgramFolder();
 }
 
 std::string ProgramFiles::TrainingLogFolder() const {
-    return {};
+    return installed_ ? dataFolder_ : std::string();
 }
 
 std::string ProgramFiles::SoundPath(const std::string& storedPath) const {
-    return NativePath(storedPath);
+    const std::string path = NativePath(storedPath);
+    if (installed_ && QFileInfo(QString::fromStdString(path)).isRelative()) {
+        return soundFolder_ + path;
+    }
+    return path;
+}
+
+std::string ProgramFiles::FallbackSoundtrack() const {
+    return Utf8ToCp1252(installed_ ? soundFolder_ : ProgramFolder()) +
+           Settings::kDefaultColonnaSonora;
 }
 
 std::string ProgramFiles::SoundChooserFolder() const {
-    return ProgramFolder() + "suoni";
+    return (installed_ ? soundFolder_ : ProgramFolder()) + "suoni";
 }
 
 }  // namespace Numerella

@@ -1,8 +1,16 @@
 // Where the program keeps its files: the one place that knows it.
 //
-// Run from its own folder (the build folder, or any folder holding the program and its
-// "suoni" folder), the program keeps its settings file and hall of fame beside the
-// executable, writes its game logs there too, and training logs in the working folder.
+// Two ways of running, told apart by what lies beside the executable, never by guessing
+// from write permissions:
+//  - run from a folder that holds its files (its "suoni" folder beside it: the build
+//    folder, or any folder the program was copied into), the program keeps its settings
+//    file and hall of fame beside the executable, writes its game logs there too and its
+//    training logs in the working folder, and finds relative sound paths from the working
+//    folder, as it always has;
+//  - installed (no "suoni" beside it: the executable lies in a system folder such as
+//    /usr/bin), it keeps every file it writes in the user's data folder and finds its
+//    sounds where they were installed, so the stored "suoni\musica1.wav" keeps working
+//    from any working folder.
 // Every other part of the program asks this type and never works a path out itself.
 #pragma once
 
@@ -12,30 +20,46 @@ namespace Numerella {
 
 class ProgramFiles {
   public:
-    // exePath: the running executable's full path, UTF-8, '/' as separator.
+    // Run from its own folder. exePath: the running executable's full path, UTF-8, '/'
+    // as separator.
     static ProgramFiles BesideExecutable(std::string exePath);
+    // Installed: dataFolder is where the files it writes go (created when missing),
+    // soundFolder where its "suoni" folder lies; both end in '/'.
+    static ProgramFiles Installed(std::string exePath, std::string dataFolder,
+                                  std::string soundFolder);
+    // Chooses between the two: installed when no "suoni" folder lies beside the
+    // executable. installedSounds is where an installation keeps them.
+    static ProgramFiles ForExecutable(std::string exePath, std::string dataFolder,
+                                      std::string installedSounds);
 
+    bool IsInstalled() const { return installed_; }
     const std::string& ExePath() const { return exePath_; }
     // The executable's folder with its trailing separator (UTF-8).
     std::string ProgramFolder() const;
 
-    std::string SettingsPath() const;    // the executable's path with ".Ini"
-    std::string HallOfFamePath() const;  // the executable's path with ".HoF"
+    std::string SettingsPath() const;    // Numerella.Ini
+    std::string HallOfFamePath() const;  // Numerella.HoF
     // Folder of the game logs, with its trailing separator.
     std::string GameLogFolder() const;
     // Folder of the training logs, with its trailing separator, or empty for the
     // working folder.
     std::string TrainingLogFolder() const;
     // Where a sound given by its stored path (Windows-1252, "\" as separator, relative
-    // to the working folder or absolute) is opened: a UTF-8 path in the platform's form.
+    // or absolute) is opened: a UTF-8 path in the platform's form.
     std::string SoundPath(const std::string& storedPath) const;
-    // The folder the setup dialog's file chooser starts in: the program's folder
+    // The stored form of the soundtrack that the program falls back to when the
+    // configured one is missing (Windows-1252).
+    std::string FallbackSoundtrack() const;
+    // The folder the setup dialog's file chooser starts in: the folder of the sounds
     // followed by "suoni", no separator after it.
     std::string SoundChooserFolder() const;
 
   private:
     explicit ProgramFiles(std::string exePath) : exePath_(std::move(exePath)) {}
     std::string exePath_;
+    bool installed_ = false;
+    std::string dataFolder_;   // installed only
+    std::string soundFolder_;  // installed only
 };
 
 }  // namespace Numerella

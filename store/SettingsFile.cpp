@@ -7,8 +7,7 @@ namespace Numerella {
 
 using K = SettingsKeys;
 
-SettingsFile::SettingsFile(const ProgramFiles& files)
-    : ini_(files.SettingsPath()), exeFolder_(Utf8ToCp1252(files.ProgramFolder())) {}
+SettingsFile::SettingsFile(const ProgramFiles& files) : ini_(files.SettingsPath()), files_(files) {}
 
 StartupSettings SettingsFile::Read() const {
     StartupSettings out;
@@ -24,9 +23,9 @@ StartupSettings SettingsFile::Read() const {
     s.SuonaMusica = ini_.ReadBool(K::kParametri, K::kSuonaMusica, Settings::kDefaultSuonaMusica);
     s.ColonnaSonora =
         ini_.ReadString(K::kParametri, K::kColonnaSonora, Settings::kDefaultColonnaSonora);
-    if (!FileExists(NativePath(s.ColonnaSonora))) {
+    if (!FileExists(files_.SoundPath(s.ColonnaSonora))) {
         s.SuonaMusica = false;
-        s.ColonnaSonora = exeFolder_ + Settings::kDefaultColonnaSonora;
+        s.ColonnaSonora = files_.FallbackSoundtrack();
     }
     return out;
 }

@@ -36,8 +36,9 @@ class SettingsFile {
 
     // The reading at start-up, in order: the last player, the six settings, then the check
     // of the soundtrack file. A soundtrack that is not there (a relative path is taken
-    // from the working folder) switches the soundtrack off and points it at
-    // "suoni\musica1.wav" in the executable's folder; that is not written back here.
+    // from the working folder, or from the installed sounds) switches the soundtrack off
+    // and points it at "suoni\musica1.wav" in the executable's folder (or the installed
+    // sounds' folder); that is not written back here.
     StartupSettings Read() const;
 
     // Each returns "Unable to write to <path>" when a write fails; the settings are
@@ -47,7 +48,7 @@ class SettingsFile {
 
   private:
     IniFile ini_;
-    std::string exeFolder_;  // Windows-1252, with its trailing separator
+    ProgramFiles files_;
 };
 
 }  // namespace Numerella

@@ -2,6 +2,7 @@
 # Sets up a Debian 12 machine for Numerella, builds it, and then runs the game or the tests.
 #   tools/numerella.sh run    install what is missing, build, start the game
 #   tools/numerella.sh test   install what is missing, build, run every test
+#   tools/numerella.sh package   install what is missing, build, make the Debian package
 # Safe to run again: packages are installed only when missing, the build is incremental.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-liberation2 fontconfig
   pulseaudio pulseaudio-utils
+  dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool x11-xserver-utils
 )
 
 as_root() {
@@ -82,8 +84,14 @@ case "${1:-}" in
     start_sound_server
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
     ;;
+  package)
+    install_missing
+    build_all
+    (cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
+    ls "$build"/package/numerella_*_amd64.deb
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

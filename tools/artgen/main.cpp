@@ -179,12 +179,15 @@ QImage Speaker(QColor body, bool notes) {
     return img;
 }
 
-// 48 x 48: a cream tile with a red multiplication sign and two small numbers.
-QImage Icon() {
-    QImage img(48, 48, QImage::Format_ARGB32);
+// A cream tile with a red multiplication sign and two small numbers, drawn on a 48 x 48
+// grid and scaled to the size asked (the desktop's icon sizes).
+QImage Icon(int size = 48) {
+    QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / 48.0, size / 48.0);
     p.setPen(QPen(QColor(128, 0, 0), 2));
     p.setBrush(QColor(255, 251, 240));
     p.drawRoundedRect(QRectF(2, 2, 44, 44), 9, 9);
@@ -227,5 +230,9 @@ int main(int argc, char* argv[]) {
                     Save(Speaker(QColor(220, 40, 40), false), out, "speaker_off.png") &&
                     Save(Speaker(QColor(40, 170, 60), true), out, "speaker_on.png") &&
                     Save(Icon(), out, "icon.png");
-    return ok ? 0 : 1;
+    bool icons = ok;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icons = icons && Save(Icon(size), out, QString("icon-%1.png").arg(size));
+    }
+    return icons ? 0 : 1;
 }
