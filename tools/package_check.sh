@@ -24,13 +24,15 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 mkdir -p "$work/home"
 export DISPLAY="$display"
+export QT_QPA_PLATFORM=xcb  # a real window under Xvfb, whatever the tests around use
 sleep 1
 echo "Xft.dpi: 120" | xrdb -merge
 before=$(cd "$work/root" && find . | sort)
 (cd "$work/home" && HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_CONFIG_HOME="$work/home/.config" "$work/root/usr/bin/numerella" >/dev/null 2>&1) &
 app=$!
-win=$(xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
+[ -n "$win" ] || { echo "the unpacked program showed no window"; exit 1; }
 at() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep "${3:-0.6}"; }
 at 100 220; xdotool type --delay 40 "Prova"
 at 354 220       # OK
