@@ -7,16 +7,12 @@
 # Needs: xvfb dbus-x11 at-spi2-core python3-pyatspi (installed when missing).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/xvfb-common.sh"
 build="${1:-$here/build}"
-for p in xvfb dbus-x11 at-spi2-core python3-pyatspi; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p"; }
-done
+need_packages xvfb dbus-x11 at-spi2-core python3-pyatspi
 work="$(mktemp -d)"
 display=:79
-Xvfb "$display" -screen 0 1100x760x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
+start_xvfb "$display" 1100x760
 eval "$(dbus-launch --sh-syntax)"
 trap 'kill $app $xvfb $DBUS_SESSION_BUS_PID 2>/dev/null; rm -rf "$work"' EXIT
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &

@@ -7,20 +7,15 @@
 # Needs: xvfb xdotool libx11-dev (installed when missing) and a built program.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/xvfb-common.sh"
 build="${1:-$here/build}"
 runs="${2:-10}"
-for p in xvfb xdotool libx11-dev qt6-base-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p"; }
-done
+need_packages xvfb xdotool libx11-dev qt6-base-dev
 
 work="$(mktemp -d)"
 display=:78
-Xvfb "$display" -screen 0 1280x900x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$display" 1280x900
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-sleep 1
 
 cc -O2 "$here/benchmarks/mapwait.c" -o "$work/mapwait" -lX11
 c++ -O2 -std=c++20 -fPIC "$here/benchmarks/minimal_window.cpp" -o "$work/minimal" \

@@ -7,6 +7,7 @@
 #   tools/package_check.sh BUILD_DIR
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/xvfb-common.sh"
 build="$(cd "$1" && pwd)"
 
 desktop-file-validate "$here/packaging/org.example.numerella.desktop"
@@ -18,14 +19,11 @@ echo "package: $deb"
 
 work="$(mktemp -d)"
 display=:81
-Xvfb "$display" -screen 0 1100x760x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$display" 1100x760
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 mkdir -p "$work/home"
-export DISPLAY="$display"
 export QT_QPA_PLATFORM=xcb  # a real window under Xvfb, whatever the tests around use
-sleep 1
 echo "Xft.dpi: 120" | xrdb -merge
 before=$(cd "$work/root" && find . | sort)
 (cd "$work/home" && HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \

@@ -5,20 +5,15 @@
 # Needs: xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick (installed when missing).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/xvfb-common.sh"
 build="${1:-$here/build}"
 out="${2:-$here/docs/screenshots}"
-for p in xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p"; }
-done
+need_packages xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
 
 display=:77
-Xvfb "$display" -screen 0 1100x760x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb "$display" 1100x760
 work="$(mktemp -d)"
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-sleep 1
 echo "Xft.dpi: 120" | xrdb -merge
 openbox >/dev/null 2>&1 &
 sleep 0.5
