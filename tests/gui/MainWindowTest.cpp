@@ -497,13 +497,7 @@ class MainWindowTest : public QObject {
 
     void everyControlHasAnAccessibleName() {
         Program p;
-        for (QWidget* w : p.main->findChildren<QWidget*>()) {
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                qobject_cast<QPlainTextEdit*>(w) || qobject_cast<TPanel*>(w)) {
-                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-                QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
-            }
-        }
+        QCOMPARE(NumerellaTest::NamelessControls(p.main), QStringList());
         p.SignIn("Anna");
         p.StartGame();
         QAccessibleInterface* q = QAccessible::queryAccessibleInterface(p.main->LbTabe);

@@ -277,12 +277,7 @@ class SetupDialogTest : public QObject {
 
     void everyControlHasAnAccessibleName() {
         Program p;
-        for (QWidget* w : p.setup->findChildren<QWidget*>()) {
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)) {
-                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-                QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
-            }
-        }
+        QCOMPARE(NumerellaTest::NamelessControls(p.setup), QStringList());
         QCOMPARE(p.setup->LbeTabMin->accessibleName(), QString("Tabellina minima"));
     }
 

@@ -185,13 +185,7 @@ class TrainingWindowTest : public QObject {
 
     void everyControlHasAnAccessibleName() {
         Program p;
-        for (QWidget* w : p.training->findChildren<QWidget*>()) {
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                qobject_cast<TPanel*>(w)) {
-                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-                QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
-            }
-        }
+        QCOMPARE(NumerellaTest::NamelessControls(p.training), QStringList());
     }
 };
 

@@ -2,11 +2,15 @@
 // and with pauses that return at once.
 #pragma once
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +27,22 @@
 #include "windows/TrainingWindow.h"
 
 namespace NumerellaTest {
+
+// The controls of a window that a user operates (buttons, edits, lists, memos, panels)
+// and that tell assistive technology no name; empty when every one has one.
+inline QStringList NamelessControls(QWidget* window) {
+    QStringList nameless;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool operated = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                              qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                              qobject_cast<Numerella::Ui::TPanel*>(w);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (operated && (!a || a->text(QAccessible::Name).isEmpty())) {
+            nameless << w->objectName();
+        }
+    }
+    return nameless;
+}
 
 struct Program {
     QTemporaryDir dir;
