@@ -116,8 +116,9 @@ TFrmMain::TFrmMain(Options options)
         options_.wait = [](std::int64_t seconds) { MyPro::Attendi(seconds); };
     }
     listaHoF_ = std::make_unique<HallOfFame>(options_.files.HallOfFamePath());
-    rules_ = std::make_unique<GameRules>(*this, *listaHoF_,
-                                         GameEnvironment::System(options_.files.GameLogFolder()));
+    GameEnvironment env = GameEnvironment::System(options_.files.GameLogFolder());
+    env.judged = options_.judged;
+    rules_ = std::make_unique<GameRules>(*this, *listaHoF_, std::move(env));
     CreateControls();
     FormCreate();
     qApp->installEventFilter(this);
@@ -302,6 +303,12 @@ void TFrmMain::CreateControls() {
     BtTraining = Button(this, "BtTraining", "Training", "Ripasso numerella", {516, 204, 100, 33});
     BtStop = Button(this, "BtStop", "Stop", "Passi alla prossima", {556, 36, 120, 33});
     BtEsci = Button(this, "BtEsci", "Fine", "Esci dal programma", {700, 204, 53, 33});
+    // Beyond the design: each child's progress, below the row of the name screen and in
+    // the free end of the report panel's first row, where they cover nothing.
+    BtProgressi = Button(this, "BtProgressi", "Progressi",
+                         "I tuoi progressi, tabellina per tabellina", {618, 244, 135, 33});
+    BtProgressi1 = Button(PnMemo, "BtProgressi1", "Progressi",
+                          "I tuoi progressi, tabellina per tabellina", {320, 8, 120, 33});
 
     // 22 to 24: the hall-of-fame page.
     Memo2 = new QPlainTextEdit(this);
@@ -345,12 +352,15 @@ void TFrmMain::CreateControls() {
     connect(BtSetup1, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
     connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
     connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
+    connect(BtProgressi, &QPushButton::clicked, this, &TFrmMain::BtProgressiClick);
+    connect(BtProgressi1, &QPushButton::clicked, this, &TFrmMain::BtProgressiClick);
     connect(BtCancella, &QPushButton::clicked, this, &TFrmMain::BtCancellaClick);
 
     // Keyboard focus order; panels, labels and speed buttons take none.
-    QWidget* order[] = {LbeNome, BtOK,    BtSI,        BtNO,       Memo1,      BtFine,
-                        BtAltra, BtHall1, BtTraining1, BtSetup1,   BtTraining, BtHall,
-                        BtSetup, BtStop,  Memo2,       BtCancella, BtTorna,    BtEsci};
+    QWidget* order[] = {LbeNome,    BtOK,    BtSI,    BtNO,        Memo1,
+                        BtFine,     BtAltra, BtHall1, BtTraining1, BtSetup1,
+                        BtTraining, BtHall,  BtSetup, BtStop,      Memo2,
+                        BtCancella, BtTorna, BtEsci,  BtProgressi, BtProgressi1};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -477,6 +487,7 @@ void TFrmMain::ShowScreen(Screen screen) {
         {{LbTitolo},                                {Y,  Y,    N,   N}},
         {{LbeNomeLabel, LbeNome, BtOK},             {Y,  N,    N,   N}},
         {{BtHall, BtTraining, BtSetup, BtEsci},     {Y,  N,    N,   N}},
+        {{BtProgressi},                             {Y,  N,    N,   N}},
         {{LbCiao, BtSI, BtNO},                      {N,  Y,    N,   N}},
         {{BtStop},                                  {N,  N,    Y,   N}},
         {{LbPlay},                                  {N,  N,    Y,   Y}},  // under the report
@@ -514,8 +525,9 @@ void TFrmMain::ShowHallPage(bool open) {
                        static_cast<QWidget*>(BtHall), static_cast<QWidget*>(BtTraining),
                        static_cast<QWidget*>(BtSetup), static_cast<QWidget*>(BtEsci),
                        static_cast<QWidget*>(BtSI), static_cast<QWidget*>(BtNO),
-                       static_cast<QWidget*>(PnMemo), static_cast<QWidget*>(BtsPlayOn),
-                       static_cast<QWidget*>(BtsPlayOff), static_cast<QWidget*>(LbTitolo)}) {
+                       static_cast<QWidget*>(BtProgressi), static_cast<QWidget*>(PnMemo),
+                       static_cast<QWidget*>(BtsPlayOn), static_cast<QWidget*>(BtsPlayOff),
+                       static_cast<QWidget*>(LbTitolo)}) {
         w->setEnabled(!open);
     }
     for (QWidget* w : {static_cast<QWidget*>(Memo2), static_cast<QWidget*>(BtTorna),
@@ -708,6 +720,18 @@ void TFrmMain::BtTrainingClick() {
     if (FrmTraining) {
         FrmTraining->exec();
     }
+}
+
+// The progress of the player signed in, or of the name in the box on the name screen.
+void TFrmMain::BtProgressiClick() {
+    if (!openProgress) {
+        return;
+    }
+    std::string name = rules_->NomeGiocatore();
+    if (name.empty()) {
+        name = MyPro::Vuota(PlayerName()) ? "Anonimo" : PlayerName();
+    }
+    openProgress(Cp1252ToUtf8(name));
 }
 
 // After the dialog, however it was closed: the window follows the settings, the file

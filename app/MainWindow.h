@@ -62,7 +62,8 @@ class TFrmMain : public QWidget, public GameEffects {
         ProgramFiles files;
         SoundPlayer* sound = nullptr;  // not owned; must outlive the window
         Ui::Scaler scale = Ui::Scaler(1.0);
-        std::function<void(std::int64_t)> wait;  // the pause between questions
+        std::function<void(std::int64_t)> wait;      // the pause between questions
+        std::function<void(const Attempt&)> judged;  // the progress record; may be empty
     };
     explicit TFrmMain(Options options);
     ~TFrmMain() override;
@@ -99,6 +100,7 @@ class TFrmMain : public QWidget, public GameEffects {
     void BtTornaClick();
     void BtCancellaClick();
     void BtTrainingClick();
+    void BtProgressiClick();
     void BtSetupClick();
     void LbTitoloClick();
     void BtsPlayClick();
@@ -137,6 +139,10 @@ class TFrmMain : public QWidget, public GameEffects {
     QPlainTextEdit* Memo2 = nullptr;
     QPushButton* BtCancella = nullptr;
     QPushButton* BtTorna = nullptr;
+    QPushButton* BtProgressi = nullptr;   // name screen, beyond the design
+    QPushButton* BtProgressi1 = nullptr;  // report panel, beyond the design
+    // Opens the progress window for a player; set by the program wiring.
+    std::function<void(const std::string& player)> openProgress;
     QTimer* Timer1 = nullptr;
     TVersionInfo VersionInfo1;
 

@@ -17,6 +17,7 @@ class TFrmSetup;
 class TFrmTraining;
 class TFrmLicenza;
 class TFrmMessage;
+class TFrmProgressi;
 
 struct ProgramOptions {
     ProgramFiles files;
@@ -40,6 +41,7 @@ class Program {
     TFrmTraining* FrmTraining = nullptr;
     TFrmLicenza* FrmLicenza = nullptr;
     TFrmMessage* FrmMessage = nullptr;
+    TFrmProgressi* FrmProgressi = nullptr;  // beyond the design
 
   private:
     std::unique_ptr<SoundPlayer> sound_;

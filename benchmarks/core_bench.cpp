@@ -7,6 +7,7 @@
 #include "game/GameRules.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/ProgressRecord.h"
 #include "support/MyPro.h"
 
 namespace {
@@ -108,5 +109,26 @@ void BM_HallOfFameAddAndSave100k(benchmark::State& state) {
 BENCHMARK(BM_HallOfFameAddAndSave100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A year of daily play: 50,000 judged questions of one player, read back for the
+// progress window (goal: well under 100 ms).
+void BM_ProgressRead50k(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ProgressRecord record(dir.path().toStdString() + "/");
+    std::string bytes = std::string(ProgressRecord::Header()) + "\n";
+    const double start = MyPro::EncodeDateTime({2026, 1, 1, 16, 0, 0, 0});
+    for (int i = 0; i < 50000; ++i) {
+        const int a = 2 + i % 9, b = i * 7 % 11;
+        bytes += ProgressRecord::Line(Attempt{"Anna", start + i / 137.0, i % 5 == 0, a, b, a * b,
+                                              i % 4 ? Esito::Giusta : Esito::Sbagliata,
+                                              900 + i % 4000}) +
+                 "\n";
+    }
+    SaveWholeFile(record.PathFor("Anna"), bytes);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(record.Read("Anna").size());
+    }
+}
+BENCHMARK(BM_ProgressRead50k)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

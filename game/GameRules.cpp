@@ -220,6 +220,17 @@ void GameRules::CreaOperazione() {
     // Clicks and keys made while no question was open run here and find InAttesa false.
     fx_.ProcessPendingEvents();
     inAttesa_ = true;
+    if (env_.judged) {
+        aperta_ = env_.now();
+    }
+}
+
+void GameRules::Registra(std::optional<std::int32_t> answer, Esito esito) {
+    if (env_.judged) {
+        const double now = env_.now();
+        env_.judged(Attempt{Cp1252ToUtf8(nome_), now, false, fattore1_, fattore2_, answer, esito,
+                            MillisBetween(aperta_, now)});
+    }
 }
 
 void GameRules::Timer1Timer() {
@@ -248,6 +259,7 @@ std::int32_t GameRules::PuntiDisponibiliEsteso() const {
 
 void GameRules::HandleTimeout() {
     inAttesa_ = false;
+    Registra(std::nullopt, Esito::Scaduta);
     fx_.PlayGong();
     ++conta_;
     fx_.ColourCounter(conta_, TileColour::Red);
@@ -313,7 +325,10 @@ void GameRules::Risultato(std::int32_t answer) {
     const std::int32_t disponibili =
         Arrotonda(static_cast<long double>(secondiPerScatto) * peso_ * 10.0L);
     puntiMax_ += disponibili;
-    if (static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_) {
+    const bool giusta =
+        static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_;
+    Registra(answer, giusta ? Esito::Giusta : Esito::Sbagliata);
+    if (giusta) {
         fx_.ColourCounter(conta_, TileColour::Lime);
         double credito =
             static_cast<double>((10 - scatti_) * static_cast<long double>(secondiPerScatto));

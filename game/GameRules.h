@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -93,6 +94,8 @@ class GameRules {
   private:
     void Append(const std::string& line);
     void SetTesto(const std::string& text);
+    // Tells the progress record of the question just judged.
+    void Registra(std::optional<std::int32_t> answer, Esito esito);
     void DrawPair();
     void HandleTimeout();
     void HandleStop();
@@ -128,6 +131,7 @@ class GameRules {
     bool inAttesa_ = false;
     std::string digitato_;
     std::string testo_;
+    double aperta_ = 0;  // when the open question began to accept answers
 };
 
 }  // namespace Numerella

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "support/MyPro.h"
 
@@ -31,6 +32,11 @@ GameEnvironment GameEnvironment::System(std::string logFolder) {
     env.logFolder = std::move(logFolder);
     env.generator = std::make_shared<Generator>();
     return env;
+}
+
+std::int64_t MillisBetween(double from, double to) {
+    const double ms = std::round((to - from) * 86'400'000.0);
+    return ms > 0 ? static_cast<std::int64_t>(ms) : 0;
 }
 
 std::string TestoDomanda(std::int32_t a, std::int32_t b) {

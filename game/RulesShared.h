@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "store/ProgressRecord.h"
+
 namespace Numerella {
 
 // The program's pseudo-random generator, shared by the game and the training window.
@@ -39,9 +41,14 @@ struct GameEnvironment {
     std::string logFolder;  // UTF-8, with its trailing separator; empty: the working folder
     // The generator; made when missing. The program hands the game's to the training.
     std::shared_ptr<Generator> generator;
+    // Told of every judged question (the player's progress record); may be empty.
+    std::function<void(const Attempt&)> judged;
 
     static GameEnvironment System(std::string logFolder);
 };
+
+// Milliseconds between two readings of the clock (days since 30 December 1899).
+std::int64_t MillisBetween(double from, double to);
 
 // "·7·x··8·=·": the question text of a pair.
 std::string TestoDomanda(std::int32_t a, std::int32_t b);

@@ -57,6 +57,7 @@ TrainingRules::TrainingRules(TrainingEffects& effects, GameEnvironment env, cons
     fileTraining_ = env_.logFolder + "Training-" + Cp1252ToUtf8(FileNameForm(name)) + "-" +
                     DataCompatta(env_.now()) + ".log";
     lbNome_ = "Ripasso di " + name;
+    nome_ = Cp1252ToUtf8(name);
 }
 
 const std::string& TrainingRules::TileCaption(std::int32_t tile) const {
@@ -124,6 +125,9 @@ void TrainingRules::CreaOperazione() {
     recenti_ = Destra(recenti_, 12) + ZeriSinistra(fattore2_, 2) + "-";
     fx_.SetRowVisible(fattore2_, false);
     SetTesto(SpaziSinistra(esatti_ + errati_ + 1, 3) + ")  " + TestoDomanda(fattore1_, fattore2_));
+    if (env_.judged) {
+        aperta_ = env_.now();
+    }
     fx_.ProcessPendingEvents();
 }
 
@@ -136,7 +140,15 @@ void TrainingRules::PnNumero0Click(std::int32_t tile) {
     // The caption always holds a number: the rules wrote it.
     const std::int32_t answer = StrToInt(TileCaption(tile)).value_or(0);
     std::string text = testo_ + SpaziSinistra(answer, 3);
-    if (static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_) {
+    const bool giusta =
+        static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_;
+    if (env_.judged) {
+        const double now = env_.now();
+        env_.judged(Attempt{nome_, now, true, fattore1_, fattore2_, answer,
+                            giusta ? Esito::Giusta : Esito::Sbagliata,
+                            MillisBetween(aperta_, now)});
+    }
+    if (giusta) {
         text += "  - OK!";
         ++esatti_;
         fx_.SetEsatti("(Risultati esatti: " + N(esatti_) + ")");

@@ -85,6 +85,8 @@ class TrainingRules {
     TrainingEffects& fx_;
     GameEnvironment env_;
     std::string lbNome_;
+    std::string nome_;   // UTF-8, for the progress record
+    double aperta_ = 0;  // when the open question was posed
     std::string fileTraining_;
 
     // Program run.

@@ -30,6 +30,24 @@ line() {  # key name date time score
   line " 57" "Sofia (Incompleto)" "11 Dicembre 2026" "18:22" 123
   line " 92" "Tommaso" "14 Dicembre 2026" "09:12" 88
 } > "$work/Numerella.HoF"
+# A few weeks of Giulia's answers for the progress window: the low tables known, the
+# sevens and eights shaky, the nines new.
+awk -v now="$(date +%s)" 'BEGIN {
+  print "giocatore\tdata_ora\tmodo\tfattore1\tfattore2\trisposta\tesito\tms"
+  srand(7)
+  for (d = 20; d >= 1; d -= (d % 3 == 0 ? 2 : 1)) {
+    for (q = 0; q < 14; q++) {
+      a = 2 + int(rand() * 7); b = int(rand() * 11)
+      hard = (a >= 7) ? 0.45 : 0.08
+      r = rand(); ms = 1200 + int(rand() * (a >= 6 ? 5200 : 2600))
+      t = now - d * 86400 + q * 40
+      when = strftime("%Y-%m-%d %H:%M:%S", t)
+      if (r < hard / 2)      printf "Giulia\t%s\tgioco\t%d\t%d\t\tscaduta\t8000\n", when, a, b
+      else if (r < hard)     printf "Giulia\t%s\tgioco\t%d\t%d\t%d\tsbagliata\t%d\n", when, a, b, a * b + 1, ms
+      else                   printf "Giulia\t%s\t%s\t%d\t%d\t%d\tgiusta\t%d\n", when, (q % 4 ? "gioco" : "training"), a, b, a * b, ms
+    }
+  }
+}' > "$work/Progressi-Giulia.tsv"
 mkdir -p "$out"
 cd "$work"
 ./Numerella >/dev/null 2>&1 &
@@ -79,5 +97,10 @@ click 112 292; shot 03-playing 3.2
 click 103 95; shot 04-warning 0.8; xdotool key Return
 sleep 2.6; click 616 52; shot 05-report 1.8
 click 82 60; shot 06-hall-of-fame
+click 702 472; sleep 0.5  # Continua
+click 380 24              # Progressi, on the report panel
+prg=$(xdotool search --sync --onlyvisible --name '^Progressi di Giulia$' | head -n 1)
+shot 11-progress 1.0 "$prg"
+xdotool key Escape; sleep 0.3
 kill $app
 echo "screenshots in $out"

@@ -1,0 +1,197 @@
+#include "ProgressRecord.h"
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "store/FileStore.h"
+#include "support/MyPro.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+namespace {
+
+const char* EsitoText(Esito e) {
+    switch (e) {
+        case Esito::Giusta:
+            return "giusta";
+        case Esito::Sbagliata:
+            return "sbagliata";
+        case Esito::Scaduta:
+            break;
+    }
+    return "scaduta";
+}
+
+std::string Two(int n) {
+    return MyPro::ZeriSinistra(static_cast<std::int32_t>(n), 2);
+}
+
+std::optional<std::int64_t> Number(std::string_view s) {
+    std::int64_t v = 0;
+    if (s.empty() || s.size() > 18) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (error != std::errc() || end != s.data() + s.size()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// The tab-separated fields of a line, as views into it.
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', start)) {
+        out.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    out.push_back(line.substr(start));
+    return out;
+}
+
+}  // namespace
+
+const char* ProgressRecord::Header() {
+    return "giocatore\tdata_ora\tmodo\tfattore1\tfattore2\trisposta\tesito\tms";
+}
+
+std::string ProgressRecord::PathFor(const std::string& player) const {
+    return folder_ + "Progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".tsv";
+}
+
+std::string ProgressRecord::Line(const Attempt& t) {
+    const MyPro::DateParts d = MyPro::DecodeDateTime(t.when);
+    const std::string when = std::to_string(d.year) + "-" + Two(d.month) + "-" + Two(d.day) + " " +
+                             Two(d.hour) + ":" + Two(d.minute) + ":" + Two(d.second);
+    return t.player + "\t" + when + "\t" + (t.training ? "training" : "gioco") + "\t" +
+           std::to_string(t.a) + "\t" + std::to_string(t.b) + "\t" +
+           (t.answer ? std::to_string(*t.answer) : std::string()) + "\t" + EsitoText(t.esito) +
+           "\t" + std::to_string(t.ms);
+}
+
+std::optional<Attempt> ProgressRecord::Parse(const std::string& line) {
+    const std::vector<std::string_view> f = Fields(line);
+    if (f.size() != 8 || f[0].empty() || f[1].size() != 19) {
+        return std::nullopt;
+    }
+    Attempt t;
+    t.player = std::string(f[0]);
+    const std::string_view w = f[1];
+    const auto y = Number(w.substr(0, 4)), mo = Number(w.substr(5, 2)), da = Number(w.substr(8, 2)),
+               h = Number(w.substr(11, 2)), mi = Number(w.substr(14, 2)),
+               s = Number(w.substr(17, 2));
+    if (!y || !mo || !da || !h || !mi || !s || w[4] != '-' || w[7] != '-' || w[10] != ' ' ||
+        *mo < 1 || *mo > 12 || *da < 1 || *da > 31 || *h > 23 || *mi > 59 || *s > 59 || *y < 1900 ||
+        *y > 9999) {
+        return std::nullopt;
+    }
+    t.when =
+        MyPro::EncodeDateTime({static_cast<std::uint16_t>(*y), static_cast<std::uint16_t>(*mo),
+                               static_cast<std::uint16_t>(*da), static_cast<std::uint16_t>(*h),
+                               static_cast<std::uint16_t>(*mi), static_cast<std::uint16_t>(*s), 0});
+    if (f[2] != "gioco" && f[2] != "training") {
+        return std::nullopt;
+    }
+    t.training = f[2] == "training";
+    const auto a = Number(f[3]), b = Number(f[4]), ms = Number(f[7]);
+    if (!a || !b || !ms || *a < 0 || *a > 1000 || *b < 0 || *b > 10 || *ms < 0) {
+        return std::nullopt;
+    }
+    t.a = static_cast<std::int32_t>(*a);
+    t.b = static_cast<std::int32_t>(*b);
+    t.ms = *ms;
+    if (f[6] == "giusta") {
+        t.esito = Esito::Giusta;
+    } else if (f[6] == "sbagliata") {
+        t.esito = Esito::Sbagliata;
+    } else if (f[6] == "scaduta") {
+        t.esito = Esito::Scaduta;
+    } else {
+        return std::nullopt;
+    }
+    if (!f[5].empty()) {
+        const auto answer = Number(f[5]);
+        if (!answer || *answer < 0 || *answer > 2147483647) {
+            return std::nullopt;
+        }
+        t.answer = static_cast<std::int32_t>(*answer);
+    } else if (t.esito != Esito::Scaduta) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+// Appended, not rewritten: every line reaches the disk as it is judged. A last line torn
+// by a crash gets a line end first, so it stays a line of its own that reading skips.
+std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) const {
+    const std::string path = PathFor(attempt.player);
+    QFile file(QString::fromStdString(path));
+    std::string bytes;
+    if (!file.exists()) {
+        bytes = std::string(Header()) + "\n";
+    } else if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > 0 && file.seek(file.size() - 1)) {
+            char last = '\n';
+            file.getChar(&last);
+            if (last != '\n') {
+                bytes = "\n";
+            }
+        }
+        file.close();
+    }
+    bytes += Line(attempt) + "\n";
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size())) {
+        return "Cannot create file " + Utf8ToCp1252(path);
+    }
+    return std::nullopt;
+}
+
+std::vector<Attempt> ProgressRecord::Read(const std::string& player) const {
+    std::vector<Attempt> out;
+    const FileBytes file = ReadWholeFile(PathFor(player));
+    if (file.status != ReadStatus::Read) {
+        return out;
+    }
+    const std::string prefix = player + "\t";
+    for (const std::string& line : SplitTextLines(file.bytes)) {
+        if (line.compare(0, prefix.size(), prefix) != 0) {
+            continue;  // another player's line (or no line at all)
+        }
+        if (auto t = Parse(line); t && t->player == player) {
+            out.push_back(std::move(*t));
+        }
+    }
+    return out;
+}
+
+Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
+    if (attempts.empty()) {
+        return Padronanza::MaiChiesta;
+    }
+    const std::size_t from = attempts.size() > kRecenti ? attempts.size() - kRecenti : 0;
+    std::vector<std::int64_t> rightTimes;
+    std::size_t n = 0;
+    for (std::size_t i = from; i < attempts.size(); ++i, ++n) {
+        if (attempts[i].esito == Esito::Giusta) {
+            rightTimes.push_back(attempts[i].ms);
+        }
+    }
+    const std::size_t right = rightTimes.size();
+    if (right * 5 >= n * 4) {
+        std::sort(rightTimes.begin(), rightTimes.end());
+        const std::int64_t median = rightTimes[(rightTimes.size() - 1) / 2];
+        return median <= kLentezzaMs ? Padronanza::Sicura : Padronanza::Lenta;
+    }
+    return right * 2 >= n ? Padronanza::Incerta : Padronanza::Difficile;
+}
+
+}  // namespace Numerella

@@ -1,0 +1,67 @@
+// Each child's progress, fact by fact: a record of every judged question, in games and
+// in training, one file per player, appended as questions are judged.
+//
+// The file is tab-separated text in UTF-8, which spreadsheets open as it is
+// ("Progressi-<name>.tsv" in the folder of the program's writable files). Its first line
+// names the columns:
+//   giocatore  data_ora  modo  fattore1  fattore2  risposta  esito  ms
+// data_ora is "YYYY-MM-DD hh:mm:ss" local time, modo "gioco" or "training", risposta
+// empty on a timeout, esito "giusta", "sbagliata" or "scaduta", ms the time taken.
+// A crash loses at most the line being written; a torn or foreign line is skipped on
+// reading, never fatal. The player's name is in every line, so two names that share a
+// file name (the file-name form replaces what a file name cannot hold) stay apart.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Numerella {
+
+enum class Esito { Giusta, Sbagliata, Scaduta };
+
+struct Attempt {
+    std::string player;  // UTF-8
+    double when = 0;     // local date and time (days since 30 December 1899)
+    bool training = false;
+    std::int32_t a = 0, b = 0;
+    std::optional<std::int32_t> answer;  // none on a timeout
+    Esito esito = Esito::Giusta;
+    std::int64_t ms = 0;
+};
+
+class ProgressRecord {
+  public:
+    // folder: where the program keeps its writable files, with its trailing separator.
+    explicit ProgressRecord(std::string folder) : folder_(std::move(folder)) {}
+
+    std::string PathFor(const std::string& player) const;
+
+    // Appends one line (and the column names first, to a new file). Returns the error
+    // text, or nothing.
+    std::optional<std::string> Append(const Attempt& attempt) const;
+
+    // The player's attempts in file order.
+    std::vector<Attempt> Read(const std::string& player) const;
+
+    // The line of an attempt, and back; a line that is not one gives nothing.
+    static std::string Line(const Attempt& attempt);
+    static std::optional<Attempt> Parse(const std::string& line);
+    static const char* Header();
+
+  private:
+    std::string folder_;
+};
+
+// How well a fact is known, from its five most recent attempts.
+enum class Padronanza { MaiChiesta, Sicura, Lenta, Incerta, Difficile };
+
+// The rule: no attempt, never asked; at least 80 % right, "sicura" when the right ones
+// took at most kLentezzaMs at the median, else "lenta"; at least 50 % right, "incerta";
+// below that, "difficile".
+inline constexpr std::int64_t kLentezzaMs = 4000;
+inline constexpr std::size_t kRecenti = 5;
+Padronanza PadronanzaDi(const std::vector<Attempt>& attemptsOfTheFact);
+
+}  // namespace Numerella

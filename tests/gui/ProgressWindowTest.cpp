@@ -1,0 +1,143 @@
+// The progress window: what a game writes shows in the grid, by colour and by symbol,
+// read by keyboard and by a screen reader; the most missed facts; the export.
+#include <QAccessible>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "WindowFixture.h"
+#include "store/ProgressRecord.h"
+#include "windows/ProgressWindow.h"
+
+using Numerella::Attempt;
+using Numerella::Esito;
+using Numerella::Padronanza;
+using Numerella::TFrmProgressi;
+using NumerellaTest::Program;
+
+namespace {
+
+// 1 March 2004, 19:05:07.
+constexpr double kWhen = 38047.0 + (19 * 3600 + 5 * 60 + 7) / 86400.0;
+
+void Write(Program& p, const std::string& who, int a, int b, Esito e, std::int64_t ms,
+           double when = kWhen) {
+    Numerella::ProgressRecord record(p.dir.path().toStdString() + "/");
+    Attempt t{who, when, false, a, b, std::nullopt, e, ms};
+    if (e != Esito::Scaduta) {
+        t.answer = e == Esito::Giusta ? a * b : 0;
+    }
+    QVERIFY(!record.Append(t));
+}
+
+}  // namespace
+
+class ProgressWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void aGamesAnswersShowInTheGrid() {
+        Program p;
+        p.SignIn("Anna");
+        p.StartGame();
+        const int a = p.main->Rules().Fattore1(), b = p.main->Rules().Fattore2();
+        p.ClickProduct();
+        QTest::mouseClick(p.main->BtStop, Qt::LeftButton);
+        p.main->Rules().Timer1Timer();
+        QVERIFY(p.main->BtProgressi1->isVisible());
+        QString cell, tip;
+        QColor colour;
+        p.InModal(
+            p.program->FrmProgressi,
+            [&] {
+                QTableWidget* g = p.program->FrmProgressi->Griglia;
+                QTableWidgetItem* item = g->item(a - 2, b);
+                cell = item->text();
+                tip = item->toolTip();
+                colour = item->background().color();
+                QTest::mouseClick(p.program->FrmProgressi->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi1);
+        QCOMPARE(cell, QString("%1 %2").arg(a * b).arg(TFrmProgressi::Simbolo(Padronanza::Sicura)));
+        QCOMPARE(colour, TFrmProgressi::Colore(Padronanza::Sicura));
+        QVERIFY(tip.contains("Tentativi 1, giuste 1"));
+    }
+
+    void theGridReadsWithoutColourAndByKeyboard() {
+        Program p;
+        Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
+        Write(p, "Bea", 7, 8, Esito::Scaduta, 8000);
+        Write(p, "Bea", 6, 6, Esito::Giusta, 6500);
+        TFrmProgressi* w = p.program->FrmProgressi;
+        w->Carica("Bea");
+        QTableWidget* g = w->Griglia;
+        QCOMPARE(g->item(5, 8)->text(),
+                 QString("56 %1").arg(TFrmProgressi::Simbolo(Padronanza::Difficile)));
+        QCOMPARE(g->item(4, 6)->text(),
+                 QString("36 %1").arg(TFrmProgressi::Simbolo(Padronanza::Lenta)));
+        QCOMPARE(g->item(0, 0)->text(),
+                 QString("0 %1").arg(TFrmProgressi::Simbolo(Padronanza::MaiChiesta)));
+        // Every level has its own symbol, so the grid reads without colour.
+        QSet<QString> symbols;
+        for (Padronanza lv : {Padronanza::MaiChiesta, Padronanza::Sicura, Padronanza::Lenta,
+                              Padronanza::Incerta, Padronanza::Difficile}) {
+            symbols << TFrmProgressi::Simbolo(lv);
+        }
+        QCOMPARE(symbols.size(), 5);
+        // Arrows move from cell to cell; each cell tells its fact to a screen reader.
+        g->setFocus();
+        g->setCurrentCell(5, 7);
+        QTest::keyClick(g, Qt::Key_Right);
+        QCOMPARE(g->currentRow(), 5);
+        QCOMPARE(g->currentColumn(), 8);
+        QCOMPARE(g->currentItem()->data(Qt::AccessibleTextRole).toString(), QString("7 per 8"));
+        QVERIFY(g->currentItem()
+                    ->data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .contains("sbagli spesso"));
+        QCOMPARE(w->Sbagliate->item(0)->text(), QString("7 x 8 = 56   (2 errori)"));
+    }
+
+    void theExportWritesACsvFileForATeacher() {
+        Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        Write(p, "Bea", 7, 8, Esito::Giusta, 1500);
+        Write(p, "Bea", 3, 4, Esito::Scaduta, 8000);
+        TFrmProgressi* w = p.program->FrmProgressi;
+        const QString target = p.dir.filePath("per-la-maestra.csv");
+        QString suggested;
+        w->chooseExportFile = [&](const QString& s) -> std::optional<QString> {
+            suggested = s;
+            return target;
+        };
+        p.InModal(
+            w,
+            [&] {
+                QTest::mouseClick(w->BtEsporta, Qt::LeftButton);
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(suggested, QString("progressi-Bea.csv"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 QByteArray("giocatore,data_ora,modo,fattore1,fattore2,risposta,esito,ms\r\n"
+                            "Bea,2004-03-01 19:05:07,gioco,7,8,56,giusta,1500\r\n"
+                            "Bea,2004-03-01 19:05:07,gioco,3,4,,scaduta,8000\r\n"));
+    }
+
+    void theNameScreensButtonOpensItForTheNameInTheBox() {
+        Program p("[GIOCATORI]\r\nLastPlayer=Carla\r\n");
+        QString title;
+        p.InModal(
+            p.program->FrmProgressi,
+            [&] {
+                title = p.program->FrmProgressi->windowTitle();
+                p.program->FrmProgressi->reject();
+            },
+            p.main->BtProgressi);
+        QCOMPARE(title, QString("Progressi di Carla"));
+        QCOMPARE(NumerellaTest::NamelessControls(p.program->FrmProgressi), QStringList());
+    }
+};
+
+QTEST_MAIN(ProgressWindowTest)
+#include "ProgressWindowTest.moc"

@@ -1,0 +1,371 @@
+#include "ProgressWindow.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "store/FileStore.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+using namespace Ui;
+
+namespace {
+
+constexpr int kPrimaTabellina = 2;
+constexpr int kUltimaTabellina = 10;
+
+QString Secondi(std::int64_t ms) {
+    return QString::number(ms / 1000.0, 'f', 1).replace('.', ',') + " s";
+}
+
+// A CSV field, quoted where it holds a separator, a quote or a line end.
+std::string Csv(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        return field;
+    }
+    std::string out = "\"";
+    for (char c : field) {
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+// --- Chart -------------------------------------------------------------------------------
+
+TDailyChart::TDailyChart(QWidget* parent) : QWidget(parent) {
+    setMinimumHeight(120);
+    setAccessibleName(QStringLiteral("Risposte giuste giorno per giorno"));
+}
+
+void TDailyChart::SetDays(std::vector<std::pair<int, double>> days, int today) {
+    days_ = std::move(days);
+    today_ = today;
+    QStringList said;
+    for (const auto& [day, share] : days_) {
+        said << QString("%1 giorni fa: %2%").arg(today_ - day).arg(std::lround(share * 100));
+    }
+    setAccessibleDescription(said.isEmpty() ? QStringLiteral("Nessun giorno di gioco")
+                                            : said.join("; "));
+    update();
+}
+
+void TDailyChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect area = rect().adjusted(40, 8, -6, -18);
+    p.fillRect(rect(), palette().color(QPalette::Base));
+    p.setPen(palette().color(QPalette::Mid));
+    for (int pct : {0, 50, 100}) {
+        const int y = area.bottom() - area.height() * pct / 100;
+        p.drawLine(area.left(), y, area.right(), y);
+        p.drawText(QRect(0, y - 8, 36, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   QString("%1%").arg(pct));
+    }
+    const double step = area.width() / static_cast<double>(kDays);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 114, 178));  // blue, the palette's
+    for (const auto& [day, share] : days_) {
+        const int back = today_ - day;
+        if (back < 0 || back >= kDays) {
+            continue;
+        }
+        const double x = area.left() + (kDays - 1 - back) * step;
+        const double h = area.height() * share;
+        p.drawRect(QRectF(x + 1, area.bottom() - h, std::max(1.0, step - 2), h));
+    }
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRect(area.left(), area.bottom() + 2, area.width(), 16), Qt::AlignLeft,
+               QStringLiteral("4 settimane fa"));
+    p.drawText(QRect(area.left(), area.bottom() + 2, area.width(), 16), Qt::AlignRight,
+               QStringLiteral("oggi"));
+}
+
+// --- Window ------------------------------------------------------------------------------
+
+QColor TFrmProgressi::Colore(Padronanza p) {
+    switch (p) {
+        case Padronanza::Sicura:
+            return {0, 158, 115};  // bluish green
+        case Padronanza::Lenta:
+            return {86, 180, 233};  // sky blue
+        case Padronanza::Incerta:
+            return {240, 228, 66};  // yellow
+        case Padronanza::Difficile:
+            return {213, 94, 0};  // vermillion
+        case Padronanza::MaiChiesta:
+            break;
+    }
+    return {235, 235, 235};
+}
+
+QString TFrmProgressi::Simbolo(Padronanza p) {
+    switch (p) {
+        case Padronanza::Sicura:
+            return QString::fromUtf8("\u2714");  // ✔
+        case Padronanza::Lenta:
+            return QString::fromUtf8("\u2026");  // … (still thinking)
+        case Padronanza::Incerta:
+            return QStringLiteral("?");
+        case Padronanza::Difficile:
+            return QString::fromUtf8("\u2718");  // ✘
+        case Padronanza::MaiChiesta:
+            break;
+    }
+    return QString::fromUtf8("\u00B7");  // ·
+}
+
+QString TFrmProgressi::Nome(Padronanza p) {
+    switch (p) {
+        case Padronanza::Sicura:
+            return QStringLiteral("sai bene e in fretta");
+        case Padronanza::Lenta:
+            return QStringLiteral("sai, ma ci pensi un po'");
+        case Padronanza::Incerta:
+            return QStringLiteral("a volte sbagli");
+        case Padronanza::Difficile:
+            return QStringLiteral("sbagli spesso");
+        case Padronanza::MaiChiesta:
+            break;
+    }
+    return QStringLiteral("mai chiesta");
+}
+
+TFrmProgressi::TFrmProgressi(QWidget* mainWindow, ProgressRecord record,
+                             std::function<double()> now, Scaler s)
+    : QDialog(mainWindow), record_(std::move(record)), now_(std::move(now)) {
+    setObjectName("FrmProgressi");
+    setModal(true);
+    resize(s(760), s(560));
+    auto* layout = new QVBoxLayout(this);
+
+    LbTitolo = new QLabel(this);
+    LbTitolo->setFont(DesignFont("MS Sans Serif", 20, true, s));
+    LbTitolo->setTextFormat(Qt::PlainText);
+    SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kNavy);
+    layout->addWidget(LbTitolo);
+
+    Griglia = new QTableWidget(kUltimaTabellina - kPrimaTabellina + 1, 11, this);
+    Griglia->setObjectName("Griglia");
+    Griglia->setAccessibleName(QStringLiteral("Le tabelline, fatto per fatto"));
+    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    Griglia->setFont(DesignFont("MS Sans Serif", 15, true, s));
+    QStringList rows, columns;
+    for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
+        rows << QString("%1 x").arg(t);
+    }
+    for (int f = 0; f <= 10; ++f) {
+        columns << QString::number(f);
+    }
+    Griglia->setVerticalHeaderLabels(rows);
+    Griglia->setHorizontalHeaderLabels(columns);
+    Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Griglia->setCornerButtonEnabled(false);
+    for (QAbstractButton* corner : Griglia->findChildren<QAbstractButton*>()) {
+        corner->setAccessibleName(QStringLiteral("Tabelline"));
+    }
+    layout->addWidget(Griglia, 3);
+
+    auto* legend = new QHBoxLayout;
+    for (Padronanza p : {Padronanza::Sicura, Padronanza::Lenta, Padronanza::Incerta,
+                         Padronanza::Difficile, Padronanza::MaiChiesta}) {
+        auto* l = new QLabel(Simbolo(p) + " " + Nome(p), this);
+        l->setAutoFillBackground(true);
+        SetRoleColour(l, QPalette::Window, Colore(p));
+        SetRoleColour(l, QPalette::WindowText, Qt::black);
+        l->setMargin(4);
+        legend->addWidget(l);
+    }
+    layout->addLayout(legend);
+
+    auto* below = new QHBoxLayout;
+    auto* missed = new QVBoxLayout;
+    missed->addWidget(new QLabel(QStringLiteral("Le cinque più sbagliate"), this));
+    Sbagliate = new QListWidget(this);
+    Sbagliate->setObjectName("Sbagliate");
+    Sbagliate->setAccessibleName(QStringLiteral("Le cinque più sbagliate"));
+    missed->addWidget(Sbagliate);
+    below->addLayout(missed, 1);
+    auto* chart = new QVBoxLayout;
+    chart->addWidget(new QLabel(QStringLiteral("Risposte giuste, giorno per giorno"), this));
+    Andamento = new TDailyChart(this);
+    chart->addWidget(Andamento);
+    below->addLayout(chart, 2);
+    layout->addLayout(below, 2);
+
+    auto* buttons = new QHBoxLayout;
+    BtEsporta = DesignButton(this, "BtEsporta", QStringLiteral("Esporta per l'insegnante..."),
+                             {0, 0, 260, 33}, s);
+    BtChiudi = DesignButton(this, "BtChiudi", QStringLiteral("Chiudi"), {0, 0, 100, 33}, s);
+    buttons->addWidget(BtEsporta);
+    buttons->addStretch();
+    buttons->addWidget(BtChiudi);
+    layout->addLayout(buttons);
+    connect(BtEsporta, &QPushButton::clicked, this, &TFrmProgressi::Esporta);
+    connect(BtChiudi, &QPushButton::clicked, this, &QDialog::accept);
+
+    chooseExportFile = [this](const QString& suggested) -> std::optional<QString> {
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Esporta i progressi"), suggested,
+                                         QStringLiteral("Testo separato da virgole (*.csv)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+}
+
+void TFrmProgressi::Carica(const std::string& player) {
+    player_ = player;
+    attempts_ = record_.Read(player);
+    setWindowTitle("Progressi di " + QString::fromStdString(player));
+    LbTitolo->setText(windowTitle());
+
+    // Each fact's attempts, oldest first; misses counted over all of them.
+    std::map<std::pair<int, int>, std::vector<Attempt>> byFact;
+    for (const Attempt& t : attempts_) {
+        byFact[{t.a, t.b}].push_back(t);
+    }
+    for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
+        for (int f = 0; f <= 10; ++f) {
+            const auto it = byFact.find({t, f});
+            const std::vector<Attempt> none;
+            const std::vector<Attempt>& tries = it == byFact.end() ? none : it->second;
+            const Padronanza p = PadronanzaDi(tries);
+            auto* item = new QTableWidgetItem(QString("%1 %2").arg(t * f).arg(Simbolo(p)));
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setBackground(Colore(p));
+            item->setForeground(Qt::black);
+            const auto right = std::count_if(tries.begin(), tries.end(), [](const Attempt& a) {
+                return a.esito == Esito::Giusta;
+            });
+            std::vector<std::int64_t> times;
+            for (const Attempt& a : tries) {
+                if (a.esito == Esito::Giusta) {
+                    times.push_back(a.ms);
+                }
+            }
+            std::sort(times.begin(), times.end());
+            QString detail = QString("%1 x %2 = %3: %4. Tentativi %5, giuste %6")
+                                 .arg(t)
+                                 .arg(f)
+                                 .arg(t * f)
+                                 .arg(Nome(p))
+                                 .arg(tries.size())
+                                 .arg(right);
+            if (!times.empty()) {
+                detail += ", tempo tipico " + Secondi(times[(times.size() - 1) / 2]);
+            }
+            item->setToolTip(detail);
+            item->setData(Qt::AccessibleTextRole, QString("%1 per %2").arg(t).arg(f));
+            item->setData(Qt::AccessibleDescriptionRole, detail);
+            Griglia->setItem(t - kPrimaTabellina, f, item);
+        }
+    }
+    Griglia->setCurrentCell(0, 0);
+
+    // The five facts missed most often (wrong or out of time), the latest miss first
+    // among equals.
+    struct Miss {
+        int a, b, count;
+        double last;
+    };
+    std::vector<Miss> misses;
+    for (const auto& [fact, tries] : byFact) {
+        Miss m{fact.first, fact.second, 0, 0};
+        for (const Attempt& t : tries) {
+            if (t.esito != Esito::Giusta) {
+                ++m.count;
+                m.last = std::max(m.last, t.when);
+            }
+        }
+        if (m.count > 0) {
+            misses.push_back(m);
+        }
+    }
+    std::sort(misses.begin(), misses.end(), [](const Miss& x, const Miss& y) {
+        return x.count != y.count ? x.count > y.count : x.last > y.last;
+    });
+    Sbagliate->clear();
+    for (std::size_t i = 0; i < misses.size() && i < 5; ++i) {
+        const Miss& m = misses[i];
+        Sbagliate->addItem(QString("%1 x %2 = %3   (%4 %5)")
+                               .arg(m.a)
+                               .arg(m.b)
+                               .arg(m.a * m.b)
+                               .arg(m.count)
+                               .arg(m.count == 1 ? "errore" : "errori"));
+    }
+    if (misses.empty()) {
+        Sbagliate->addItem(QStringLiteral("Nessun errore finora!"));
+    }
+
+    // The share of right answers of each day played in the last four weeks.
+    const int today = static_cast<int>(std::floor(now_()));
+    std::map<int, std::pair<int, int>> perDay;  // day -> right, all
+    for (const Attempt& t : attempts_) {
+        auto& [right, all] = perDay[static_cast<int>(std::floor(t.when))];
+        right += t.esito == Esito::Giusta ? 1 : 0;
+        ++all;
+    }
+    std::vector<std::pair<int, double>> days;
+    for (const auto& [day, counts] : perDay) {
+        if (today - day < TDailyChart::kDays && day <= today) {
+            days.emplace_back(day, static_cast<double>(counts.first) / counts.second);
+        }
+    }
+    Andamento->SetDays(std::move(days), today);
+}
+
+void TFrmProgressi::Mostra(const std::string& player) {
+    Carica(player);
+    if (parentWidget()) {
+        CentreOn(this, parentWidget()->frameGeometry());
+    }
+    Griglia->setFocus();
+    exec();
+}
+
+// A CSV file for a teacher: the same columns as the record, comma-separated.
+void TFrmProgressi::Esporta() {
+    const QString suggested = QString::fromStdString(
+        "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player_))) + ".csv");
+    const std::optional<QString> path =
+        chooseExportFile ? chooseExportFile(suggested) : std::nullopt;
+    if (!path) {
+        return;
+    }
+    std::string csv = QString(ProgressRecord::Header()).replace('\t', ',').toStdString() + "\r\n";
+    for (const Attempt& t : attempts_) {
+        const std::string line = ProgressRecord::Line(t);
+        std::string out;
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t');; tab = line.find('\t', start)) {
+            out +=
+                Csv(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) {
+                break;
+            }
+            out += ",";
+            start = tab + 1;
+        }
+        csv += out + "\r\n";
+    }
+    if (auto error = SaveWholeFile(path->toStdString(), csv)) {
+        QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
+    }
+}
+
+}  // namespace Numerella

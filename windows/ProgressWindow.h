@@ -1,0 +1,75 @@
+// The "Progressi" window: which facts a child knows, which are shaky, and whether
+// practice is working, from the player's progress record. Beyond the design; it changes
+// nothing of the designed windows or files.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/ProgressRecord.h"
+#include "windows/UiKit.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace Numerella {
+
+// The share of right answers day by day over the last four weeks, as bars.
+class TDailyChart : public QWidget {
+  public:
+    explicit TDailyChart(QWidget* parent);
+    // (day number, share 0..1) for the days played, the last day being today.
+    void SetDays(std::vector<std::pair<int, double>> days, int today);
+    static constexpr int kDays = 28;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    std::vector<std::pair<int, double>> days_;
+    int today_ = 0;
+};
+
+class TFrmProgressi : public QDialog {
+    Q_OBJECT
+  public:
+    TFrmProgressi(QWidget* mainWindow, ProgressRecord record, std::function<double()> now,
+                  Ui::Scaler scale = Ui::Scaler(1.0));
+
+    // Reads the player's record, fills the window and shows it modally.
+    void Mostra(const std::string& player);
+    // Fills the window without showing it (Mostra's first half).
+    void Carica(const std::string& player);
+
+    // The save dialog of the export; replaceable by tests. Returns the chosen path.
+    std::function<std::optional<QString>(const QString& suggested)> chooseExportFile;
+
+    QTableWidget* Griglia = nullptr;
+    QListWidget* Sbagliate = nullptr;
+    TDailyChart* Andamento = nullptr;
+    QPushButton* BtEsporta = nullptr;
+    QPushButton* BtChiudi = nullptr;
+    QLabel* LbTitolo = nullptr;
+
+    // Colours and symbols of the mastery levels: a palette that colour-blind eyes tell
+    // apart, and a symbol in every cell, so the grid reads without colour too.
+    static QColor Colore(Padronanza p);
+    static QString Simbolo(Padronanza p);
+    static QString Nome(Padronanza p);
+
+  private:
+    void Esporta();
+
+    ProgressRecord record_;
+    std::function<double()> now_;
+    std::string player_;
+    std::vector<Attempt> attempts_;
+};
+
+}  // namespace Numerella
