@@ -51,6 +51,22 @@ numerella = app()
 if numerella is None:
     sys.exit("no Numerella application on the accessibility bus")
 checks = []
+
+if len(sys.argv) > 1 and sys.argv[1] == "progress":
+    # The progress window is open (the shell pressed "Progressi"): its grid speaks
+    # each cell, its fact and how well it is known.
+    cell = find(numerella, lambda n: n.getRole() == pyatspi.ROLE_TABLE_CELL and n.name == "7 per 8")
+    checks.append(("progress grid cell 7 per 8 found", cell is not None))
+    checks.append(("the cell tells how well the fact is known",
+                   cell is not None and "7 x 8 = 56" in (cell.description or "")))
+    table = find(numerella, lambda n: n.getRole() == pyatspi.ROLE_TABLE)
+    checks.append(("the grid is a table of 9 rows by 11 columns",
+                   table is not None and table.queryTable().nRows == 9
+                   and table.queryTable().nColumns == 11))
+    for what, good in checks:
+        print(("ok    " if good else "MISS  ") + what)
+    sys.exit(0 if all(good for _, good in checks) else 1)
+
 ok_button = find(numerella, named(pyatspi.ROLE_PUSH_BUTTON, "OK"))
 checks.append(("button OK found", ok_button is not None))
 press(ok_button)

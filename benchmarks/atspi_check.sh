@@ -4,12 +4,13 @@
 # tests (it needs a session bus and the AT-SPI registry); run it after changing what the
 # windows expose.
 #   benchmarks/atspi_check.sh [BUILD_DIR]
-# Needs: xvfb dbus-x11 at-spi2-core python3-pyatspi (installed when missing).
+# Needs: xvfb dbus-x11 at-spi2-core python3-pyatspi xdotool x11-xserver-utils (installed
+# when missing).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/tools/xvfb-common.sh"
 build="${1:-$here/build}"
-need_packages xvfb dbus-x11 at-spi2-core python3-pyatspi
+need_packages xvfb dbus-x11 at-spi2-core python3-pyatspi xdotool x11-xserver-utils
 work="$(mktemp -d)"
 display=:79
 start_xvfb "$display" 1100x760
@@ -19,7 +20,17 @@ trap 'kill $app $xvfb $DBUS_SESSION_BUS_PID 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1
 cp "$build/bin/Numerella" "$work/"
 cd "$work"
+echo "Xft.dpi: 120" | xrdb -merge
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ./Numerella >/dev/null 2>&1 &
 app=$!
 sleep 3
-/usr/bin/python3 "$here/benchmarks/atspi_check.py"
+# The progress window first, opened with the mouse ("Progressi" on the name screen).
+win=$(xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
+xdotool mousemove --window "$win" 685 260 click 1
+sleep 1.5
+status=0
+/usr/bin/python3 "$here/benchmarks/atspi_check.py" progress || status=1
+xdotool key Escape
+sleep 0.5
+/usr/bin/python3 "$here/benchmarks/atspi_check.py" || status=1
+exit "$status"
