@@ -15,34 +15,34 @@ namespace Numerella {
 Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     const Ui::Scaler scale = options.scale;
     Ui::InstallPanelAccessibility();
-    // The main window first: the training window and the About box read it while they
-    // are created.
     // Every judged question, of games and of training, goes to the player's record.
     const ProgressRecord record(options.files.GameLogFolder());
     auto judged = [record](const Attempt& attempt) {
         record.Append(attempt);  // a record that cannot be written never stops a game
     };
-    TFrmMain::Options mainOptions{options.files, sound_.get(), scale, options.wait, judged};
-    main_ = std::make_unique<TFrmMain>(std::move(mainOptions));
-    FrmSetup = new TFrmSetup(main_.get(), scale,
-                             QString::fromStdString(options.files.SoundChooserFolder()));
+    // The main window first: the training window and the About box read it while they
+    // are created.
+    main_ = std::make_unique<TFrmMain>(
+        TFrmMain::Options{options.files, sound_.get(), scale, options.wait, judged});
+    TFrmMain* main = main_.get();
+    FrmSetup =
+        new TFrmSetup(main, scale, QString::fromStdString(options.files.SoundChooserFolder()));
     // The training reads the name box once, now, and shares the game's generator.
     GameEnvironment trainingEnv = GameEnvironment::System(options.files.TrainingLogFolder());
-    trainingEnv.generator = main_->Rules().SharedGenerator();
+    trainingEnv.generator = main->Rules().SharedGenerator();
     trainingEnv.judged = judged;
-    TFrmMain* main = main_.get();
     FrmTraining =
         new TFrmTraining(main, {Ui::ToCp1252(main->LbeNome->text()),
                                 [main] { return main->Rules().Impostazioni().TabellinaMax; },
                                 std::move(trainingEnv), std::move(options.trainingWait), scale});
-    FrmLicenza = new TFrmLicenza(main_.get(), main_->VersionInfo(), scale);
-    FrmMessage = new TFrmMessage(main_.get(), scale);
-    main_->SetWindows(FrmSetup, FrmTraining, FrmLicenza, FrmMessage);
+    FrmLicenza = new TFrmLicenza(main, main->VersionInfo(), scale);
+    FrmMessage = new TFrmMessage(main, scale);
+    main->SetWindows(FrmSetup, FrmTraining, FrmLicenza, FrmMessage);
     FrmProgressi = new TFrmProgressi(
         main, record, [] { return MyPro::Now(); }, scale);
-    main_->openProgress = [this](const std::string& player) { FrmProgressi->Mostra(player); };
+    main->openProgress = [this](const std::string& player) { FrmProgressi->Mostra(player); };
     // Enter presses the focused push button in all five windows.
-    qApp->installEventFilter(new Ui::EnterPressesButtons(main_.get()));
+    qApp->installEventFilter(new Ui::EnterPressesButtons(main));
 }
 
 // The main window goes first, taking the four others with it; the sound player, which

@@ -1,7 +1,6 @@
 #include "SettingsFile.h"
 
 #include "store/FileStore.h"
-#include "support/Text1252.h"
 
 namespace Numerella {
 

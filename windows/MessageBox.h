@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 #include <string>
 
 #include "windows/UiKit.h"

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 #include <functional>
 #include <optional>
 

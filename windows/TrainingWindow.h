@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 #include <array>
 #include <functional>
 #include <memory>

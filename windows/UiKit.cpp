@@ -150,10 +150,9 @@ class PanelAccessible : public QAccessibleWidget {
 };
 
 QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("Numerella::Ui::TPanel") && object && object->isWidgetType()) {
-        return new PanelAccessible(static_cast<TPanel*>(object));
-    }
-    return nullptr;
+    Q_UNUSED(className);
+    auto* panel = qobject_cast<TPanel*>(object);
+    return panel ? new PanelAccessible(panel) : nullptr;
 }
 
 }  // namespace
