@@ -118,6 +118,7 @@ TFrmMain::TFrmMain(Options options)
     listaHoF_ = std::make_unique<HallOfFame>(options_.files.HallOfFamePath());
     GameEnvironment env = GameEnvironment::System(options_.files.GameLogFolder());
     env.judged = options_.judged;
+    env.unwritten = options_.unwritten;
     rules_ = std::make_unique<GameRules>(*this, *listaHoF_, std::move(env));
     CreateControls();
     FormCreate();

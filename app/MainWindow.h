@@ -62,8 +62,9 @@ class TFrmMain : public QWidget, public GameEffects {
         ProgramFiles files;
         SoundPlayer* sound = nullptr;  // not owned; must outlive the window
         Ui::Scaler scale = Ui::Scaler(1.0);
-        std::function<void(std::int64_t)> wait;      // the pause between questions
-        std::function<void(const Attempt&)> judged;  // the progress record; may be empty
+        std::function<void(std::int64_t)> wait;                 // the pause between questions
+        std::function<void(const Attempt&)> judged;             // the progress record; may be empty
+        std::function<std::optional<std::string>()> unwritten;  // its trouble; may be empty
     };
     explicit TFrmMain(Options options);
     ~TFrmMain() override;

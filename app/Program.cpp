@@ -16,14 +16,15 @@ Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     const Ui::Scaler scale = options.scale;
     Ui::InstallPanelAccessibility();
     // Every judged question, of games and of training, goes to the player's record.
-    const ProgressRecord record(options.files.GameLogFolder());
-    auto judged = [record](const Attempt& attempt) {
-        record.Append(attempt);  // a record that cannot be written never stops a game
-    };
+    auto record = std::make_shared<ProgressRecord>(options.files.GameLogFolder());
+    // A line that cannot be written waits for the next answer; the player is told after
+    // the game's report or at the training's closing, never during a question.
+    auto judged = [record](const Attempt& attempt) { record->Append(attempt); };
+    auto unwritten = [record] { return record->TakeTrouble(); };
     // The main window first: the training window and the About box read it while they
     // are created.
     main_ = std::make_unique<TFrmMain>(
-        TFrmMain::Options{options.files, sound_.get(), scale, options.wait, judged});
+        TFrmMain::Options{options.files, sound_.get(), scale, options.wait, judged, unwritten});
     TFrmMain* main = main_.get();
     FrmSetup =
         new TFrmSetup(main, scale, QString::fromStdString(options.files.SoundChooserFolder()));
@@ -31,6 +32,7 @@ Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     GameEnvironment trainingEnv = GameEnvironment::System(options.files.TrainingLogFolder());
     trainingEnv.generator = main->Rules().SharedGenerator();
     trainingEnv.judged = judged;
+    trainingEnv.unwritten = unwritten;
     FrmTraining =
         new TFrmTraining(main, {Ui::ToCp1252(main->LbeNome->text()),
                                 [main] { return main->Rules().Impostazioni().TabellinaMax; },

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "store/SoundFile.h"
+
 namespace Numerella {
 
 QtSoundPlayer::QtSoundPlayer(std::function<std::string(const std::string&)> resolve,
@@ -14,12 +16,14 @@ QtSoundPlayer::QtSoundPlayer(std::function<std::string(const std::string&)> reso
 
 bool QtSoundPlayer::Load(QSoundEffect& effect, const std::string& storedPath) {
     // A relative path is taken from the working folder, as the settings file means it.
-    const QFileInfo file(QString::fromStdString(resolve_(storedPath)));
-    if (!file.isFile()) {
-        // No file, no sound: asking the decoder would only fill the console with warnings.
+    const std::string path = resolve_(storedPath);
+    if (!SoundFileFits(path)) {
+        // No file, no sound: asking the decoder would only fill the console with warnings,
+        // and a header that lies about its length would have it reserve gigabytes.
         effect.setSource(QUrl());
         return false;
     }
+    const QFileInfo file(QString::fromStdString(path));
     const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     if (effect.source() != url) {
         effect.setSource(url);  // decoded once, in the background; play() waits for it

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
-#include <QStandardPaths>
+#include <cstdlib>
 
 #include "app/Program.h"
 #include "app/QtSoundPlayer.h"
@@ -18,11 +18,12 @@ int main(int argc, char* argv[]) {
     // Run from a folder holding its sounds, the program keeps its files beside itself;
     // installed, in the user's data folder, with its sounds where they were installed.
     const QString exe = QCoreApplication::applicationFilePath();
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString sounds =
         QDir::cleanPath(QFileInfo(exe).absolutePath() + "/" NUMERELLA_DATA_FROM_BIN);
     const Numerella::ProgramFiles files = Numerella::ProgramFiles::ForExecutable(
-        exe.toStdString(), data.toStdString() + "/", sounds.toStdString() + "/");
+        exe.toStdString(),
+        Numerella::ProgramFiles::UserDataFolder(std::getenv("HOME"), std::getenv("XDG_DATA_HOME")),
+        sounds.toStdString() + "/");
     auto sound = std::make_unique<Numerella::QtSoundPlayer>(
         [files](const std::string& stored) { return files.SoundPath(stored); });
     Numerella::ProgramOptions options{

@@ -379,15 +379,22 @@ void GameRules::DisplayFinale() {
     Append(Replica('_', 50));
 
     if (auto error = SaveWholeFile(GameLogPath(), JoinCrLf(report_))) {
-        fx_.ShowError(*error);
-        return;  // no entry and no save for this game
+        fx_.ShowError(*error);  // no entry and no save for this game
+    } else {
+        if (!interrotto_ || punti_ > 40) {
+            listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
+                                                env_.timeToStr(oraInizio_), finale));
+        }
+        if (auto hofError = listaHoF_.Save()) {
+            fx_.ShowError(*hofError);
+        }
     }
-    if (!interrotto_ || punti_ > 40) {
-        listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
-                                            env_.timeToStr(oraInizio_), finale));
-    }
-    if (auto error = listaHoF_.Save()) {
-        fx_.ShowError(*error);
+    // Answers of this game that the progress record could not take: told once, now that
+    // no question is open; they are written at the next answer that can be.
+    if (env_.unwritten) {
+        if (auto error = env_.unwritten()) {
+            fx_.ShowError(*error);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -43,6 +44,10 @@ struct GameEnvironment {
     std::shared_ptr<Generator> generator;
     // Told of every judged question (the player's progress record); may be empty.
     std::function<void(const Attempt&)> judged;
+    // Asked when the player may be told (after a game's report, at the training's
+    // closing): the error text of answers that could not be written since it was last
+    // asked, or nothing. May be empty.
+    std::function<std::optional<std::string>()> unwritten;
 
     static GameEnvironment System(std::string logFolder);
 };

@@ -27,7 +27,7 @@ int Mod256(std::int64_t v) {
 
 std::vector<std::string> ElencoTabelline(std::int32_t tabellinaMax) {
     std::vector<std::string> out;
-    for (std::int32_t t = 2; t <= tabellinaMax; ++t) {
+    for (std::int32_t t = 2; t <= std::min(tabellinaMax, kTabellinaElencoMassima); ++t) {
         out.push_back("Tabellina del " + SpaziSinistra(t, 2));
     }
     return out;
@@ -82,6 +82,9 @@ void TrainingRules::FormActivate() {
     } else if (file.status == ReadStatus::Read) {
         lista_ = SplitTextLines(file.bytes);
     }
+    // The log ends at its first NUL, as it always has; what stood after it is kept in a
+    // copy beside the log before the log is written again.
+    backup_.Loaded(file.bytes, file.bytes.find('\0') != std::string::npos);
     lista_.insert(lista_.end(), unsaved_.begin(), unsaved_.end());
     firstNew_ = lista_.size() - unsaved_.size();
     unsaved_.clear();
@@ -172,13 +175,25 @@ void TrainingRules::FormDeactivate() {
     if (!lista_.empty() && !(lista_.back().size() > 0 && lista_.back()[0] == '_')) {
         lista_.push_back(Replica('_', 20));
     }
-    if (logUnreadable_) {
+    std::optional<std::string> error;
+    if (!logUnreadable_) {
+        error = backup_.Write(fileTraining_ + ".bak");
+        if (!error) {
+            error = SaveWholeFile(fileTraining_, JoinCrLf(lista_));
+        }
+        if (error) {
+            fx_.ShowError(*error);
+        }
+    }
+    if (logUnreadable_ || error) {
         unsaved_.assign(lista_.begin() + static_cast<std::ptrdiff_t>(firstNew_), lista_.end());
-    } else if (auto error = SaveWholeFile(fileTraining_, JoinCrLf(lista_))) {
-        unsaved_.assign(lista_.begin() + static_cast<std::ptrdiff_t>(firstNew_), lista_.end());
-        fx_.ShowError(*error);
     }
     lista_.clear();
+    if (env_.unwritten) {
+        if (auto unwritten = env_.unwritten()) {
+            fx_.ShowError(*unwritten);
+        }
+    }
 }
 
 }  // namespace Numerella

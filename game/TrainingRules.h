@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/RulesShared.h"
+#include "store/FileStore.h"
 
 namespace Numerella {
 
@@ -44,7 +45,11 @@ class TrainingEffects {
     virtual void ShowError(const std::string& text) = 0;
 };
 
-// The entries of the list of tables: "Tabellina del  2" up to the highest table.
+// The entries of the list of tables: "Tabellina del  2" up to the highest table, and no
+// further than table 99, the last that fits the entry's two columns: only a hand-edited
+// settings file goes beyond the setup dialog's 10, and a list of millions of tables
+// would freeze the window.
+inline constexpr std::int32_t kTabellinaElencoMassima = 99;
 std::vector<std::string> ElencoTabelline(std::int32_t tabellinaMax);
 // Row n of table t: " 7 x  3 =  21", and its colour.
 std::string TestoRiga(std::int32_t t, std::int32_t n);
@@ -108,6 +113,7 @@ class TrainingRules {
     std::size_t firstNew_ = 0;          // the first line this opening added
     bool logUnreadable_ = false;        // the day's log exists but could not be read
     std::vector<std::string> unsaved_;  // lines of earlier openings not written yet
+    BackupBeforeSave backup_;           // the day's log as read, when it held a NUL
 };
 
 }  // namespace Numerella

@@ -1,10 +1,15 @@
 #include "FileStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "support/Text1252.h"
 
@@ -16,7 +21,24 @@ QString ToQ(const std::string& utf8) {
 }
 }  // namespace
 
+bool MayWriteAt(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(st.st_mode);
+}
+
+std::string CannotCreate(const std::string& path) {
+    return "Cannot create file " + Utf8ToCp1252(path);
+}
+
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes) {
+    // QSaveFile would write the file a link points at, and rename its temporary over a
+    // named pipe: neither is the program's file, so neither is touched.
+    if (!MayWriteAt(path)) {
+        return CannotCreate(path);
+    }
     QSaveFile file(ToQ(path));
     // Unbuffered: every write reaches the system at once, so a full disk (or any other
     // failing write) is seen here and the old file stays; a buffered write of a small
@@ -35,26 +57,215 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
     if (ok) {
         return std::nullopt;
     }
-    return "Cannot create file " + Utf8ToCp1252(path);
+    return CannotCreate(path);
 }
 
+namespace {
+
+// A file descriptor closed when it goes.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens a regular file for reading. Non-blocking, so a named pipe (or a device) cannot
+// hold the program at the opening; then anything but a regular file is refused.
+ReadStatus OpenForReading(const std::string& path, Fd& out) {
+    out.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (out.fd < 0) {
+        // A dangling link is a file that cannot be read, not a missing one.
+        struct stat st {};
+        return errno == ENOENT && lstat(path.c_str(), &st) != 0 ? ReadStatus::Missing
+                                                                : ReadStatus::Unreadable;
+    }
+    struct stat st {};
+    if (fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return ReadStatus::Unreadable;
+    }
+    return ReadStatus::Read;
+}
+
+// Reads up to size bytes; false on an I/O error.
+bool ReadSome(int fd, char* into, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
 FileBytes ReadWholeFile(const std::string& path) {
-    const QString qpath = ToQ(path);
-    QFileInfo info(qpath);
-    if (!info.exists() && !info.isSymLink()) {
-        return {ReadStatus::Missing, {}};
+    Fd file;
+    const ReadStatus status = OpenForReading(path, file);
+    if (status != ReadStatus::Read) {
+        return {status, {}};
     }
-    QFile file(qpath);
-    // Only a regular file is read: a named pipe or a device would block the program or
-    // never end.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        return {ReadStatus::Unreadable, {}};
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t got = 0;;) {
+        if (!ReadSome(file.fd, buffer, sizeof buffer, got)) {
+            return {ReadStatus::Unreadable, {}};
+        }
+        if (got == 0) {
+            return {ReadStatus::Read, std::move(bytes)};
+        }
+        bytes.append(buffer, got);
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {ReadStatus::Unreadable, {}};
+}
+
+ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take) {
+    Fd file;
+    const ReadStatus status = OpenForReading(path, file);
+    if (status != ReadStatus::Read) {
+        return status;
     }
-    return {ReadStatus::Read, data.toStdString()};
+    std::string carry;  // the start of a line that the last piece did not end
+    std::vector<char> buffer(1 << 18);
+    auto line = [&take](std::string_view text) {
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+        }
+        take(text);
+    };
+    for (std::size_t got = 0;;) {
+        if (!ReadSome(file.fd, buffer.data(), buffer.size(), got)) {
+            return ReadStatus::Unreadable;
+        }
+        if (got == 0) {
+            break;
+        }
+        std::string_view piece(buffer.data(), got);
+        for (std::size_t lf = piece.find('\n'); lf != std::string_view::npos;
+             lf = piece.find('\n')) {
+            if (carry.empty()) {
+                line(piece.substr(0, lf));
+            } else {
+                carry.append(piece.substr(0, lf));
+                line(carry);
+                carry.clear();
+            }
+            piece.remove_prefix(lf + 1);
+        }
+        carry.append(piece);
+    }
+    if (!carry.empty()) {
+        line(carry);
+    }
+    return ReadStatus::Read;
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& path) {
+    Fd file;
+    status_ = OpenForReading(path, file);
+    if (status_ == ReadStatus::Read) {
+        struct stat st {};
+        fstat(file.fd, &st);
+        size_ = st.st_size;
+        std::swap(fd_, file.fd);
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::string ReadOnlyFile::ReadAt(long long offset, std::size_t n) const {
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    while (fd_ >= 0 && got < n) {
+        const ssize_t r =
+            ::pread(fd_, out.data() + got, n - got, offset + static_cast<long long>(got));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return out;
+}
+
+AppendFile::AppendFile(const std::string& path) {
+    // O_NOFOLLOW: a link in the place of the file is refused, not followed; O_NONBLOCK: a
+    // named pipe without a reader fails at once instead of waiting for one.
+    fd_ =
+        ::open(path.c_str(),
+               O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd_ < 0) {
+        return;
+    }
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    size_ = st.st_size;
+    char last = '\n';
+    if (size_ > 0 && ::pread(fd_, &last, 1, size_ - 1) != 1) {
+        last = '\0';  // unknown: end the line to be safe
+    }
+    endsLine_ = last == '\n';
+}
+
+AppendFile::~AppendFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool AppendFile::Write(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (done > 0) {
+                endsLine_ = bytes[done - 1] == '\n';
+            }
+            size_ += static_cast<long long>(done);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    size_ += static_cast<long long>(bytes.size());
+    if (!bytes.empty()) {
+        endsLine_ = bytes.back() == '\n';
+    }
+    return true;
+}
+
+void BackupBeforeSave::Loaded(const std::string& bytes, bool dropped) {
+    pending_ = dropped;
+    original_ = dropped ? bytes : std::string();
+}
+
+std::optional<std::string> BackupBeforeSave::Write(const std::string& backupPath) {
+    if (!pending_) {
+        return std::nullopt;
+    }
+    if (auto error = SaveWholeFile(backupPath, original_)) {
+        return error;
+    }
+    pending_ = false;
+    original_.clear();
+    return std::nullopt;
 }
 
 std::vector<std::string> SplitTextLines(const std::string& bytes) {

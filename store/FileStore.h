@@ -1,17 +1,67 @@
 // Whole-file reads and atomic whole-file writes for the program's small text files.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Numerella {
 
+// Whether the program may write a file at this path: it is missing, or a regular file
+// that is not a symbolic link. Nothing the program writes goes through a link (the
+// program may run as root, and a link would let it write anywhere) or into a named pipe
+// or a device (which would block it or never end).
+bool MayWriteAt(const std::string& path);
+
 // Writes the bytes to a temporary file beside the target and renames it over the old
 // one (QSaveFile) only when every write and the sync succeeded, so a crash or a full
-// disk never leaves half a file or an empty one. Returns the error text
-// "Cannot create file <path>" on failure (the old file untouched), nothing on success.
+// disk never leaves half a file or an empty one. A path where MayWriteAt refuses is not
+// written. Returns the error text "Cannot create file <path>" on failure (the old file
+// and whatever it is untouched), nothing on success.
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes);
+
+// "Cannot create file <path>" for a UTF-8 path, in the program's Windows-1252 text.
+std::string CannotCreate(const std::string& path);
+
+// A file opened for appending, as the progress record appends: never through a symbolic
+// link, only a regular file (created when missing), opened so that it cannot block.
+class AppendFile {
+  public:
+    explicit AppendFile(const std::string& path);
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool IsEmpty() const { return size_ == 0; }
+    // Whether the file is empty or its last byte ends a line.
+    bool EndsLine() const { return endsLine_; }
+    // Writes all the bytes at the end; false when the system refused any of them (a
+    // part may have been written).
+    bool Write(const std::string& bytes);
+
+  private:
+    int fd_ = -1;
+    long long size_ = 0;
+    bool endsLine_ = true;
+};
+
+// A copy of a file that loading did not take whole (the design's files end at their first
+// NUL), made before the first save over it so that nothing it held is lost.
+class BackupBeforeSave {
+  public:
+    // Remembers the bytes when loading them dropped anything; forgets them otherwise.
+    void Loaded(const std::string& bytes, bool dropped);
+    // Writes the remembered copy once; the error text when it could not be written (the
+    // save over the file must then not happen).
+    std::optional<std::string> Write(const std::string& backupPath);
+
+  private:
+    bool pending_ = false;
+    std::string original_;
+};
 
 enum class ReadStatus { Read, Missing, Unreadable };
 
@@ -22,8 +72,34 @@ struct FileBytes {
 
 // Reads a whole file. A path that does not exist is Missing; one that exists but is no
 // regular file (a folder, a named pipe, a device) or cannot be opened or read (no
-// permission, an I/O error) is Unreadable.
+// permission, an I/O error) is Unreadable. The file is opened so that a named pipe put
+// in its place between a look and the opening cannot block the program.
 FileBytes ReadWholeFile(const std::string& path);
+
+// A regular file opened for reading as ReadWholeFile opens it, read in parts.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    ReadStatus Status() const { return status_; }
+    long long Size() const { return size_; }
+    // Up to n bytes from the offset; fewer at the end of the file or on an error.
+    std::string ReadAt(long long offset, std::size_t n) const;
+
+  private:
+    int fd_ = -1;
+    ReadStatus status_ = ReadStatus::Missing;
+    long long size_ = 0;
+};
+
+// Calls take(line) for every line of the file, read in pieces, so that a large file
+// never lies in memory whole: LF ends a line, a CR before it is dropped, NUL bytes are
+// ordinary bytes (nothing hides the lines after them), and a last line without an end
+// counts. Returns the status of the file as ReadWholeFile tells it.
+ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take);
 
 // Splits the bytes of a text file into lines: CR LF, lone CR and lone LF end a line, the
 // first NUL ends the text, a last line without an end counts, and no empty line comes

@@ -1,8 +1,10 @@
 #include "HallOfFame.h"
 
 #include <QLocale>
+#include <QLockFile>
 #include <QString>
 #include <algorithm>
+#include <chrono>
 
 #include "store/FileStore.h"
 #include "support/MyPro.h"
@@ -40,6 +42,8 @@ int HallOfFame::Compare(const Entry& a, const Entry& b) const {
 
 void HallOfFame::Load() {
     entries_.clear();
+    added_.clear();
+    cleared_ = false;
     unreadable_ = false;
     const FileBytes file = ReadWholeFile(path_);
     if (file.status == ReadStatus::Unreadable) {
@@ -68,9 +72,7 @@ void HallOfFame::LoadBytes(const std::string& bytes) {
     }
     // What the next save would lose (lines after a NUL, lines equal to another) is kept
     // in a copy of the file before that save.
-    const bool dropped = bytes.find('\0') != std::string::npos || loaded.size() < lines.size();
-    original_ = dropped ? bytes : std::string();
-    backupPending_ = dropped;
+    backup_.Loaded(bytes, bytes.find('\0') != std::string::npos || loaded.size() < lines.size());
     entries_ = std::move(loaded);
 }
 
@@ -81,28 +83,56 @@ bool HallOfFame::Add(const std::string& line) {
     if (it != entries_.end() && Compare(*it, entry) == 0) {
         return false;
     }
+    added_.push_back(line);
     entries_.insert(it, std::move(entry));
     return true;
 }
 
 void HallOfFame::Clear() {
     entries_.clear();
+    added_.clear();
+    cleared_ = true;
+}
+
+std::string HallOfFame::CannotRead() const {
+    return "Cannot read file " + Utf8ToCp1252(path_) +
+           "\r\nThe hall of fame is not saved until the program is restarted, so that its "
+           "lines are not lost.";
 }
 
 std::optional<std::string> HallOfFame::Save() {
     if (unreadable_) {
-        return "Cannot read file " + Utf8ToCp1252(path_) +
-               "\r\nThe hall of fame is not saved until the program is restarted, so that its "
-               "lines are not lost.";
+        return CannotRead();
     }
-    if (backupPending_) {
-        if (auto error = SaveWholeFile(BackupPath(), original_)) {
-            return error;  // no save without the copy
+    // Two copies of the program save one after the other; a copy that holds the lock too
+    // long (stale locks of ended processes are taken over at once) is waited for a while.
+    QLockFile lock(QString::fromStdString(LockPath()));
+    lock.setStaleLockTime(std::chrono::seconds(30));
+    if (!lock.tryLock(std::chrono::seconds(10)) && lock.error() == QLockFile::LockFailedError) {
+        return CannotCreate(path_);
+    }
+    // Without a lock for want of permission, the save below fails the same way.
+    if (!cleared_) {
+        const FileBytes file = ReadWholeFile(path_);
+        if (file.status == ReadStatus::Unreadable) {
+            return CannotRead();
         }
-        backupPending_ = false;
-        original_.clear();
+        // The file as it is now, its copy included when loading it drops anything.
+        const std::vector<std::string> mine = std::move(added_);
+        LoadBytes(file.bytes);
+        for (const std::string& line : mine) {
+            Add(line);
+        }
     }
-    return SaveWholeFile(path_, JoinCrLf(Lines()));
+    if (auto error = backup_.Write(BackupPath())) {
+        return error;  // no save without the copy
+    }
+    if (auto error = SaveWholeFile(path_, JoinCrLf(Lines()))) {
+        return error;
+    }
+    added_.clear();
+    cleared_ = false;
+    return std::nullopt;
 }
 
 std::vector<std::string> HallOfFame::Lines() const {

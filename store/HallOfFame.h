@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "store/FileStore.h"
+
 namespace Numerella {
 
 class HallOfFame {
@@ -36,13 +38,18 @@ class HallOfFame {
     void LoadBytes(const std::string& bytes);
     std::string BackupPath() const { return path_ + ".bak"; }
 
+    std::string LockPath() const { return path_ + ".lock"; }
+
     // Adds a line at its place; false when an equal line is already held.
     bool Add(const std::string& line);
 
+    // Empties the list on purpose: the next save writes it empty, whatever the file holds.
     void Clear();
 
-    // Writes every line followed by CR LF, atomically. Returns the error text for the
-    // error box, or nothing.
+    // Writes every line followed by CR LF, atomically. Another copy of the program may
+    // have saved since this one loaded: under a lock (LockPath) the file is read again,
+    // the lines this run added since its last save are added to what it holds, and that
+    // is written and held. Returns the error text for the error box, or nothing.
     std::optional<std::string> Save();
 
     std::size_t Count() const { return entries_.size(); }
@@ -61,13 +68,15 @@ class HallOfFame {
     };
     Entry MakeEntry(const std::string& line) const;
     int Compare(const Entry& a, const Entry& b) const;
+    std::string CannotRead() const;
 
     std::string path_;
     std::unique_ptr<QCollator> collator_;
     std::vector<Entry> entries_;
     bool unreadable_ = false;
-    bool backupPending_ = false;
-    std::string original_;  // the file as read, while its copy is still to be made
+    BackupBeforeSave backup_;
+    std::vector<std::string> added_;  // lines added since the last load or save
+    bool cleared_ = false;            // emptied since the last save
 };
 
 }  // namespace Numerella

@@ -19,8 +19,18 @@ ProgramFiles ProgramFiles::Installed(std::string exePath, std::string dataFolder
     files.installed_ = true;
     files.dataFolder_ = std::move(dataFolder);
     files.soundFolder_ = std::move(soundFolder);
-    QDir().mkpath(QString::fromStdString(files.dataFolder_));
+    if (QDir::isAbsolutePath(QString::fromStdString(files.dataFolder_))) {
+        QDir().mkpath(QString::fromStdString(files.dataFolder_));
+    }
     return files;
+}
+
+std::string ProgramFiles::UserDataFolder(const char* home, const char* xdgDataHome) {
+    auto absolute = [](const char* v) { return v != nullptr && v[0] == '/'; };
+    if (absolute(xdgDataHome)) {
+        return std::string(xdgDataHome) + "/Numerella/";
+    }
+    return (absolute(home) ? std::string(home) : std::string("$HOME")) + "/.local/share/Numerella/";
 }
 
 ProgramFiles ProgramFiles::ForExecutable(std::string exePath, std::string dataFolder,

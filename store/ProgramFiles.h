@@ -32,6 +32,16 @@ class ProgramFiles {
     static ProgramFiles ForExecutable(std::string exePath, std::string dataFolder,
                                       std::string installedSounds);
 
+    // The user's data folder of an installed program, with its trailing separator:
+    // $XDG_DATA_HOME/Numerella/, or $HOME/.local/share/Numerella/ when XDG_DATA_HOME is
+    // unset, empty or relative (a relative one is ignored, as the desktop's rules for these
+    // variables ask). With HOME unset, empty or relative there is no such folder: the text
+    // "$HOME/.local/share/Numerella/" then stands for it, a relative path that is never
+    // created, so every write fails with the error box and nothing lands at the root of
+    // the file system or in the working folder. Arguments: the two variables' values, or
+    // nullptr when unset.
+    static std::string UserDataFolder(const char* home, const char* xdgDataHome);
+
     bool IsInstalled() const { return installed_; }
     const std::string& ExePath() const { return exePath_; }
     // The executable's folder with its trailing separator (UTF-8).

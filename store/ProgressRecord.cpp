@@ -1,11 +1,10 @@
 #include "ProgressRecord.h"
 
-#include <QFile>
-#include <QString>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "store/FileStore.h"
 #include "support/MyPro.h"
@@ -76,7 +75,7 @@ std::string ProgressRecord::Line(const Attempt& t) {
            "\t" + std::to_string(t.ms);
 }
 
-std::optional<Attempt> ProgressRecord::Parse(const std::string& line) {
+std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
     const std::vector<std::string_view> f = Fields(line);
     if (f.size() != 8 || f[0].empty() || f[1].size() != 19) {
         return std::nullopt;
@@ -129,47 +128,88 @@ std::optional<Attempt> ProgressRecord::Parse(const std::string& line) {
 }
 
 // Appended, not rewritten: every line reaches the disk as it is judged. A last line torn
-// by a crash gets a line end first, so it stays a line of its own that reading skips.
-std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) const {
+// by a crash or a failed write gets a line end first, so it stays a line of its own that
+// reading skips.
+bool ProgressRecord::Flush(const std::string& path) {
+    auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                           [&path](const Waiting& w) { return w.path == path; });
+    if (it == waiting_.end()) {
+        return true;
+    }
+    AppendFile file(path);
+    if (!file.IsOpen()) {
+        return false;
+    }
+    std::size_t written = 0;
+    for (const std::string& line : it->lines) {
+        std::string bytes;
+        if (file.IsEmpty()) {
+            bytes = std::string(Header()) + "\n";
+        } else if (!file.EndsLine()) {
+            bytes = "\n";
+        }
+        bytes += line;
+        if (!file.Write(bytes)) {
+            break;
+        }
+        ++written;
+    }
+    it->lines.erase(it->lines.begin(), it->lines.begin() + static_cast<std::ptrdiff_t>(written));
+    if (!it->lines.empty()) {
+        return false;
+    }
+    waiting_.erase(it);
+    return true;
+}
+
+std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
-    QFile file(QString::fromStdString(path));
-    std::string bytes;
-    if (!file.exists()) {
-        bytes = std::string(Header()) + "\n";
-    } else if (file.open(QIODevice::ReadOnly)) {
-        if (file.size() > 0 && file.seek(file.size() - 1)) {
-            char last = '\n';
-            file.getChar(&last);
-            if (last != '\n') {
-                bytes = "\n";
+    auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                           [&path](const Waiting& w) { return w.path == path; });
+    if (it == waiting_.end()) {
+        waiting_.push_back({path, {}});
+        it = waiting_.end() - 1;
+    }
+    it->lines.push_back(Line(attempt) + "\n");
+    if (Flush(path)) {
+        return std::nullopt;
+    }
+    std::string error = CannotCreate(path);
+    if (!trouble_) {
+        trouble_ = error;
+    }
+    return error;
+}
+
+std::optional<std::string> ProgressRecord::TakeTrouble() {
+    return std::exchange(trouble_, std::nullopt);
+}
+
+void ProgressRecord::ForEach(const std::string& player,
+                             const std::function<void(const Attempt&)>& take) const {
+    const std::string path = PathFor(player);
+    const std::string prefix = player + "\t";
+    auto one = [&](std::string_view line) {
+        if (line.substr(0, prefix.size()) != prefix) {
+            return;  // another player's line, the column names, or no line at all
+        }
+        if (auto t = Parse(line); t && t->player == player) {
+            take(*t);
+        }
+    };
+    ForEachLine(path, one);
+    for (const Waiting& w : waiting_) {
+        if (w.path == path) {
+            for (const std::string& line : w.lines) {
+                one(std::string_view(line).substr(0, line.size() - 1));
             }
         }
-        file.close();
     }
-    bytes += Line(attempt) + "\n";
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size())) {
-        return "Cannot create file " + Utf8ToCp1252(path);
-    }
-    return std::nullopt;
 }
 
 std::vector<Attempt> ProgressRecord::Read(const std::string& player) const {
     std::vector<Attempt> out;
-    const FileBytes file = ReadWholeFile(PathFor(player));
-    if (file.status != ReadStatus::Read) {
-        return out;
-    }
-    const std::string prefix = player + "\t";
-    for (const std::string& line : SplitTextLines(file.bytes)) {
-        if (line.compare(0, prefix.size(), prefix) != 0) {
-            continue;  // another player's line (or no line at all)
-        }
-        if (auto t = Parse(line); t && t->player == player) {
-            out.push_back(std::move(*t));
-        }
-    }
+    ForEach(player, [&out](const Attempt& t) { out.push_back(t); });
     return out;
 }
 

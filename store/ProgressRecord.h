@@ -7,14 +7,19 @@
 //   giocatore  data_ora  modo  fattore1  fattore2  risposta  esito  ms
 // data_ora is "YYYY-MM-DD hh:mm:ss" local time, modo "gioco" or "training", risposta
 // empty on a timeout, esito "giusta", "sbagliata" or "scaduta", ms the time taken.
-// A crash loses at most the line being written; a torn or foreign line is skipped on
-// reading, never fatal. The player's name is in every line, so two names that share a
-// file name (the file-name form replaces what a file name cannot hold) stay apart.
+// A crash loses at most the line being written; a torn or foreign line (or any garbage,
+// NUL bytes included) is skipped on reading, never fatal, and never hides what follows.
+// Lines that cannot be written are kept and written, in order, at the next append that
+// can; the trouble is told once, when the caller asks (after a game's report, at the
+// training's closing), never during a question. The player's name is in every line, so two names
+// that share a file name (the file-name form replaces what a file name cannot hold) stay apart.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Numerella {
@@ -38,20 +43,36 @@ class ProgressRecord {
 
     std::string PathFor(const std::string& player) const;
 
-    // Appends one line (and the column names first, to a new file). Returns the error
-    // text, or nothing.
-    std::optional<std::string> Append(const Attempt& attempt) const;
+    // Appends one line (and the column names first, to a new file), after the lines of
+    // that file still waiting to be written. Returns the error text, or nothing; a line
+    // that could not be written waits for the next append.
+    std::optional<std::string> Append(const Attempt& attempt);
 
-    // The player's attempts in file order.
+    // The error text of the first write that failed since the last call, once; nothing
+    // when every write since went through.
+    std::optional<std::string> TakeTrouble();
+
+    // The player's attempts in file order, then those still waiting to be written.
     std::vector<Attempt> Read(const std::string& player) const;
+    // The same, one at a time, without holding the record in memory.
+    void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
 
     // The line of an attempt, and back; a line that is not one gives nothing.
     static std::string Line(const Attempt& attempt);
-    static std::optional<Attempt> Parse(const std::string& line);
+    static std::optional<Attempt> Parse(std::string_view line);
     static const char* Header();
 
   private:
+    // Writes the waiting lines of one file; false when any is still waiting.
+    bool Flush(const std::string& path);
+
     std::string folder_;
+    struct Waiting {
+        std::string path;
+        std::vector<std::string> lines;  // with their line ends
+    };
+    std::vector<Waiting> waiting_;  // files with lines not yet written, few at most
+    std::optional<std::string> trouble_;
 };
 
 // How well a fact is known, from its five most recent attempts.

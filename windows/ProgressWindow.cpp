@@ -16,6 +16,7 @@
 #include <map>
 
 #include "store/FileStore.h"
+#include "store/ProgressExport.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
@@ -29,18 +30,6 @@ constexpr int kUltimaTabellina = 10;
 
 QString Secondi(std::int64_t ms) {
     return QString::number(ms / 1000.0, 'f', 1).replace('.', ',') + " s";
-}
-
-// A CSV field, quoted where it holds a separator, a quote or a line end.
-std::string Csv(const std::string& field) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        return field;
-    }
-    std::string out = "\"";
-    for (char c : field) {
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return out + "\"";
 }
 
 }  // namespace
@@ -144,7 +133,7 @@ QString TFrmProgressi::Nome(Padronanza p) {
     return QStringLiteral("mai chiesta");
 }
 
-TFrmProgressi::TFrmProgressi(QWidget* mainWindow, ProgressRecord record,
+TFrmProgressi::TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const ProgressRecord> record,
                              std::function<double()> now, Scaler s)
     : QDialog(mainWindow), record_(std::move(record)), now_(std::move(now)) {
     setObjectName("FrmProgressi");
@@ -152,9 +141,8 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, ProgressRecord record,
     resize(s(760), s(560));
     auto* layout = new QVBoxLayout(this);
 
-    LbTitolo = new QLabel(this);
+    LbTitolo = new ElidedLabel(this);
     LbTitolo->setFont(DesignFont("MS Sans Serif", 20, true, s));
-    LbTitolo->setTextFormat(Qt::PlainText);
     SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kNavy);
     layout->addWidget(LbTitolo);
 
@@ -229,9 +217,9 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, ProgressRecord record,
 
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
-    attempts_ = record_.Read(player);
+    attempts_ = record_->Read(player);
     setWindowTitle("Progressi di " + QString::fromStdString(player));
-    LbTitolo->setText(windowTitle());
+    LbTitolo->SetFullText(windowTitle());
 
     // Each fact's attempts, oldest first; misses counted over all of them.
     std::map<std::pair<int, int>, std::vector<Attempt>> byFact;
@@ -338,7 +326,7 @@ void TFrmProgressi::Mostra(const std::string& player) {
     exec();
 }
 
-// A CSV file for a teacher: the same columns as the record, comma-separated.
+// A CSV file for a teacher (ProgressCsv): the window only asks where to save it.
 void TFrmProgressi::Esporta() {
     const QString suggested = QString::fromStdString(
         "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player_))) + ".csv");
@@ -347,23 +335,7 @@ void TFrmProgressi::Esporta() {
     if (!path) {
         return;
     }
-    std::string csv = QString(ProgressRecord::Header()).replace('\t', ',').toStdString() + "\r\n";
-    for (const Attempt& t : attempts_) {
-        const std::string line = ProgressRecord::Line(t);
-        std::string out;
-        std::size_t start = 0;
-        for (std::size_t tab = line.find('\t');; tab = line.find('\t', start)) {
-            out +=
-                Csv(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) {
-                break;
-            }
-            out += ",";
-            start = tab + 1;
-        }
-        csv += out + "\r\n";
-    }
-    if (auto error = SaveWholeFile(path->toStdString(), csv)) {
+    if (auto error = SaveWholeFile(path->toStdString(), ProgressCsv(attempts_))) {
         QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
     }
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ class TDailyChart : public QWidget {
 class TFrmProgressi : public QDialog {
     Q_OBJECT
   public:
-    TFrmProgressi(QWidget* mainWindow, ProgressRecord record, std::function<double()> now,
-                  Ui::Scaler scale = Ui::Scaler(1.0));
+    TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const ProgressRecord> record,
+                  std::function<double()> now, Ui::Scaler scale = Ui::Scaler(1.0));
 
     // Reads the player's record, fills the window and shows it modally.
     void Mostra(const std::string& player);
@@ -55,7 +56,7 @@ class TFrmProgressi : public QDialog {
     TDailyChart* Andamento = nullptr;
     QPushButton* BtEsporta = nullptr;
     QPushButton* BtChiudi = nullptr;
-    QLabel* LbTitolo = nullptr;
+    Ui::ElidedLabel* LbTitolo = nullptr;
 
     // Colours and symbols of the mastery levels: a palette that colour-blind eyes tell
     // apart, and a symbol in every cell, so the grid reads without colour too.
@@ -66,7 +67,7 @@ class TFrmProgressi : public QDialog {
   private:
     void Esporta();
 
-    ProgressRecord record_;
+    std::shared_ptr<const ProgressRecord> record_;
     std::function<double()> now_;
     std::string player_;
     std::vector<Attempt> attempts_;

@@ -47,8 +47,9 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* 
 }
 
 void TUpDown::Step(int by) {
-    const int from = NumberIn(associate_).value_or(position_);
-    position_ = std::clamp(from + by, min_, max_);
+    // In 64 bits: a hand-edited settings file can put the largest int in the edit.
+    const std::int64_t from = NumberIn(associate_).value_or(position_);
+    position_ = static_cast<int>(std::clamp<std::int64_t>(from + by, min_, max_));
     associate_->setText(QString::number(position_));
 }
 

@@ -198,6 +198,24 @@ class TileHighlight {
     QColor hover_;
 };
 
+// A one-line label that never asks for more width than its layout gives it: a text too
+// long for it (a name of thousands of characters) ends in "…", and the whole text stays
+// its tooltip and its accessible name.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit ElidedLabel(QWidget* parent);
+    void SetFullText(const QString& text);
+    const QString& FullText() const { return full_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void Elide();
+    QString full_;
+};
+
 // A transparent label that reports clicks (a press and a release inside it), and Enter
 // or Space when it has the focus.
 class ClickLabel : public QLabel {

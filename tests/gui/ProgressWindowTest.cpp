@@ -118,10 +118,11 @@ class ProgressWindowTest : public QObject {
         QCOMPARE(suggested, QString("progressi-Bea.csv"));
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(),
-                 QByteArray("giocatore,data_ora,modo,fattore1,fattore2,risposta,esito,ms\r\n"
-                            "Bea,2004-03-01 19:05:07,gioco,7,8,56,giusta,1500\r\n"
-                            "Bea,2004-03-01 19:05:07,gioco,3,4,,scaduta,8000\r\n"));
+        QCOMPARE(
+            f.readAll(),
+            QByteArray("\xEF\xBB\xBFgiocatore;data_ora;modo;fattore1;fattore2;risposta;esito;ms\r\n"
+                       "Bea;2004-03-01 19:05:07;gioco;7;8;56;giusta;1500\r\n"
+                       "Bea;2004-03-01 19:05:07;gioco;3;4;;scaduta;8000\r\n"));
     }
 
     void theNameScreensButtonOpensItForTheNameInTheBox() {

@@ -70,8 +70,22 @@ class SoundPlayerTest : public QObject {
         player.PlaySoundtrack("suoni\\manca.wav");
         QVERIFY(!player.Soundtrack().isPlaying());
         QVERIFY(player.Soundtrack().source().isEmpty());
+        // Not a WAV file at all: never handed to the decoder.
         player.PlaySoundtrack(broken.fileName().toStdString());
-        QTRY_COMPARE_WITH_TIMEOUT(player.Soundtrack().status(), QSoundEffect::Error, 10000);
+        QVERIFY(player.Soundtrack().source().isEmpty());
+        QVERIFY(!player.Soundtrack().isPlaying());
+        // A header that promises 4 GB of samples in a file of a few bytes: the decoder
+        // would reserve the promised size.
+        QFile lying(dir.filePath("bugiardo.wav"));
+        QVERIFY(lying.open(QIODevice::WriteOnly));
+        const char header[] =
+            "RIFF\xff\xff\xff\xffWAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0"
+            "\x44\xac\0\0\x02\0\x10\0data\xf0\xff\xff\xff";
+        lying.write(header, sizeof header - 1);
+        lying.write(QByteArray(1000, '\0'));
+        lying.close();
+        player.PlaySoundtrack(lying.fileName().toStdString());
+        QVERIFY(player.Soundtrack().source().isEmpty());
         QVERIFY(!player.Soundtrack().isPlaying());
         player.PlayGong();  // still answers
         player.Stop();

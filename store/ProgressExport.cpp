@@ -1,0 +1,55 @@
+#include "ProgressExport.h"
+
+#include <string_view>
+
+namespace Numerella {
+
+namespace {
+
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kSeparatore = ';';
+
+// A record line's tab-separated fields as one CSV row.
+std::string Row(std::string_view line) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        out += CsvField(std::string(line.substr(start, tab - start)));
+        if (tab == std::string_view::npos) {
+            return out + "\r\n";
+        }
+        out += kSeparatore;
+        start = tab + 1;
+    }
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& field) {
+    std::string text = field;
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        text.insert(text.begin(), '\'');
+    }
+    if (text.find_first_of(";\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string out = "\"";
+    for (char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+std::string ProgressCsv(const std::vector<Attempt>& attempts) {
+    std::string csv = kByteOrderMark + Row(ProgressRecord::Header());
+    for (const Attempt& t : attempts) {
+        csv += Row(ProgressRecord::Line(t));
+    }
+    return csv;
+}
+
+}  // namespace Numerella

@@ -1,0 +1,25 @@
+// The export of a child's progress record for a teacher: a CSV file that a spreadsheet in
+// an Italian locale opens in columns by a double click, with its accents intact.
+//
+// UTF-8 with a byte-order mark (how such a spreadsheet knows the encoding), ";" between
+// the columns (the list separator where the decimal separator is a comma), CR LF after
+// every row, the record's columns in the record's order. A field that holds ";", a quote
+// or a line end is quoted. A field that a spreadsheet would take for a formula (it begins
+// with "=", "+", "-", "@", a tab or a carriage return) is written after an apostrophe, so
+// a name such as =HYPERLINK(...) shows as typed and runs nothing; the record itself keeps
+// the name as typed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/ProgressRecord.h"
+
+namespace Numerella {
+
+std::string ProgressCsv(const std::vector<Attempt>& attempts);
+
+// One field as the export writes it.
+std::string CsvField(const std::string& field);
+
+}  // namespace Numerella
