@@ -153,6 +153,8 @@ void TFrmMain::CreateControls() {
     setWindowIcon(QIcon(":/art/icon.png"));
     setFont(DesignFont("MS Sans Serif", 13, false, s_));
     resize(s_(kClientWidth), s_(kClientHeight));
+    // Smaller, the buttons would lie over the report and the counters over the status bar.
+    setMinimumSize(s_(kClientWidth), s_(kClientHeight));
     setMouseTracking(true);
 
     const QFont big = DesignFont("MS Sans Serif", 20, true, s_);
@@ -179,7 +181,7 @@ void TFrmMain::CreateControls() {
 
     // 5, 6: the loudspeakers, anchored top and right.
     auto speaker = [&](const char* name, const char* picture, const QString& hint) {
-        auto* b = new QToolButton(this);
+        auto* b = new FocusFramedButton(this);
         b->setObjectName(name);
         b->setGeometry(s_.Rect(744, 4, 33, 33));
         b->setIcon(QIcon(picture));
@@ -353,6 +355,12 @@ void TFrmMain::CreateControls() {
     connect(BtSetup1, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
     connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
     connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
+    // Enter in the name box signs in, as OK does.
+    connect(LbeNome, &QLineEdit::returnPressed, this, [this] {
+        if (BtOK->isVisible()) {
+            BtOKClick();
+        }
+    });
     connect(BtProgressi, &QPushButton::clicked, this, &TFrmMain::BtProgressiClick);
     connect(BtProgressi1, &QPushButton::clicked, this, &TFrmMain::BtProgressiClick);
     connect(BtCancella, &QPushButton::clicked, this, &TFrmMain::BtCancellaClick);
@@ -556,6 +564,10 @@ void TFrmMain::showEvent(QShowEvent* e) {
 
 void TFrmMain::FormActivate() {
     Image1->hide();
+    // A name typed at once goes into the name box.
+    if (screen_ == Screen::NameEntry) {
+        LbeNome->setFocus(Qt::OtherFocusReason);
+    }
     if (rules_->Impostazioni().SuonaMusica) {
         sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
         BtsPlayOff->show();
@@ -717,7 +729,21 @@ void TFrmMain::BtCancellaClick() {
     Memo2->clear();
 }
 
+std::string TFrmMain::Giocatore() const {
+    if (!rules_->NomeGiocatore().empty()) {
+        return rules_->NomeGiocatore();
+    }
+    return MyPro::Vuota(PlayerName()) ? std::string() : PlayerName();
+}
+
+// Training is filed under the child who is playing; with no name at all, the name screen's
+// question is asked first, and the name box waits for the answer.
 void TFrmMain::BtTrainingClick() {
+    if (Giocatore().empty()) {
+        ShowWarning(ToCp1252(LbeNomeLabel->text()));
+        LbeNome->setFocus();
+        return;
+    }
     if (FrmTraining) {
         FrmTraining->exec();
     }
@@ -758,16 +784,25 @@ void TFrmMain::LbTitoloClick() {
 }
 
 void TFrmMain::BtsPlayClick() {
+    // Toggled from the keyboard, the focus follows to the loudspeaker now shown, so a
+    // second Space toggles back.
+    const bool focused = BtsPlayOn->hasFocus() || BtsPlayOff->hasFocus();
+    QToolButton* shown = nullptr;
     if (rules_->Impostazioni().SuonaMusica) {
         rules_->SetSuonaMusica(false);
+        shown = BtsPlayOn;
         BtsPlayOn->show();
         BtsPlayOff->hide();
         sound_.Stop();
     } else {
         rules_->SetSuonaMusica(true);
+        shown = BtsPlayOff;
         BtsPlayOff->show();
         BtsPlayOn->hide();
         sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+    }
+    if (focused) {
+        shown->setFocus(Qt::TabFocusReason);
     }
 }
 

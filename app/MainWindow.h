@@ -74,6 +74,9 @@ class TFrmMain : public QWidget, public GameEffects {
                     TFrmMessage* message);
 
     GameRules& Rules() { return *rules_; }
+    // The child who is playing (Windows-1252): the one signed in, or before anyone signs
+    // in the name in the name box; empty when there is none.
+    std::string Giocatore() const;
     HallOfFame& ListaHoF() { return *listaHoF_; }
     const TVersionInfo& VersionInfo() const { return VersionInfo1; }
     const ProgramFiles& Files() const { return options_.files; }

@@ -15,6 +15,7 @@ namespace Numerella {
 Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     const Ui::Scaler scale = options.scale;
     Ui::InstallPanelAccessibility();
+    Ui::InstallItalianTexts();
     // Every judged question, of games and of training, goes to the player's record.
     auto record = std::make_shared<ProgressRecord>(options.files.GameLogFolder());
     // A line that cannot be written waits for the next answer; the player is told after
@@ -28,13 +29,13 @@ Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
     TFrmMain* main = main_.get();
     FrmSetup =
         new TFrmSetup(main, scale, QString::fromStdString(options.files.SoundChooserFolder()));
-    // The training reads the name box once, now, and shares the game's generator.
+    // The training trains the child who is playing, and shares the game's generator.
     GameEnvironment trainingEnv = GameEnvironment::System(options.files.TrainingLogFolder());
     trainingEnv.generator = main->Rules().SharedGenerator();
     trainingEnv.judged = judged;
     trainingEnv.unwritten = unwritten;
     FrmTraining =
-        new TFrmTraining(main, {Ui::ToCp1252(main->LbeNome->text()),
+        new TFrmTraining(main, {[main] { return main->Giocatore(); },
                                 [main] { return main->Rules().Impostazioni().TabellinaMax; },
                                 std::move(trainingEnv), std::move(options.trainingWait), scale});
     FrmLicenza = new TFrmLicenza(main, main->VersionInfo(), scale);

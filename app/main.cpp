@@ -13,6 +13,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Numerella"));
+    // The desktop entry's name: docks and task bars match the window to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.numerella"));
     Numerella::Ui::RegisterFontSubstitutes();
 
     // Run from a folder holding its sounds, the program keeps its files beside itself;

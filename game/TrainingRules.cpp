@@ -11,7 +11,6 @@ using namespace MyPro;
 
 namespace {
 
-constexpr const char* kRecentiIniziali = "00-00-00-00-00-";
 constexpr double kPassoSparizione = 0.015;  // seconds between rows vanishing
 constexpr double kPassoComparsa = 0.04;     // seconds between rows appearing
 
@@ -54,8 +53,13 @@ TrainingRules::TrainingRules(TrainingEffects& effects, GameEnvironment env, cons
     for (std::int32_t n = 1; n <= 10; ++n) {
         captions_[n] = SpaziSinistra(n, 3);
     }
-    fileTraining_ = env_.logFolder + "Training-" + Cp1252ToUtf8(FileNameForm(name)) + "-" +
-                    DataCompatta(env_.now()) + ".log";
+    data_ = DataCompatta(env_.now());
+    SetGiocatore(name);
+}
+
+void TrainingRules::SetGiocatore(const std::string& name) {
+    fileTraining_ =
+        env_.logFolder + "Training-" + Cp1252ToUtf8(FileNameForm(name)) + "-" + data_ + ".log";
     lbNome_ = "Ripasso di " + name;
     nome_ = Cp1252ToUtf8(name);
 }
@@ -85,9 +89,10 @@ void TrainingRules::FormActivate() {
     // The log ends at its first NUL, as it always has; what stood after it is kept in a
     // copy beside the log before the log is written again.
     backup_.Loaded(file.bytes, file.bytes.find('\0') != std::string::npos);
-    lista_.insert(lista_.end(), unsaved_.begin(), unsaved_.end());
-    firstNew_ = lista_.size() - unsaved_.size();
-    unsaved_.clear();
+    std::vector<std::string> waiting = std::move(unsaved_[fileTraining_]);
+    unsaved_.erase(fileTraining_);
+    lista_.insert(lista_.end(), waiting.begin(), waiting.end());
+    firstNew_ = lista_.size() - waiting.size();
 }
 
 void TrainingRules::ComboBox1Change(std::int32_t position) {
@@ -186,7 +191,8 @@ void TrainingRules::FormDeactivate() {
         }
     }
     if (logUnreadable_ || error) {
-        unsaved_.assign(lista_.begin() + static_cast<std::ptrdiff_t>(firstNew_), lista_.end());
+        unsaved_[fileTraining_].assign(lista_.begin() + static_cast<std::ptrdiff_t>(firstNew_),
+                                       lista_.end());
     }
     lista_.clear();
     if (env_.unwritten) {

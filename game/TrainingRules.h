@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,14 @@ Rgb ColoreRiga(std::int32_t t, std::int32_t n);
 
 class TrainingRules {
   public:
-    // name: the player's name as the name box holds it at program start (Windows-1252).
-    // The log file is named from it and from the date of this moment.
+    // name: the player's name (Windows-1252). The log file is named from it and from the
+    // date of this moment.
     TrainingRules(TrainingEffects& effects, GameEnvironment env, const std::string& name);
+
+    // The player who trains from the next opening on: the caption, the day's log and the
+    // progress record follow the child who is playing. The log keeps the date of the
+    // program's start.
+    void SetGiocatore(const std::string& name);
 
     const std::string& LbNomeCaption() const { return lbNome_; }
     const std::string& FileTraining() const { return fileTraining_; }  // UTF-8 path
@@ -110,10 +116,12 @@ class TrainingRules {
 
     // The log of this opening: the day's lines while the window is open.
     std::vector<std::string> lista_;
-    std::size_t firstNew_ = 0;          // the first line this opening added
-    bool logUnreadable_ = false;        // the day's log exists but could not be read
-    std::vector<std::string> unsaved_;  // lines of earlier openings not written yet
-    BackupBeforeSave backup_;           // the day's log as read, when it held a NUL
+    std::size_t firstNew_ = 0;    // the first line this opening added
+    bool logUnreadable_ = false;  // the day's log exists but could not be read
+    // Lines of earlier openings not written yet, by the log they belong to.
+    std::map<std::string, std::vector<std::string>> unsaved_;
+    std::string data_;         // the date in the log's name, YYYYMMDD
+    BackupBeforeSave backup_;  // the day's log as read, when it held a NUL
 };
 
 }  // namespace Numerella

@@ -11,7 +11,7 @@ build="${NUMERELLA_BUILD_DIR:-$here/build}"
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
+  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-liberation2 fontconfig
   pulseaudio pulseaudio-utils
@@ -61,13 +61,37 @@ start_sound_server() {
   fi
 }
 
+# Started with sudo, the packages are installed as root, but the game is built and played
+# as the user who called sudo: the files it writes (settings, hall of fame, logs, progress)
+# belong to that user, and a game never runs as root.
+invoking_user() {
+  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "${SUDO_USER}" != root ]; then
+    printf '%s' "$SUDO_USER"
+  fi
+}
+
+play() {
+  build_all
+  # The program finds its sounds relative to the working folder: start it from its own.
+  cd "$build/bin"
+  exec ./Numerella
+}
+
 case "${1:-}" in
   run)
     install_missing
-    build_all
-    # The program finds its sounds relative to the working folder: start it from its own.
-    cd "$build/bin"
-    exec ./Numerella
+    user="$(invoking_user)"
+    if [ -n "$user" ]; then
+      # A build made as root before is handed to the user who builds from now on.
+      mkdir -p "$build"
+      chown -R "$user:" "$build"
+      exec runuser -u "$user" -- "$here/tools/numerella.sh" play
+    fi
+    play
+    ;;
+  play)
+    # The run command's second half: build and start, nothing installed.
+    play
     ;;
   test)
     install_missing

@@ -31,6 +31,10 @@ before=$(cd "$work/root" && find . | sort)
 app=$!
 win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
 [ -n "$win" ] || { echo "the unpacked program showed no window"; exit 1; }
+# Docks match the running window to its launcher by the entry's StartupWMClass.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$here/packaging/org.example.numerella.desktop")
+xdotool search --class "^${wmclass}\$" >/dev/null ||
+  { echo "no window of class '$wmclass', the desktop entry's StartupWMClass"; exit 1; }
 at() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep "${3:-0.6}"; }
 at 100 220; xdotool type --delay 40 "Prova"
 at 354 220       # OK

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,6 +32,28 @@ constexpr int kUltimaTabellina = 10;
 QString Secondi(std::int64_t ms) {
     return QString::number(ms / 1000.0, 'f', 1).replace('.', ',') + " s";
 }
+
+// Paints a cell as its item says (colour, symbol) and frames the current one; no focus
+// or selection colour covers the cell.
+class CurrentCellFrame : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+        QStyledItemDelegate::paint(painter, plain, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (view && view->currentIndex() == index && view->hasFocus()) {
+            painter->save();
+            const int w = std::max(2, option.rect.height() / 12);
+            painter->setPen(QPen(Qt::black, w));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(w / 2, w / 2, -(w + 1) / 2, -(w + 1) / 2));
+            painter->restore();
+        }
+    }
+};
 
 }  // namespace
 
@@ -150,7 +173,11 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const Progress
     Griglia->setObjectName("Griglia");
     Griglia->setAccessibleName(QStringLiteral("Le tabelline, fatto per fatto"));
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows move through the cells; Tab leaves the grid for the buttons. The current
+    // cell is framed, never painted over, so its mastery colour always shows.
+    Griglia->setTabKeyNavigation(false);
+    Griglia->setSelectionMode(QAbstractItemView::NoSelection);
+    Griglia->setItemDelegate(new CurrentCellFrame(Griglia));
     Griglia->setFont(DesignFont("MS Sans Serif", 15, true, s));
     QStringList rows, columns;
     for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
@@ -210,7 +237,7 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const Progress
     chooseExportFile = [this](const QString& suggested) -> std::optional<QString> {
         const QString path =
             QFileDialog::getSaveFileName(this, QStringLiteral("Esporta i progressi"), suggested,
-                                         QStringLiteral("Testo separato da virgole (*.csv)"));
+                                         QStringLiteral("Foglio di calcolo CSV (*.csv)"));
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
 }

@@ -54,6 +54,13 @@ void TUpDown::Step(int by) {
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+    // A number typed beyond the range is held to it when the field is left, so the child
+    // sees what OK will store.
+    if (watched == associate_ && event->type() == QEvent::FocusOut) {
+        if (const auto typed = NumberIn(associate_); typed && (*typed < min_ || *typed > max_)) {
+            associate_->setText(QString::number(std::clamp<std::int64_t>(*typed, min_, max_)));
+        }
+    }
     if (watched == associate_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {

@@ -25,7 +25,8 @@ namespace Numerella {
 namespace Ui {
 
 // A spin button beside an edit: its arrows (and the Up and Down keys in the edit) step
-// the edit's number by one within Min..Max, without wrapping.
+// the edit's number by one within Min..Max, without wrapping; a number typed beyond them
+// is held to them when the edit loses the focus.
 class TUpDown : public QWidget {
     Q_OBJECT
   public:

@@ -147,8 +147,16 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
     anchors_.emplace_back(BtOK, QPoint(s(kClientWidth) - BtOK->geometry().right() - 1,
                                        s(kClientHeight) - BtOK->geometry().bottom() - 1));
 
-    // FormCreate: the name is read once, now; the log is named from it and today.
-    rules_ = std::make_unique<TrainingRules>(*this, options_.env, options_.name);
+    // FormCreate: the log takes today's date; the player is asked at every opening.
+    rules_ = std::make_unique<TrainingRules>(*this, options_.env, Player());
+    ShowPlayer();
+}
+
+std::string TFrmTraining::Player() const {
+    return options_.player ? options_.player() : std::string();
+}
+
+void TFrmTraining::ShowPlayer() {
     LbNome->setText(FromCp1252(rules_->LbNomeCaption()));
     LbNome->adjustSize();
 }
@@ -165,6 +173,8 @@ void TFrmTraining::FormActivate() {
     }
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setMaxVisibleItems(std::max(1, ComboBox1->count()));
+    rules_->SetGiocatore(Player());
+    ShowPlayer();
     rules_->FormActivate();
 }
 

@@ -22,7 +22,9 @@ class TFrmTraining : public Ui::TiledDialog, public TrainingEffects {
     Q_OBJECT
   public:
     struct Options {
-        std::string name;  // the name box's text at program start (Windows-1252)
+        // The player who trains, asked at every opening (Windows-1252): the child signed
+        // in, or before anyone signs in the name in the name box.
+        std::function<std::string()> player;
         std::function<std::int32_t()> tabellinaMax;  // read at every opening
         GameEnvironment env;                         // clock, generator, log folder
         std::function<void(double)> wait;            // empty: MyPro::AttendiSec
@@ -71,6 +73,8 @@ class TFrmTraining : public Ui::TiledDialog, public TrainingEffects {
   private:
     void FormActivate();
     void FormDeactivate();
+    std::string Player() const;
+    void ShowPlayer();
 
     Options options_;
     std::unique_ptr<TrainingRules> rules_;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <cmath>
 
@@ -349,6 +352,32 @@ void ElidedLabel::Elide() {
     const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
     setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
+}
+
+void FocusFramedButton::paintEvent(QPaintEvent* e) {
+    QToolButton::paintEvent(e);
+    if (hasFocus()) {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DotLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+void InstallItalianTexts() {
+    static bool done = false;
+    if (done || !qApp) {
+        return;
+    }
+    done = true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase", "qtmultimedia"}) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(QLocale(QLocale::Italian, QLocale::Italy), catalogue, "_", folder)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
 }
 
 }  // namespace Numerella::Ui

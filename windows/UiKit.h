@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QToolButton>
 #include <QValidator>
 #include <string>
 #include <utility>
@@ -198,6 +199,11 @@ class TileHighlight {
     QColor hover_;
 };
 
+// Loads Qt's own Italian texts, so the dialogs Qt builds (file choosers, the standard
+// buttons of message boxes, the edits' context menus) speak the program's language. Once
+// per application; without the translation files the texts stay English.
+void InstallItalianTexts();
+
 // A one-line label that never asks for more width than its layout gives it: a text too
 // long for it (a name of thousands of characters) ends in "…", and the whole text stays
 // its tooltip and its accessible name.
@@ -214,6 +220,17 @@ class ElidedLabel : public QLabel {
   private:
     void Elide();
     QString full_;
+};
+
+// A flat picture button (the loudspeakers) that shows a frame while it has the keyboard
+// focus: the style draws none for a raised-on-hover button.
+class FocusFramedButton : public QToolButton {
+    Q_OBJECT
+  public:
+    using QToolButton::QToolButton;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // A transparent label that reports clicks (a press and a release inside it), and Enter

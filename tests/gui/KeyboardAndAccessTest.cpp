@@ -103,6 +103,46 @@ class KeyboardAndAccessTest : public QObject {
         QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
     }
 
+    // The focus follows to the loudspeaker now shown: Space, Space is off and on again.
+    void spaceTwiceTogglesTheMusicOffAndOnAgain() {
+        Program p({}, true);
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        p.main->BtsPlayOff->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!p.main->Rules().Impostazioni().SuonaMusica);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->BtsPlayOn));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->BtsPlayOff));
+        QCOMPARE(p.sound->calls.back(), std::string("soundtrack:suoni\\musica1.wav"));
+    }
+
+    // A focused loudspeaker looks different from one without the focus.
+    void aFocusedLoudspeakerShowsAFocusMark() {
+        Program p({}, true);
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        p.main->LbeNome->setFocus();
+        const QImage without = p.main->BtsPlayOff->grab().toImage();
+        p.main->BtsPlayOff->setFocus();
+        const QImage with = p.main->BtsPlayOff->grab().toImage();
+        QVERIFY(without != with);
+    }
+
+    // A name typed at once goes into the name box, and Enter signs in.
+    void aNameTypedAtOnceSignsInWithEnter() {
+        Program p;
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->LbeNome));
+        QTest::keyClicks(QApplication::focusWidget(), "Bea");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(p.main->CurrentScreen(), Numerella::Screen::Greeting);
+        QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Bea"));
+    }
+
     void theAboutBoxOpensFromTheKeyboard_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("F1") << int(Qt::Key_F1);

@@ -56,6 +56,15 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Shrunk, the window keeps its designed size: buttons never lie over the report, nor
+    // counters over the status bar.
+    void theWindowIsNeverSmallerThanDesigned() {
+        NumerellaTest::Program p;
+        p.main->resize(400, 300);
+        QVERIFY(p.main->width() >= 782);
+        QVERIFY(p.main->height() >= 543);
+    }
+
     void runTimePanelsStandWhereDesigned_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");

@@ -6,6 +6,11 @@
 
 #include "WindowFixture.h"
 #include "store/ProgressRecord.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QTableWidget>
 #include "windows/ProgressWindow.h"
 
 using Numerella::Attempt;
@@ -123,6 +128,95 @@ class ProgressWindowTest : public QObject {
             QByteArray("\xEF\xBB\xBFgiocatore;data_ora;modo;fattore1;fattore2;risposta;esito;ms\r\n"
                        "Bea;2004-03-01 19:05:07;gioco;7;8;56;giusta;1500\r\n"
                        "Bea;2004-03-01 19:05:07;gioco;3;4;;scaduta;8000\r\n"));
+    }
+
+    // Tab and Shift+Tab leave the grid for the buttons; the arrows stay inside it. The
+    // current cell is framed and keeps its mastery colour.
+    void theKeyboardLeavesTheGridAndTheCurrentCellIsFramed() {
+        Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        Write(p, "Bea", 7, 8, Esito::Giusta, 900);
+        TFrmProgressi* w = p.program->FrmProgressi;
+        QList<QWidget*> reached;
+        QColor centre, edge;
+        p.InModal(
+            w,
+            [&] {
+                w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(w));
+                QTableWidget* g = w->Griglia;
+                g->setFocus();
+                g->setCurrentCell(5, 7);
+                QTest::keyClick(g, Qt::Key_Right);  // onto 7 x 8
+                const QRect cell = g->visualItemRect(g->currentItem());
+                const QImage shot = g->viewport()->grab().toImage();
+                centre = shot.pixelColor(cell.center() + QPoint(cell.width() / 3, 0));
+                edge = shot.pixelColor(cell.left() + 1, cell.center().y());
+                for (int i = 0; i < 3; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    reached << QApplication::focusWidget();
+                }
+                for (int i = 0; i < 3; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                }
+                reached << QApplication::focusWidget();
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(reached, QList<QWidget*>({w->Sbagliate, w->BtEsporta, w->BtChiudi, w->Griglia}));
+        QCOMPARE(centre, TFrmProgressi::Colore(Padronanza::Sicura));
+        QCOMPARE(edge, QColor(Qt::black));
+    }
+
+    // The export's file chooser speaks Italian, as every dialog of the program does.
+    void theExportsFileChooserIsItalian() {
+        Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        TFrmProgressi* w = p.program->FrmProgressi;
+        QStringList texts;
+        p.InModal(
+            w,
+            [&] {
+                QTimer::singleShot(0, [&] {
+                    QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+                    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    for (QLabel* l : chooser->findChildren<QLabel*>()) {
+                        texts << l->text();
+                    }
+                    for (QPushButton* b : chooser->findChildren<QPushButton*>()) {
+                        texts << b->text();
+                    }
+                    chooser->reject();
+                });
+                QTest::mouseClick(w->BtEsporta, Qt::LeftButton);
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QVERIFY2(texts.contains("Cerca in:"), qPrintable(texts.join("|")));
+        QVERIFY2(texts.contains("&Salva"), qPrintable(texts.join("|")));
+        QVERIFY2(texts.contains("Annulla"), qPrintable(texts.join("|")));
+    }
+
+    // A name of thousands of characters: the title ends in "…", the window fits the
+    // screen and "Chiudi" stays in it.
+    void aLongNameFitsTheScreen() {
+        const QByteArray name(2000, 'a');
+        Program p("[GIOCATORI]\r\nLastPlayer=" + name + "\r\n");
+        TFrmProgressi* w = p.program->FrmProgressi;
+        QRect window, chiudi;
+        QString title;
+        p.InModal(
+            w,
+            [&] {
+                window = w->frameGeometry();
+                chiudi = QRect(w->BtChiudi->mapTo(w, QPoint(0, 0)), w->BtChiudi->size());
+                title = w->LbTitolo->text();
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(window.width() <= screen.width(), qPrintable(QString::number(window.width())));
+        QVERIFY(QRect(QPoint(0, 0), window.size()).contains(chiudi));
+        QVERIFY(title.endsWith(QChar(0x2026)));
+        QCOMPARE(w->LbTitolo->FullText(), "Progressi di " + QString(name));
     }
 
     void theNameScreensButtonOpensItForTheNameInTheBox() {

@@ -177,6 +177,42 @@ class SetupDialogTest : public QObject {
         QCOMPARE(p.main->Rules().Impostazioni().TabellinaMax, 10);
     }
 
+    // What is typed beyond a spin button's range is held to it as the field is left, so
+    // the child sees what OK will store.
+    void aNumberOutOfRangeIsHeldWhenTheFieldIsLeft() {
+        Program p;
+        QStringList seen;
+        p.InSetup([&](TFrmSetup* d) {
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            Retype(d->LbeTempoMax, "999999999");
+            QTest::keyClick(d->LbeTempoMax, Qt::Key_Tab);
+            seen << d->LbeTempoMax->text();
+            Retype(d->LbeSegnaTempo, "0");
+            QTest::keyClick(d->LbeSegnaTempo, Qt::Key_Tab);
+            seen << d->LbeSegnaTempo->text();
+            Retype(d->LbeTabMax, "7");
+            QTest::keyClick(d->LbeTabMax, Qt::Key_Tab);
+            seen << d->LbeTabMax->text();
+            Ok(d);
+        });
+        QCOMPARE(seen, QStringList({"20", "7", "7"}));
+    }
+
+    // A hand-edited settings file holding the largest number: the arrows hold at the end
+    // of their range instead of stepping past the largest int.
+    void theSpinButtonsHoldAtTheirEndsWithAHugeStoredNumber() {
+        Program p("[PARAMETRI]\r\nTabellinaMax=2147483647\r\nSecondiMax=-2147483648\r\n");
+        QStringList seen;
+        p.InSetup([&](TFrmSetup* d) {
+            seen << d->LbeTabMax->text();
+            QTest::keyClick(d->LbeTabMax, Qt::Key_Up);
+            seen << d->LbeTabMax->text();
+            No(d);
+        });
+        QCOMPARE(seen, QStringList({"2147483647", "10"}));
+    }
+
     void noKeepsTheNumbersYetWritesTheFileAndKeepsAChosenSoundtrack() {
         Program p;
         p.setup->chooseFile = [](const QString& title, const QString& folder,

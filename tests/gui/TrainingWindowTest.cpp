@@ -12,6 +12,8 @@ using NumerellaTest::Program;
 
 namespace {
 
+const QByteArray kAnna = "[GIOCATORI]\r\nLastPlayer=Anna\r\n";
+
 // Chooses the table at a list position with the keyboard, as a child without a mouse:
 // the list opens, the arrows move through it and Enter takes the entry.
 void Choose(TFrmTraining* w, int position) {
@@ -65,7 +67,7 @@ class TrainingWindowTest : public QObject {
         QFETCH(QColor, row0);
         QFETCH(QColor, row10);
         QFETCH(QString, tile10);
-        Program p("[PARAMETRI]\r\nTabellinaMax=10\r\n");
+        Program p("[GIOCATORI]\r\nLastPlayer=Anna\r\n[PARAMETRI]\r\nTabellinaMax=10\r\n");
         QStringList entries;
         p.InTraining([&](TFrmTraining* w) {
             for (int i = 0; i < w->ComboBox1->count(); ++i) {
@@ -90,7 +92,7 @@ class TrainingWindowTest : public QObject {
     }
 
     void theRevealShowsTheRowsInOrder() {
-        Program p;
+        Program p(kAnna);  // training is filed under a name
         QList<int> shown;
         p.onTrainingWait = [&](double s) {
             if (s == 0.04) {
@@ -126,14 +128,50 @@ class TrainingWindowTest : public QObject {
         QCOMPARE(log.readAll(), (verdict + "\r\n" + QString(20, '_') + "\r\n").toLatin1());
     }
 
-    void thePlayersNameIsReadOnceAtStart() {
-        Program p("[GIOCATORI]\r\nLastPlayer=Bruno\r\n");
-        p.SignIn("Carla");
-        QCOMPARE(p.training->LbNome->text(), QString("Ripasso di Bruno"));
+    // The child who signs in trains, not the one of the last run.
+    void trainingBelongsToTheChildWhoIsPlaying() {
+        Program p(kAnna);
+        p.main->LbeNome->selectAll();
+        QTest::keyClicks(p.main->LbeNome, "Bob");
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Return);  // signs in, as OK does
+        p.StartGame();
+        QTest::mouseClick(p.main->BtStop, Qt::LeftButton);
+        p.main->Rules().Timer1Timer();
+        p.InTraining(
+            [&](TFrmTraining* w) {
+                QCOMPARE(w->LbNome->text(), QString("Ripasso di Bob"));
+                Choose(w, 1);
+                const int f2 = w->Rules().Fattore2();
+                QTest::mouseClick(
+                    f2 == 0 ? w->PnNumero0 : w->Pannello(QString("PnNumero%1").arg(f2)),
+                    Qt::LeftButton);
+                QTest::mouseClick(w->BtOK, Qt::LeftButton);
+            },
+            p.main->BtTraining1);
+        QCOMPARE(QDir(p.dir.path()).entryList({"Training-*.log"}).size(), 1);
+        QCOMPARE(QDir(p.dir.path()).entryList({"Training-Bob-*.log"}).size(), 1);
+        QVERIFY(p.Bytes("Progressi-Bob.tsv").contains("Bob\t"));
+        QVERIFY(p.Bytes("Progressi-Bob.tsv").contains("\ttraining\t3\t"));
+        QCOMPARE(p.Bytes("Progressi-Anna.tsv"), QByteArray("<missing>"));
+    }
+
+    // Before anyone signs in, the name in the box trains; with none, the name screen's
+    // question comes first and the answers are filed under nobody.
+    void withNoNameTheNameIsAskedFirst() {
+        Program p;
+        QTest::mouseClick(p.main->BtTraining, Qt::LeftButton);
+        QCOMPARE(p.warningTexts, QStringList({"Chi sei ? (scrivi il tuo nome)"}));
+        QVERIFY(!p.training->isVisible());
+        QCOMPARE(p.main->focusWidget(), static_cast<QWidget*>(p.main->LbeNome));
+        QTest::keyClicks(p.main->LbeNome, "Dea");
+        p.InTraining([&](TFrmTraining* w) {
+            QCOMPARE(w->LbNome->text(), QString("Ripasso di Dea"));
+            QTest::mouseClick(w->BtOK, Qt::LeftButton);
+        });
     }
 
     void theHighlightFollowsRealMouseMoves() {
-        Program p;
+        Program p(kAnna);  // training is filed under a name
         QList<QColor> seen;
         p.InTraining([&](TFrmTraining* w) {
             Choose(w, 0);
@@ -152,7 +190,7 @@ class TrainingWindowTest : public QObject {
     }
 
     void theStateStaysBetweenOpenings() {
-        Program p;
+        Program p(kAnna);  // training is filed under a name
         QString question;
         p.InTraining([&](TFrmTraining* w) {
             Choose(w, 3);
@@ -184,7 +222,7 @@ class TrainingWindowTest : public QObject {
     }
 
     void everyControlHasAnAccessibleName() {
-        Program p;
+        Program p(kAnna);  // training is filed under a name
         QCOMPARE(NumerellaTest::NamelessControls(p.training), QStringList());
     }
 };
