@@ -113,7 +113,7 @@ TFrmMain::TFrmMain(Options options)
       settingsFile_(options_.files),
       sound_(*options_.sound) {
     if (!options_.wait) {
-        options_.wait = [](std::int64_t seconds) { MyPro::Attendi(seconds); };
+        options_.wait = [](std::int64_t seconds) { Ui::Attendi(seconds); };
     }
     listaHoF_ = std::make_unique<HallOfFame>(options_.files.HallOfFamePath());
     GameEnvironment env = GameEnvironment::System(options_.files.GameLogFolder());

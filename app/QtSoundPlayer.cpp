@@ -9,47 +9,44 @@ namespace Numerella {
 
 QtSoundPlayer::QtSoundPlayer(std::function<std::string(const std::string&)> resolve,
                              QObject* parent)
-    : QObject(parent), resolve_(std::move(resolve)) {
-    music_.setLoopCount(QSoundEffect::Infinite);
-    gong_.setLoopCount(1);
-}
+    : QObject(parent),
+      resolve_(std::move(resolve)),
+      music_(std::make_unique<QSoundEffect>()),
+      gong_(std::make_unique<QSoundEffect>()) {}
 
-bool QtSoundPlayer::Load(QSoundEffect& effect, const std::string& storedPath) {
+QtSoundPlayer::~QtSoundPlayer() = default;
+
+void QtSoundPlayer::Start(std::unique_ptr<QSoundEffect>& effect, const std::string& storedPath,
+                          int loops) {
+    effect->stop();
+    effect = std::make_unique<QSoundEffect>();
     // A relative path is taken from the working folder, as the settings file means it.
     const std::string path = resolve_(storedPath);
     if (!SoundFileFits(path)) {
         // No file, no sound: asking the decoder would only fill the console with warnings,
         // and a header that lies about its length would have it reserve gigabytes.
-        effect.setSource(QUrl());
-        return false;
+        return;
     }
-    const QFileInfo file(QString::fromStdString(path));
-    const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-    if (effect.source() != url) {
-        effect.setSource(url);  // decoded once, in the background; play() waits for it
-    }
-    return true;
+    effect->setLoopCount(loops);
+    // Decoded in the background; play() waits for it.
+    effect->setSource(
+        QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absoluteFilePath()));
+    effect->play();
 }
 
 void QtSoundPlayer::PlaySoundtrack(const std::string& storedPath) {
-    gong_.stop();
-    music_.stop();
-    if (Load(music_, storedPath)) {
-        music_.play();  // from the beginning, looping without end
-    }
+    gong_->stop();
+    Start(music_, storedPath, QSoundEffect::Infinite);  // from the beginning, without end
 }
 
 void QtSoundPlayer::PlayGong() {
-    music_.stop();
-    gong_.stop();
-    if (Load(gong_, kGongPath)) {
-        gong_.play();
-    }
+    music_->stop();
+    Start(gong_, kGongPath, 1);
 }
 
 void QtSoundPlayer::Stop() {
-    music_.stop();
-    gong_.stop();
+    music_->stop();
+    gong_->stop();
 }
 
 }  // namespace Numerella

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSoundEffect>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Sound.h"
@@ -21,22 +22,26 @@ class QtSoundPlayer : public QObject, public SoundPlayer {
     // resolve: turns a stored path into the path to open (ProgramFiles::SoundPath).
     explicit QtSoundPlayer(std::function<std::string(const std::string&)> resolve,
                            QObject* parent = nullptr);
+    ~QtSoundPlayer() override;
 
     void PlaySoundtrack(const std::string& storedPath) override;
     void PlayGong() override;
     void Stop() override;
 
     // For the tests: the two effects as they stand.
-    const QSoundEffect& Soundtrack() const { return music_; }
-    const QSoundEffect& GongEffect() const { return gong_; }
+    const QSoundEffect& Soundtrack() const { return *music_; }
+    const QSoundEffect& GongEffect() const { return *gong_; }
 
   private:
-    // Points the effect at the file; false (and the effect emptied) when there is none.
-    bool Load(QSoundEffect& effect, const std::string& storedPath);
+    // Replaces the effect by a new one on the file, playing it the given times; an empty
+    // effect, silent, when the file cannot be played. A stopped QSoundEffect of Qt 6.4
+    // started again does not always sound (heard: silent three times in six), so every
+    // start has an effect of its own.
+    void Start(std::unique_ptr<QSoundEffect>& effect, const std::string& storedPath, int loops);
 
     std::function<std::string(const std::string&)> resolve_;
-    QSoundEffect music_;
-    QSoundEffect gong_;
+    std::unique_ptr<QSoundEffect> music_;
+    std::unique_ptr<QSoundEffect> gong_;
 };
 
 }  // namespace Numerella

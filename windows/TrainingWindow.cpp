@@ -274,7 +274,7 @@ void TFrmTraining::Wait(double seconds) {
     if (options_.wait) {
         options_.wait(seconds);
     } else {
-        MyPro::AttendiSec(seconds);
+        Ui::AttendiSec(seconds);
     }
 }
 

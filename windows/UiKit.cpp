@@ -1,8 +1,11 @@
 #include "UiKit.h"
 
+#include "support/WallClock.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -378,6 +381,30 @@ void InstallItalianTexts() {
             delete translator;
         }
     }
+}
+
+namespace {
+
+// Sleeps in an event loop that leaves user input queued: it is delivered later, at the
+// next processing of events that takes it (the rules' "process pending events" step).
+WaitClock PumpingClock() {
+    return {[] { return LocalMillis(); },
+            [](std::int64_t ms) {
+                QEventLoop loop;
+                QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop,
+                                   &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            }};
+}
+
+}  // namespace
+
+void Attendi(std::int64_t seconds) {
+    WaitMillis(WholeSecondsMillis(seconds), PumpingClock());
+}
+
+void AttendiSec(double seconds) {
+    WaitMillis(RoundedMillis(seconds), PumpingClock());
 }
 
 }  // namespace Numerella::Ui

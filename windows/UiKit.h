@@ -199,6 +199,14 @@ class TileHighlight {
     QColor hover_;
 };
 
+// The designed pauses (MyPro::Attendi and AttendiSec: whole seconds, and seconds to the
+// millisecond), as the windows take them. The player's input waits in the queue for the
+// rules' next step, as in a blocking pause, but the sound keeps being fed, timers run and
+// the window repaints: QtMultimedia feeds the soundtrack from this thread, and a thread
+// that sleeps lets it fall silent.
+void Attendi(std::int64_t seconds);
+void AttendiSec(double seconds);
+
 // Loads Qt's own Italian texts, so the dialogs Qt builds (file choosers, the standard
 // buttons of message boxes, the edits' context menus) speak the program's language. Once
 // per application; without the translation files the texts stay English.
