@@ -80,7 +80,8 @@ xdotool mousemove --window "$dlg" 470 160 click 1
 shot 09-setup-no-music 0.5 "$dlg"
 xdotool mousemove --window "$dlg" 388 292 click 1  # NO
 sleep 0.5
-# The training window mid-question, on the table of 7.
+# The training window mid-question, on the table of 7, for the name in the box.
+xdotool mousemove --window "$win" 100 220 click 1 type --delay 60 "Giulia"
 click 566 220
 trn=$(xdotool search --sync --onlyvisible --name '^Training \(allenamento - ripasso\)$' | head -n 1)
 sleep 0.5
@@ -91,7 +92,6 @@ shot 10-training 2.0 "$trn"
 xdotool mousemove --window "$trn" 650 416 click 1  # Fine
 sleep 0.5
 click 400 100; shot 07-about 1.0; xdotool key Return; sleep 0.5
-xdotool mousemove --window "$win" 100 220 click 1 type --delay 60 "Giulia"
 click 354 220; shot 02-greeting
 click 112 292; shot 03-playing 3.2
 click 103 95; shot 04-warning 0.8; xdotool key Return
@@ -101,6 +101,11 @@ click 702 472; sleep 0.5  # Continua
 click 380 24              # Progressi, on the report panel
 prg=$(xdotool search --sync --onlyvisible --name '^Progressi di Giulia$' | head -n 1)
 shot 11-progress 1.0 "$prg"
+# The export's file chooser, in Qt's own Italian.
+xdotool mousemove --window "$prg" 140 530 click 1
+chooser=$(xdotool search --sync --onlyvisible --name '^Esporta i progressi$' | head -n 1)
+shot 12-export-chooser 1.0 "$chooser"
+xdotool key Escape; sleep 0.5
 xdotool key Escape; sleep 0.3
 kill $app
 echo "screenshots in $out"

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -179,8 +180,10 @@ QImage Speaker(QColor body, bool notes) {
     return img;
 }
 
-// A cream tile with a red multiplication sign and two small numbers, drawn on a 48 x 48
-// grid and scaled to the size asked (the desktop's icon sizes).
+// A small multiplication table on a warm tile: a row of blue headings, a column of green
+// ones, cream cells and one cell lit as the answer. Drawn on a 48 x 48 grid at the size
+// asked; from 32 pixels the corner shows "x", from 48 the headings "7" and "8" and the lit
+// cell "56". At 16 pixels it still reads as a coloured grid, never as a close button.
 QImage Icon(int size = 48) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -188,19 +191,47 @@ QImage Icon(int size = 48) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(size / 48.0, size / 48.0);
-    p.setPen(QPen(QColor(128, 0, 0), 2));
-    p.setBrush(QColor(255, 251, 240));
+    QLinearGradient warm(0, 2, 0, 46);
+    warm.setColorAt(0, QColor(255, 214, 102));
+    warm.setColorAt(1, QColor(247, 160, 60));
+    p.setPen(QPen(QColor(170, 90, 20), size >= 32 ? 1.5 : 2));
+    p.setBrush(warm);
     p.drawRoundedRect(QRectF(2, 2, 44, 44), 9, 9);
-    p.setPen(QPen(QColor(220, 40, 40), 6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(15, 15), QPointF(33, 33));
-    p.drawLine(QPointF(33, 15), QPointF(15, 33));
-    QFont f("Liberation Sans");
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 128));
-    p.drawText(QRectF(4, 4, 14, 14), Qt::AlignCenter, "7");
-    p.drawText(QRectF(30, 30, 14, 14), Qt::AlignCenter, "8");
+
+    const QColor corner(40, 50, 120), top(60, 120, 215), left(50, 160, 90), cell(255, 251, 240),
+        lit(255, 90, 90);
+    constexpr double kTile = 10, kGap = 2, kStart = 7;
+    auto tile = [&](int row, int column) {
+        return QRectF(kStart + column * (kTile + kGap), kStart + row * (kTile + kGap), kTile,
+                      kTile);
+    };
+    p.setPen(Qt::NoPen);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const QColor fill = r == 0 && c == 0   ? corner
+                                : r == 0           ? top
+                                : c == 0           ? left
+                                : r == 2 && c == 2 ? lit
+                                                   : cell;
+            p.setBrush(fill);
+            p.drawRoundedRect(tile(r, c), 2.5, 2.5);
+        }
+    }
+    if (size >= 32) {
+        QFont f("Liberation Sans");
+        f.setBold(true);
+        f.setPixelSize(9);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(tile(0, 0), Qt::AlignCenter, QStringLiteral("\u00D7"));
+        if (size >= 48) {
+            p.drawText(tile(0, 2), Qt::AlignCenter, QStringLiteral("8"));
+            p.drawText(tile(2, 0), Qt::AlignCenter, QStringLiteral("7"));
+            f.setPixelSize(7);
+            p.setFont(f);
+            p.drawText(tile(2, 2), Qt::AlignCenter, QStringLiteral("56"));
+        }
+    }
     return img;
 }
 
