@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Numerella::Attempt> before = record.Read("Anna");
     std::vector<Numerella::Attempt> added;
     for (int i = 0; i < 3; ++i) {
-        Numerella::Attempt t{"Anna", 38047.5 + i, i == 1, 2 + i, 7, std::nullopt,
-                             Numerella::Esito::Scaduta, 8000};
+        Numerella::Attempt t{
+            "Anna", 38047.5 + i, i == 1, 2 + i, 7, std::nullopt, Numerella::Esito::Scaduta, 8000};
         if (i != 2) {
             t.answer = 14 + i;
             t.esito = i == 0 ? Numerella::Esito::Giusta : Numerella::Esito::Sbagliata;

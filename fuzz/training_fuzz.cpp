@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SilentTraining.h"
 #include "game/TrainingRules.h"
 #include "store/FileStore.h"
 
@@ -29,26 +30,11 @@ std::string Read(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-class Quiet : public Numerella::TrainingEffects {
-  public:
-    void SetRow(std::int32_t, const std::string&, Numerella::Rgb) override {}
-    void SetRowVisible(std::int32_t, bool) override {}
-    void SetTileCaption(std::int32_t, const std::string&) override {}
-    void ShowTiles() override {}
-    void ShowQuestionArea() override {}
-    void SetQuestionText(const std::string&) override {}
-    void SetEsatti(const std::string&) override {}
-    void SetErrati(const std::string&) override {}
-    void ProcessPendingEvents() override {}
-    void Wait(double) override {}
-    void ShowError(const std::string&) override { std::abort(); }  // every write can succeed
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    Quiet window;
+    NumerellaTest::SilentTraining window;
     Numerella::GameEnvironment env;
     env.now = [] { return 38047.5; };
     env.logFolder = Folder();
@@ -70,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> old = Numerella::SplitTextLines(bytes);
     const std::vector<std::string> now = Numerella::SplitTextLines(Read(log));
+    if (!window.errors.empty()) {
+        std::abort();  // every write can succeed here
+    }
     if (now.size() < old.size() + 3 || now.size() > old.size() + 4 ||
         !std::equal(old.begin(), old.end(), now.begin()) ||
         !std::equal(opening.begin(), opening.end(), now.begin() + static_cast<long>(old.size()))) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "FileSizeLimit.h"
 #include "GameFake.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace Numerella;
+using NumerellaTest::FileSizeLimit;
 using NumerellaTest::ReadBytes;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -73,23 +75,6 @@ std::vector<Saver> EverySave() {
          }},
     };
 }
-
-// A write that the system refuses beyond a file size, as a full disk refuses it: the
-// tests can force it without mounting anything.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);  // a refused write returns EFBIG instead of a signal
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-  private:
-    rlimit old_{};
-};
 
 TEST(FailingWrites, EverySaveKeepsTheOldFileAndSaysSo) {
     for (const Saver& saver : EverySave()) {

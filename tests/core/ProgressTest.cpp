@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "GameFake.h"
+#include "SilentTraining.h"
 #include "game/TrainingRules.h"
 
 namespace {
@@ -162,24 +163,9 @@ TEST(ProgressHooks, TheGameTellsEveryJudgedQuestion) {
 
 namespace {
 
-class SilentTraining : public Numerella::TrainingEffects {
-  public:
-    void SetRow(std::int32_t, const std::string&, Numerella::Rgb) override {}
-    void SetRowVisible(std::int32_t, bool) override {}
-    void SetTileCaption(std::int32_t, const std::string&) override {}
-    void ShowTiles() override {}
-    void ShowQuestionArea() override {}
-    void SetQuestionText(const std::string&) override {}
-    void SetEsatti(const std::string&) override {}
-    void SetErrati(const std::string&) override {}
-    void ProcessPendingEvents() override {}
-    void Wait(double) override {}
-    void ShowError(const std::string&) override {}
-};
-
 TEST(ProgressHooks, TrainingTellsItsAnswersToo) {
     QTemporaryDir dir;
-    SilentTraining window;
+    NumerellaTest::SilentTraining window;
     std::vector<Attempt> told;
     GameEnvironment env;
     double clock = NumerellaTest::FixedStart();

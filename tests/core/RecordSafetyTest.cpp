@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "FileSizeLimit.h"
 #include "GameFake.h"
+#include "SilentTraining.h"
 #include "game/TrainingRules.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
@@ -26,6 +28,7 @@
 namespace {
 
 using namespace Numerella;
+using NumerellaTest::FileSizeLimit;
 using NumerellaTest::ReadBytes;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -53,22 +56,6 @@ bool IsLinkTo(const std::string& link, const std::string& target) {
     return QFileInfo(QString::fromStdString(link)).symLinkTarget() ==
            QFileInfo(QString::fromStdString(target)).absoluteFilePath();
 }
-
-// A write that the system refuses beyond a file size, as a full disk refuses it.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-  private:
-    rlimit old_{};
-};
 
 class Folder : public ::testing::Test {
   public:
@@ -281,26 +268,10 @@ TEST_F(Folder, NoFileIsWrittenThroughASymbolicLink) {
 
 // --- The training log ------------------------------------------------------------------------
 
-class QuietTraining : public TrainingEffects {
-  public:
-    std::vector<std::string> errors;
-    void SetRow(std::int32_t, const std::string&, Rgb) override {}
-    void SetRowVisible(std::int32_t, bool) override {}
-    void SetTileCaption(std::int32_t, const std::string&) override {}
-    void ShowTiles() override {}
-    void ShowQuestionArea() override {}
-    void SetQuestionText(const std::string&) override {}
-    void SetEsatti(const std::string&) override {}
-    void SetErrati(const std::string&) override {}
-    void ProcessPendingEvents() override {}
-    void Wait(double) override {}
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-};
-
 struct TrainingRun {
     QTemporaryDir dir;
     std::string folder = dir.path().toStdString() + "/";
-    QuietTraining window;
+    NumerellaTest::SilentTraining window;
     ProgressRecord record{folder};
     std::unique_ptr<TrainingRules> rules;
     TrainingRun() {
