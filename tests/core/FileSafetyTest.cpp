@@ -28,10 +28,7 @@ namespace {
 using namespace Numerella;
 using NumerellaTest::FileSizeLimit;
 using NumerellaTest::ReadBytes;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using NumerellaTest::WriteBytes;
 
 QStringList FilesIn(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);

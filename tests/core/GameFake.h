@@ -218,6 +218,13 @@ inline std::string ReadBytes(const std::string& path) {
     return f.readAll().toStdString();
 }
 
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+}
+
 inline std::string ProgramRun::LogBytes() const {
     return ReadBytes(rules->GameLogPath());
 }

@@ -30,10 +30,7 @@ namespace {
 using namespace Numerella;
 using NumerellaTest::FileSizeLimit;
 using NumerellaTest::ReadBytes;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using NumerellaTest::WriteBytes;
 
 Attempt Try(const std::string& who, int a, int b, Esito e = Esito::Giusta) {
     Attempt t{who, NumerellaTest::FixedStart(), false, a, b, std::nullopt, e, 1500};
