@@ -754,10 +754,8 @@ void TFrmMain::BtProgressiClick() {
     if (!openProgress) {
         return;
     }
-    std::string name = rules_->NomeGiocatore();
-    if (name.empty()) {
-        name = MyPro::Vuota(PlayerName()) ? "Anonimo" : PlayerName();
-    }
+    const std::string player = Giocatore();
+    const std::string name = player.empty() ? "Anonimo" : player;
     openProgress(Cp1252ToUtf8(name));
 }
 

@@ -1,25 +1,15 @@
 // Fuzzes the progress record's reader with appends: whatever bytes the record holds,
 // every record in them reads back, and so does every answer appended after them, in
 // order (nothing, NUL bytes and garbage included, hides what follows it).
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "store/ProgressRecord.h"
 
 namespace {
-
-std::string Folder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/record_fuzz.XXXXXX";
-        const char* made = mkdtemp(name);
-        return made ? std::string(made) + "/" : std::string("./");
-    }();
-    return folder;
-}
 
 bool Same(const Numerella::Attempt& x, const Numerella::Attempt& y) {
     return x.player == y.player && x.when == y.when && x.training == y.training && x.a == y.a &&
@@ -29,7 +19,7 @@ bool Same(const Numerella::Attempt& x, const Numerella::Attempt& y) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Numerella::ProgressRecord record(Folder());
+    Numerella::ProgressRecord record(FuzzFolder("record_fuzz"));
     const std::string path = record.PathFor("Anna");
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

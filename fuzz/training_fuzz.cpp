@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "SilentTraining.h"
+#include "TempFolder.h"
 #include "game/TrainingRules.h"
 #include "store/FileStore.h"
 
 namespace {
-
-std::string Folder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/training_fuzz.XXXXXX";
-        const char* made = mkdtemp(name);
-        return made ? std::string(made) + "/" : std::string("./");
-    }();
-    return folder;
-}
 
 std::string Read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -37,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NumerellaTest::SilentTraining window;
     Numerella::GameEnvironment env;
     env.now = [] { return 38047.5; };
-    env.logFolder = Folder();
+    env.logFolder = FuzzFolder("training_fuzz");
     env.generator = std::make_shared<Numerella::Generator>();
     env.generator->Randomize(size);
     Numerella::TrainingRules rules(window, env, "Anna");

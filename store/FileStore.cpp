@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
@@ -60,39 +59,36 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
     return CannotCreate(path);
 }
 
-namespace {
-
-// A file descriptor closed when it goes.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
-// Opens a regular file for reading. Non-blocking, so a named pipe (or a device) cannot
-// hold the program at the opening; then anything but a regular file is refused.
-ReadStatus OpenForReading(const std::string& path, Fd& out) {
-    out.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (out.fd < 0) {
+ReadOnlyFile::ReadOnlyFile(const std::string& path) {
+    // Non-blocking, so a named pipe (or a device) cannot hold the program at the opening;
+    // then anything but a regular file is refused.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
         // A dangling link is a file that cannot be read, not a missing one.
         struct stat st {};
-        return errno == ENOENT && lstat(path.c_str(), &st) != 0 ? ReadStatus::Missing
-                                                                : ReadStatus::Unreadable;
+        status_ = errno == ENOENT && lstat(path.c_str(), &st) != 0 ? ReadStatus::Missing
+                                                                   : ReadStatus::Unreadable;
+        return;
     }
     struct stat st {};
-    if (fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        return ReadStatus::Unreadable;
-    }
-    return ReadStatus::Read;
+    status_ =
+        fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? ReadStatus::Read : ReadStatus::Unreadable;
+    size_ = st.st_size;
 }
 
-// Reads up to size bytes; false on an I/O error.
-bool ReadSome(int fd, char* into, std::size_t size, std::size_t& got) {
+ReadOnlyFile::~ReadOnlyFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool ReadOnlyFile::Next(char* into, std::size_t size, std::size_t& got) {
+    got = 0;
+    if (status_ != ReadStatus::Read) {
+        return false;
+    }
     for (;;) {
-        const ssize_t n = ::read(fd, into, size);
+        const ssize_t n = ::read(fd_, into, size);
         if (n >= 0) {
             got = static_cast<std::size_t>(n);
             return true;
@@ -103,18 +99,33 @@ bool ReadSome(int fd, char* into, std::size_t size, std::size_t& got) {
     }
 }
 
-}  // namespace
+std::string ReadOnlyFile::ReadAt(long long offset, std::size_t n) const {
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    while (status_ == ReadStatus::Read && got < n) {
+        const ssize_t r =
+            ::pread(fd_, out.data() + got, n - got, offset + static_cast<long long>(got));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return out;
+}
 
 FileBytes ReadWholeFile(const std::string& path) {
-    Fd file;
-    const ReadStatus status = OpenForReading(path, file);
-    if (status != ReadStatus::Read) {
-        return {status, {}};
+    ReadOnlyFile file(path);
+    if (file.Status() != ReadStatus::Read) {
+        return {file.Status(), {}};
     }
     std::string bytes;
     char buffer[65536];
     for (std::size_t got = 0;;) {
-        if (!ReadSome(file.fd, buffer, sizeof buffer, got)) {
+        if (!file.Next(buffer, sizeof buffer, got)) {
             return {ReadStatus::Unreadable, {}};
         }
         if (got == 0) {
@@ -125,10 +136,9 @@ FileBytes ReadWholeFile(const std::string& path) {
 }
 
 ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take) {
-    Fd file;
-    const ReadStatus status = OpenForReading(path, file);
-    if (status != ReadStatus::Read) {
-        return status;
+    ReadOnlyFile file(path);
+    if (file.Status() != ReadStatus::Read) {
+        return file.Status();
     }
     std::string carry;  // the start of a line that the last piece did not end
     std::vector<char> buffer(1 << 18);
@@ -139,7 +149,7 @@ ReadStatus ForEachLine(const std::string& path, const std::function<void(std::st
         take(text);
     };
     for (std::size_t got = 0;;) {
-        if (!ReadSome(file.fd, buffer.data(), buffer.size(), got)) {
+        if (!file.Next(buffer.data(), buffer.size(), got)) {
             return ReadStatus::Unreadable;
         }
         if (got == 0) {
@@ -163,41 +173,6 @@ ReadStatus ForEachLine(const std::string& path, const std::function<void(std::st
         line(carry);
     }
     return ReadStatus::Read;
-}
-
-ReadOnlyFile::ReadOnlyFile(const std::string& path) {
-    Fd file;
-    status_ = OpenForReading(path, file);
-    if (status_ == ReadStatus::Read) {
-        struct stat st {};
-        fstat(file.fd, &st);
-        size_ = st.st_size;
-        std::swap(fd_, file.fd);
-    }
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-std::string ReadOnlyFile::ReadAt(long long offset, std::size_t n) const {
-    std::string out(n, '\0');
-    std::size_t got = 0;
-    while (fd_ >= 0 && got < n) {
-        const ssize_t r =
-            ::pread(fd_, out.data() + got, n - got, offset + static_cast<long long>(got));
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        if (r <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(r);
-    }
-    out.resize(got);
-    return out;
 }
 
 AppendFile::AppendFile(const std::string& path) {

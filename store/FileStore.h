@@ -76,7 +76,9 @@ struct FileBytes {
 // in its place between a look and the opening cannot block the program.
 FileBytes ReadWholeFile(const std::string& path);
 
-// A regular file opened for reading as ReadWholeFile opens it, read in parts.
+// A file opened for reading the way the program reads every file: non-blocking, so a
+// named pipe or a device cannot hold the program at the opening, and Unreadable unless it
+// is a regular file. ReadWholeFile and ForEachLine read through it.
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path);
@@ -88,6 +90,9 @@ class ReadOnlyFile {
     long long Size() const { return size_; }
     // Up to n bytes from the offset; fewer at the end of the file or on an error.
     std::string ReadAt(long long offset, std::size_t n) const;
+    // The next bytes in order, up to size, into the buffer: got is 0 at the end. False on
+    // an error, or when the file is not open for reading.
+    bool Next(char* into, std::size_t size, std::size_t& got);
 
   private:
     int fd_ = -1;

@@ -130,13 +130,8 @@ std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
 // Appended, not rewritten: every line reaches the disk as it is judged. A last line torn
 // by a crash or a failed write gets a line end first, so it stays a line of its own that
 // reading skips.
-bool ProgressRecord::Flush(const std::string& path) {
-    auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                           [&path](const Waiting& w) { return w.path == path; });
-    if (it == waiting_.end()) {
-        return true;
-    }
-    AppendFile file(path);
+bool ProgressRecord::Flush(std::vector<Waiting>::iterator it) {
+    AppendFile file(it->path);
     if (!file.IsOpen()) {
         return false;
     }
@@ -167,11 +162,10 @@ std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     auto it = std::find_if(waiting_.begin(), waiting_.end(),
                            [&path](const Waiting& w) { return w.path == path; });
     if (it == waiting_.end()) {
-        waiting_.push_back({path, {}});
-        it = waiting_.end() - 1;
+        it = waiting_.insert(it, {path, {}});
     }
     it->lines.push_back(Line(attempt) + "\n");
-    if (Flush(path)) {
+    if (Flush(it)) {
         return std::nullopt;
     }
     std::string error = CannotCreate(path);

@@ -63,14 +63,15 @@ class ProgressRecord {
     static const char* Header();
 
   private:
-    // Writes the waiting lines of one file; false when any is still waiting.
-    bool Flush(const std::string& path);
-
-    std::string folder_;
     struct Waiting {
         std::string path;
         std::vector<std::string> lines;  // with their line ends
     };
+    // Writes the waiting lines of one file, dropping the entry when all went; false when
+    // any is still waiting.
+    bool Flush(std::vector<Waiting>::iterator file);
+
+    std::string folder_;
     std::vector<Waiting> waiting_;  // files with lines not yet written, few at most
     std::optional<std::string> trouble_;
 };
