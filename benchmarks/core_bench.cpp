@@ -1,10 +1,13 @@
 // Speed of posing a question when every pair has been asked, and of a large hall of fame.
 //   build/bin/numerella_bench_core
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <fstream>
 
 #include <QTemporaryDir>
 
 #include "game/GameRules.h"
+#include "game/ProgressSummary.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
 #include "store/ProgressRecord.h"
@@ -130,5 +133,40 @@ void BM_ProgressRead50k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProgressRead50k)->Unit(benchmark::kMillisecond);
+
+// The progress window's summary of a record of `lines` lines, read once (goals: 50,000
+// lines under 30 ms; 10 million under 3 s with a peak memory under 100 MB). The record is
+// written in pieces, so the benchmark itself holds little; peak_rss_mb is the process's.
+void BM_ProgressSummary(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ProgressRecord record(dir.path().toStdString() + "/");
+    {
+        std::ofstream file(record.PathFor("Anna"), std::ios::binary);
+        file << ProgressRecord::Header() << "\n";
+        const double start = MyPro::EncodeDateTime({2024, 1, 1, 16, 0, 0, 0});
+        std::string piece;
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            const int a = 2 + static_cast<int>(i % 9), b = static_cast<int>(i * 7 % 11);
+            piece += ProgressRecord::Line(
+                         Attempt{"Anna", start + static_cast<double>(i) / 9137.0, i % 5 == 0, a, b,
+                                 a * b, i % 4 ? Esito::Giusta : Esito::Sbagliata, 900 + i % 4000}) +
+                     "\n";
+            if (piece.size() > (1 << 20)) {
+                file << piece;
+                piece.clear();
+            }
+        }
+        file << piece;
+    }
+    for (auto _ : state) {
+        const ProgressSummary summary = ProgressSummary::Of(record, "Anna");
+        benchmark::DoNotOptimize(summary.Fact(7, 8).attempts);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_ProgressSummary)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgressSummary)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

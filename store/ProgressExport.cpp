@@ -52,4 +52,10 @@ std::string ProgressCsv(const std::vector<Attempt>& attempts) {
     return csv;
 }
 
+std::string ProgressCsv(const ProgressRecord& record, const std::string& player) {
+    std::string csv = kByteOrderMark + Row(ProgressRecord::Header());
+    record.ForEach(player, [&csv](const Attempt& t) { csv += Row(ProgressRecord::Line(t)); });
+    return csv;
+}
+
 }  // namespace Numerella

@@ -18,6 +18,8 @@
 namespace Numerella {
 
 std::string ProgressCsv(const std::vector<Attempt>& attempts);
+// The same for a player's whole record, read line by line.
+std::string ProgressCsv(const ProgressRecord& record, const std::string& player);
 
 // One field as the export writes it.
 std::string CsvField(const std::string& field);

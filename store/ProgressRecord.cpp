@@ -207,25 +207,4 @@ std::vector<Attempt> ProgressRecord::Read(const std::string& player) const {
     return out;
 }
 
-Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
-    if (attempts.empty()) {
-        return Padronanza::MaiChiesta;
-    }
-    const std::size_t from = attempts.size() > kRecenti ? attempts.size() - kRecenti : 0;
-    std::vector<std::int64_t> rightTimes;
-    std::size_t n = 0;
-    for (std::size_t i = from; i < attempts.size(); ++i, ++n) {
-        if (attempts[i].esito == Esito::Giusta) {
-            rightTimes.push_back(attempts[i].ms);
-        }
-    }
-    const std::size_t right = rightTimes.size();
-    if (right * 5 >= n * 4) {
-        std::sort(rightTimes.begin(), rightTimes.end());
-        const std::int64_t median = rightTimes[(rightTimes.size() - 1) / 2];
-        return median <= kLentezzaMs ? Padronanza::Sicura : Padronanza::Lenta;
-    }
-    return right * 2 >= n ? Padronanza::Incerta : Padronanza::Difficile;
-}
-
 }  // namespace Numerella

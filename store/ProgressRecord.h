@@ -76,14 +76,5 @@ class ProgressRecord {
     std::optional<std::string> trouble_;
 };
 
-// How well a fact is known, from its five most recent attempts.
-enum class Padronanza { MaiChiesta, Sicura, Lenta, Incerta, Difficile };
-
-// The rule: no attempt, never asked; at least 80 % right, "sicura" when the right ones
-// took at most kLentezzaMs at the median, else "lenta"; at least 50 % right, "incerta";
-// below that, "difficile".
-inline constexpr std::int64_t kLentezzaMs = 4000;
-inline constexpr std::size_t kRecenti = 5;
-Padronanza PadronanzaDi(const std::vector<Attempt>& attemptsOfTheFact);
 
 }  // namespace Numerella

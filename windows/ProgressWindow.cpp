@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 
+#include "game/ProgressSummary.h"
 #include "store/FileStore.h"
 #include "store/ProgressExport.h"
 #include "support/Text1252.h"
@@ -244,44 +245,26 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const Progress
 
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
-    attempts_ = record_->Read(player);
+    const ProgressSummary summary = ProgressSummary::Of(*record_, player);
     setWindowTitle("Progressi di " + QString::fromStdString(player));
     LbTitolo->SetFullText(windowTitle());
 
-    // Each fact's attempts, oldest first; misses counted over all of them.
-    std::map<std::pair<int, int>, std::vector<Attempt>> byFact;
-    for (const Attempt& t : attempts_) {
-        byFact[{t.a, t.b}].push_back(t);
-    }
     for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
         for (int f = 0; f <= 10; ++f) {
-            const auto it = byFact.find({t, f});
-            const std::vector<Attempt> none;
-            const std::vector<Attempt>& tries = it == byFact.end() ? none : it->second;
-            const Padronanza p = PadronanzaDi(tries);
-            auto* item = new QTableWidgetItem(QString("%1 %2").arg(t * f).arg(Simbolo(p)));
+            const FactProgress fact = summary.Fact(t, f);
+            auto* item = new QTableWidgetItem(QString("%1 %2").arg(t * f).arg(Simbolo(fact.level)));
             item->setTextAlignment(Qt::AlignCenter);
-            item->setBackground(Colore(p));
+            item->setBackground(Colore(fact.level));
             item->setForeground(Qt::black);
-            const auto right = std::count_if(tries.begin(), tries.end(), [](const Attempt& a) {
-                return a.esito == Esito::Giusta;
-            });
-            std::vector<std::int64_t> times;
-            for (const Attempt& a : tries) {
-                if (a.esito == Esito::Giusta) {
-                    times.push_back(a.ms);
-                }
-            }
-            std::sort(times.begin(), times.end());
             QString detail = QString("%1 x %2 = %3: %4. Tentativi %5, giuste %6")
                                  .arg(t)
                                  .arg(f)
                                  .arg(t * f)
-                                 .arg(Nome(p))
-                                 .arg(tries.size())
-                                 .arg(right);
-            if (!times.empty()) {
-                detail += ", tempo tipico " + Secondi(times[(times.size() - 1) / 2]);
+                                 .arg(Nome(fact.level))
+                                 .arg(fact.attempts)
+                                 .arg(fact.right);
+            if (fact.typicalMs) {
+                detail += ", tempo tipico " + Secondi(*fact.typicalMs);
             }
             item->setToolTip(detail);
             item->setData(Qt::AccessibleTextRole, QString("%1 per %2").arg(t).arg(f));
@@ -291,57 +274,21 @@ void TFrmProgressi::Carica(const std::string& player) {
     }
     Griglia->setCurrentCell(0, 0);
 
-    // The five facts missed most often (wrong or out of time), the latest miss first
-    // among equals.
-    struct Miss {
-        int a, b, count;
-        double last;
-    };
-    std::vector<Miss> misses;
-    for (const auto& [fact, tries] : byFact) {
-        Miss m{fact.first, fact.second, 0, 0};
-        for (const Attempt& t : tries) {
-            if (t.esito != Esito::Giusta) {
-                ++m.count;
-                m.last = std::max(m.last, t.when);
-            }
-        }
-        if (m.count > 0) {
-            misses.push_back(m);
-        }
-    }
-    std::sort(misses.begin(), misses.end(), [](const Miss& x, const Miss& y) {
-        return x.count != y.count ? x.count > y.count : x.last > y.last;
-    });
     Sbagliate->clear();
-    for (std::size_t i = 0; i < misses.size() && i < 5; ++i) {
-        const Miss& m = misses[i];
+    for (const FactProgress& m : summary.MostMissed(5)) {
         Sbagliate->addItem(QString("%1 x %2 = %3   (%4 %5)")
                                .arg(m.a)
                                .arg(m.b)
                                .arg(m.a * m.b)
-                               .arg(m.count)
-                               .arg(m.count == 1 ? "errore" : "errori"));
+                               .arg(m.misses)
+                               .arg(m.misses == 1 ? "errore" : "errori"));
     }
-    if (misses.empty()) {
+    if (Sbagliate->count() == 0) {
         Sbagliate->addItem(QStringLiteral("Nessun errore finora!"));
     }
 
-    // The share of right answers of each day played in the last four weeks.
     const int today = static_cast<int>(std::floor(now_()));
-    std::map<int, std::pair<int, int>> perDay;  // day -> right, all
-    for (const Attempt& t : attempts_) {
-        auto& [right, all] = perDay[static_cast<int>(std::floor(t.when))];
-        right += t.esito == Esito::Giusta ? 1 : 0;
-        ++all;
-    }
-    std::vector<std::pair<int, double>> days;
-    for (const auto& [day, counts] : perDay) {
-        if (today - day < TDailyChart::kDays && day <= today) {
-            days.emplace_back(day, static_cast<double>(counts.first) / counts.second);
-        }
-    }
-    Andamento->SetDays(std::move(days), today);
+    Andamento->SetDays(summary.DailyShares(today, TDailyChart::kDays), today);
 }
 
 void TFrmProgressi::Mostra(const std::string& player) {
@@ -362,7 +309,7 @@ void TFrmProgressi::Esporta() {
     if (!path) {
         return;
     }
-    if (auto error = SaveWholeFile(path->toStdString(), ProgressCsv(attempts_))) {
+    if (auto error = SaveWholeFile(path->toStdString(), ProgressCsv(*record_, player_))) {
         QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ProgressSummary.h"
 #include "store/ProgressRecord.h"
 #include "windows/UiKit.h"
 
@@ -70,7 +71,6 @@ class TFrmProgressi : public QDialog {
     std::shared_ptr<const ProgressRecord> record_;
     std::function<double()> now_;
     std::string player_;
-    std::vector<Attempt> attempts_;
 };
 
 }  // namespace Numerella

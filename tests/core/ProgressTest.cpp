@@ -9,6 +9,7 @@
 
 #include "GameFake.h"
 #include "SilentTraining.h"
+#include "game/ProgressSummary.h"
 #include "game/TrainingRules.h"
 
 namespace {

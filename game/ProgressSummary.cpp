@@ -1,0 +1,125 @@
+#include "ProgressSummary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Numerella {
+
+std::optional<std::int64_t> TempoTipico(std::vector<std::int64_t> ms) {
+    if (ms.empty()) {
+        return std::nullopt;
+    }
+    std::sort(ms.begin(), ms.end());
+    const std::size_t half = ms.size() / 2;
+    return ms.size() % 2 ? ms[half] : (ms[half - 1] + ms[half]) / 2;
+}
+
+namespace {
+
+// The rule over the latest attempts: outcomes and times, oldest first.
+template <typename Recents>
+std::pair<Padronanza, std::optional<std::int64_t>> Judge(const Recents& recents) {
+    if (recents.empty()) {
+        return {Padronanza::MaiChiesta, std::nullopt};
+    }
+    std::vector<std::int64_t> rightTimes;
+    for (const auto& [esito, ms] : recents) {
+        if (esito == Esito::Giusta) {
+            rightTimes.push_back(ms);
+        }
+    }
+    const std::size_t n = recents.size(), right = rightTimes.size();
+    const std::optional<std::int64_t> typical = TempoTipico(std::move(rightTimes));
+    if (right * 5 >= n * 4) {
+        return {*typical <= kLentezzaMs ? Padronanza::Sicura : Padronanza::Lenta, typical};
+    }
+    return {right * 2 >= n ? Padronanza::Incerta : Padronanza::Difficile, typical};
+}
+
+}  // namespace
+
+Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
+    std::vector<std::pair<Esito, std::int64_t>> recents;
+    const std::size_t from = attempts.size() > kRecenti ? attempts.size() - kRecenti : 0;
+    for (std::size_t i = from; i < attempts.size(); ++i) {
+        recents.emplace_back(attempts[i].esito, attempts[i].ms);
+    }
+    return Judge(recents).first;
+}
+
+ProgressSummary ProgressSummary::Of(const ProgressRecord& record, const std::string& player) {
+    ProgressSummary summary;
+    record.ForEach(player, [&summary](const Attempt& t) { summary.Add(t); });
+    return summary;
+}
+
+void ProgressSummary::Add(const Attempt& t) {
+    Tally& tally = facts_[{t.a, t.b}];
+    FactProgress& c = tally.counts;
+    c.a = t.a;
+    c.b = t.b;
+    ++c.attempts;
+    if (t.esito == Esito::Giusta) {
+        ++c.right;
+    } else {
+        ++c.misses;
+        c.lastMiss = std::max(c.lastMiss, t.when);
+    }
+    tally.recent[tally.next % kRecenti] = {t.esito, t.ms};
+    ++tally.next;
+    auto& [right, all] = days_[static_cast<int>(std::floor(t.when))];
+    right += t.esito == Esito::Giusta ? 1 : 0;
+    ++all;
+}
+
+void ProgressSummary::Judge(const Tally& tally, FactProgress& out) {
+    std::vector<std::pair<Esito, std::int64_t>> recents;
+    const std::size_t held = std::min(tally.next, kRecenti);
+    for (std::size_t i = tally.next - held; i < tally.next; ++i) {
+        const Recent& r = tally.recent[i % kRecenti];
+        recents.emplace_back(r.esito, r.ms);
+    }
+    std::tie(out.level, out.typicalMs) = Numerella::Judge(recents);
+}
+
+FactProgress ProgressSummary::Fact(std::int32_t a, std::int32_t b) const {
+    const auto it = facts_.find({a, b});
+    if (it == facts_.end()) {
+        FactProgress none;
+        none.a = a;
+        none.b = b;
+        return none;
+    }
+    FactProgress out = it->second.counts;
+    Judge(it->second, out);
+    return out;
+}
+
+std::vector<FactProgress> ProgressSummary::MostMissed(std::size_t most) const {
+    std::vector<FactProgress> missed;
+    for (const auto& [fact, tally] : facts_) {
+        if (tally.counts.misses > 0) {
+            missed.push_back(Fact(fact.first, fact.second));
+        }
+    }
+    std::stable_sort(
+        missed.begin(), missed.end(), [](const FactProgress& x, const FactProgress& y) {
+            return x.misses != y.misses ? x.misses > y.misses : x.lastMiss > y.lastMiss;
+        });
+    if (missed.size() > most) {
+        missed.resize(most);
+    }
+    return missed;
+}
+
+std::vector<std::pair<int, double>> ProgressSummary::DailyShares(int today, int days) const {
+    std::vector<std::pair<int, double>> out;
+    for (auto it = days_.lower_bound(today - days + 1); it != days_.end() && it->first <= today;
+         ++it) {
+        out.emplace_back(it->first, static_cast<double>(it->second.first) /
+                                        static_cast<double>(it->second.second));
+    }
+    return out;
+}
+
+}  // namespace Numerella

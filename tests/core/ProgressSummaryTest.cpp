@@ -1,0 +1,143 @@
+// The summary of a progress record: the typical time, each fact's level and counts over
+// the same attempts, the most missed facts and the share of right answers day by day.
+#include "game/ProgressSummary.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "GameFake.h"
+
+namespace {
+
+using namespace Numerella;
+
+constexpr double kDay = 46000;  // a day of 2025, whole
+
+Attempt Try(int a, int b, Esito e, std::int64_t ms, double when = kDay + 0.5) {
+    Attempt t{"Anna", when, false, a, b, std::nullopt, e, ms};
+    if (e != Esito::Scaduta) {
+        t.answer = e == Esito::Giusta ? a * b : a * b + 1;
+    }
+    return t;
+}
+
+constexpr auto G = Esito::Giusta;
+constexpr auto S = Esito::Sbagliata;
+constexpr auto T = Esito::Scaduta;
+
+struct TypicalCase {
+    const char* name;
+    std::vector<std::int64_t> ms;
+    std::optional<std::int64_t> typical;
+};
+
+class Typical : public ::testing::TestWithParam<TypicalCase> {};
+
+TEST_P(Typical, IsTheOrdinaryMedian) {
+    EXPECT_EQ(TempoTipico(GetParam().ms), GetParam().typical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, Typical,
+    ::testing::Values(TypicalCase{"none", {}, std::nullopt}, TypicalCase{"one", {2670}, 2670},
+                      TypicalCase{"twoTheMean", {7310, 2670}, 4990},
+                      TypicalCase{"threeTheMiddle", {900, 8000, 1200}, 1200},
+                      TypicalCase{"fourTheMeanOfTheMiddleTwo", {4000, 900, 3000, 2000}, 2500},
+                      TypicalCase{"halfRoundsDown", {1000, 1001}, 1000}),
+    [](const ::testing::TestParamInfo<TypicalCase>& p) { return std::string(p.param.name); });
+
+struct FactCase {
+    const char* name;
+    std::vector<std::pair<Esito, std::int64_t>> tries;  // oldest first
+    Padronanza level;
+    std::optional<std::int64_t> typical;
+    std::size_t attempts, right, misses;
+};
+
+class Facts : public ::testing::TestWithParam<FactCase> {};
+
+// The level and the typical time come from the same latest attempts, so the colour and
+// the tooltip never disagree.
+TEST_P(Facts, LevelAndTypicalTimeAgree) {
+    ProgressSummary summary;
+    std::vector<Attempt> tries;
+    for (const auto& [e, ms] : GetParam().tries) {
+        tries.push_back(Try(7, 8, e, ms));
+        summary.Add(tries.back());
+    }
+    const FactProgress f = summary.Fact(7, 8);
+    EXPECT_EQ(f.level, GetParam().level);
+    EXPECT_EQ(f.level, PadronanzaDi(tries));
+    EXPECT_EQ(f.typicalMs, GetParam().typical);
+    EXPECT_EQ(f.attempts, GetParam().attempts);
+    EXPECT_EQ(f.right, GetParam().right);
+    EXPECT_EQ(f.misses, GetParam().misses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Facts,
+    ::testing::Values(
+        FactCase{"neverAsked", {}, Padronanza::MaiChiesta, std::nullopt, 0, 0, 0},
+        FactCase{"slowAndQuickIsSlow", {{G, 7310}, {G, 2670}}, Padronanza::Lenta, 4990, 2, 2, 0},
+        FactCase{"quick", {{G, 900}, {G, 1500}, {G, 3000}}, Padronanza::Sicura, 1500, 3, 3, 0},
+        FactCase{"oldSlowAnswersForgotten",
+                 {{G, 9000}, {G, 9000}, {G, 900}, {G, 900}, {G, 900}, {G, 900}, {G, 900}},
+                 Padronanza::Sicura,
+                 900,
+                 7,
+                 7,
+                 0},
+        FactCase{"recentMisses",
+                 {{G, 900}, {G, 900}, {G, 900}, {S, 0}, {T, 8000}, {S, 0}},
+                 Padronanza::Difficile,
+                 900,
+                 6,
+                 3,
+                 3},
+        FactCase{"halfRight", {{G, 2000}, {T, 8000}}, Padronanza::Incerta, 2000, 2, 1, 1}),
+    [](const ::testing::TestParamInfo<FactCase>& p) { return std::string(p.param.name); });
+
+TEST(Summary, MostMissedFirstThenTheLatestMiss) {
+    ProgressSummary s;
+    s.Add(Try(3, 4, S, 0, kDay + 0.1));
+    s.Add(Try(3, 4, T, 8000, kDay + 0.2));
+    s.Add(Try(6, 7, S, 0, kDay + 0.3));
+    s.Add(Try(2, 9, S, 0, kDay + 0.4));  // as many misses as 6 x 7, but later
+    s.Add(Try(5, 5, G, 900, kDay + 0.5));
+    const std::vector<FactProgress> missed = s.MostMissed(5);
+    ASSERT_EQ(missed.size(), 3u);
+    EXPECT_EQ(std::make_pair(missed[0].a, missed[0].b), std::make_pair(3, 4));
+    EXPECT_EQ(missed[0].misses, 2u);
+    EXPECT_EQ(std::make_pair(missed[1].a, missed[1].b), std::make_pair(2, 9));
+    EXPECT_EQ(std::make_pair(missed[2].a, missed[2].b), std::make_pair(6, 7));
+    EXPECT_EQ(s.MostMissed(1).size(), 1u);
+}
+
+TEST(Summary, DailySharesOfTheLastDaysOnly) {
+    ProgressSummary s;
+    s.Add(Try(2, 2, G, 900, kDay - 40 + 0.5));  // too old
+    s.Add(Try(2, 3, G, 900, kDay - 27 + 0.5));  // the first of 28 days
+    s.Add(Try(2, 3, S, 0, kDay - 27 + 0.6));
+    s.Add(Try(2, 4, G, 900, kDay + 0.5));      // today
+    s.Add(Try(2, 5, G, 900, kDay + 1 + 0.5));  // tomorrow: not shown
+    EXPECT_EQ(s.DailyShares(static_cast<int>(kDay), 28),
+              (std::vector<std::pair<int, double>>{{static_cast<int>(kDay) - 27, 0.5},
+                                                   {static_cast<int>(kDay), 1.0}}));
+}
+
+TEST(Summary, IsReadFromTheRecordOnce) {
+    QTemporaryDir dir;
+    ProgressRecord record(dir.path().toStdString() + "/");
+    ASSERT_FALSE(record.Append(Try(7, 8, G, 7310)));
+    ASSERT_FALSE(record.Append(Try(7, 8, G, 2670)));
+    Attempt other = Try(7, 8, S, 0);
+    other.player = "Bea";
+    ASSERT_FALSE(record.Append(other));
+    const FactProgress f = ProgressSummary::Of(record, "Anna").Fact(7, 8);
+    EXPECT_EQ(f.attempts, 2u);
+    EXPECT_EQ(f.typicalMs, 4990);
+    EXPECT_EQ(f.level, Padronanza::Lenta);
+}
+
+}  // namespace
