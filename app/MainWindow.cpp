@@ -30,7 +30,7 @@ namespace {
 constexpr int kClientWidth = 782;  // the client area as designed
 constexpr int kClientHeight = 543;
 constexpr int kStatusHeight = 19;
-constexpr int kMarkers = 14;
+constexpr int kMarkers = kMarcatori;
 constexpr int kCounters = 10;
 constexpr int kTiles = 100;
 constexpr int kNameLength = 20;  // characters a player can type

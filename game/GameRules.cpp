@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "store/FileStore.h"
+#include "store/ProgramFiles.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -14,7 +15,6 @@ using namespace MyPro;
 namespace {
 
 constexpr std::int32_t kDomandePerGioco = 10;
-constexpr std::int32_t kMarcatori = 14;  // markers that exist on the window
 constexpr const char* kSuffissoIncompleto = " (Incompleto)";
 
 // Game arithmetic runs in 80-bit extended precision and rounds to the nearest integer,
@@ -137,9 +137,7 @@ void GameRules::SetImpostazioni(const Settings& s) {
 }
 
 std::string GameRules::GameLogPath() const {
-    return env_.logFolder + "Numerella-" + Cp1252ToUtf8(FileNameForm(nome_)) + "-" +
-           DataCompatta(oraInizio_) + "-" + Cp1252ToUtf8(FileNameForm(env_.timeToStr(oraInizio_))) +
-           ".log";
+    return ProgramFiles::GameLogPath(env_.logFolder, nome_, oraInizio_, env_.timeToStr(oraInizio_));
 }
 
 void GameRules::Append(const std::string& line) {

@@ -2,6 +2,7 @@
 
 #include "store/FileStore.h"
 #include "store/IniFile.h"
+#include "store/ProgramFiles.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -58,8 +59,7 @@ TrainingRules::TrainingRules(TrainingEffects& effects, GameEnvironment env, cons
 }
 
 void TrainingRules::SetGiocatore(const std::string& name) {
-    fileTraining_ =
-        env_.logFolder + "Training-" + Cp1252ToUtf8(FileNameForm(name)) + "-" + data_ + ".log";
+    fileTraining_ = ProgramFiles::TrainingLogPath(env_.logFolder, name, data_);
     lbNome_ = "Ripasso di " + name;
     nome_ = Cp1252ToUtf8(name);
 }
@@ -182,7 +182,7 @@ void TrainingRules::FormDeactivate() {
     }
     std::optional<std::string> error;
     if (!logUnreadable_) {
-        error = backup_.Write(fileTraining_ + ".bak");
+        error = backup_.Write(ProgramFiles::BackupPath(fileTraining_));
         if (!error) {
             error = SaveWholeFile(fileTraining_, JoinCrLf(lista_));
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "store/FileStore.h"
+#include "store/ProgramFiles.h"
 
 namespace Numerella {
 
@@ -36,9 +37,9 @@ class HallOfFame {
     // program always has; when that or merging equal lines drops anything, the first
     // save of the run first keeps the file as it was at BackupPath().
     void LoadBytes(const std::string& bytes);
-    std::string BackupPath() const { return path_ + ".bak"; }
+    std::string BackupPath() const { return ProgramFiles::BackupPath(path_); }
 
-    std::string LockPath() const { return path_ + ".lock"; }
+    std::string LockPath() const { return ProgramFiles::LockPath(path_); }
 
     // Adds a line at its place; false when an equal line is already held.
     bool Add(const std::string& line);

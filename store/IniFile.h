@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Text1252.h"  // StrToInt
+
 namespace Numerella {
 
 // The text of an INI file, parsed once into lines. Texts are Windows-1252 bytes.
@@ -45,12 +47,6 @@ class IniDocument {
 
     std::vector<Line> lines_;
 };
-
-// A text as a whole number: optional leading blanks and sign, then decimal digits, or
-// hexadecimal after "0x", "0X", "$", "x" or "X"; decimal must fit a signed 32-bit number,
-// hexadecimal may use all 32 bits. Nothing for any other text. The settings file and the
-// setup dialog read numbers this way.
-std::optional<std::int32_t> StrToInt(const std::string& text);
 
 // Read forms of the values.
 std::string IniText(const std::optional<std::string>& value, const std::string& fallback);

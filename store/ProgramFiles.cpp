@@ -5,6 +5,7 @@
 
 #include "store/FileStore.h"
 #include "store/Settings.h"
+#include "support/MyPro.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
@@ -39,6 +40,25 @@ ProgramFiles ProgramFiles::ForExecutable(std::string exePath, std::string dataFo
         return BesideExecutable(std::move(exePath));
     }
     return Installed(std::move(exePath), std::move(dataFolder), std::move(installedSounds));
+}
+
+std::string ProgramFiles::GameLogPath(const std::string& folder, const std::string& player,
+                                      double start, const std::string& timeText) {
+    return folder + "Numerella-" + Cp1252ToUtf8(FileNameForm(player)) + "-" +
+           MyPro::DataCompatta(start) + "-" + Cp1252ToUtf8(FileNameForm(timeText)) + ".log";
+}
+
+std::string ProgramFiles::TrainingLogPath(const std::string& folder, const std::string& player,
+                                          const std::string& yyyymmdd) {
+    return folder + "Training-" + Cp1252ToUtf8(FileNameForm(player)) + "-" + yyyymmdd + ".log";
+}
+
+std::string ProgramFiles::ProgressRecordPath(const std::string& folder, const std::string& player) {
+    return folder + "Progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".tsv";
+}
+
+std::string ProgramFiles::ExportName(const std::string& player) {
+    return "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".csv";
 }
 
 std::string ProgramFiles::ProgramFolder() const {

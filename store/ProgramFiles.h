@@ -64,6 +64,26 @@ class ProgramFiles {
     // followed by "suoni", no separator after it.
     std::string SoundChooserFolder() const;
 
+    // --- The names of the files, in the folders above ------------------------------------
+    // folder: with its trailing separator, or empty for the working folder. A player's
+    // name enters a file name in its file-name form, so the file always lies in the
+    // folder named.
+    // "Numerella-<player>-<YYYYMMDD>-<time>.log": the game log of a program run started
+    // at `start`, timeText being TimeToStr(start). player in Windows-1252.
+    static std::string GameLogPath(const std::string& folder, const std::string& player,
+                                   double start, const std::string& timeText);
+    // "Training-<player>-<YYYYMMDD>.log": a player's training of a day (Windows-1252).
+    static std::string TrainingLogPath(const std::string& folder, const std::string& player,
+                                       const std::string& yyyymmdd);
+    // "Progressi-<player>.tsv": a player's progress record (player in UTF-8).
+    static std::string ProgressRecordPath(const std::string& folder, const std::string& player);
+    // "progressi-<player>.csv": the name the export suggests (player in UTF-8, a UTF-8
+    // name without folder).
+    static std::string ExportName(const std::string& player);
+    // The copy of a file kept before a save over it, and the lock of a shared file.
+    static std::string BackupPath(const std::string& path) { return path + ".bak"; }
+    static std::string LockPath(const std::string& path) { return path + ".lock"; }
+
   private:
     explicit ProgramFiles(std::string exePath) : exePath_(std::move(exePath)) {}
     std::string exePath_;

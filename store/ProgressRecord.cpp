@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "store/FileStore.h"
+#include "store/ProgramFiles.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -62,7 +63,7 @@ const char* ProgressRecord::Header() {
 }
 
 std::string ProgressRecord::PathFor(const std::string& player) const {
-    return folder_ + "Progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".tsv";
+    return ProgramFiles::ProgressRecordPath(folder_, player);
 }
 
 std::string ProgressRecord::Line(const Attempt& t) {

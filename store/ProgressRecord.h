@@ -76,5 +76,4 @@ class ProgressRecord {
     std::optional<std::string> trouble_;
 };
 
-
 }  // namespace Numerella

@@ -14,6 +14,16 @@ void KeepTimingUsable(Settings& s) {
     }
 }
 
+Settings ImpostazioniDaDialogo(Settings base, const NumeriDigitati& typed) {
+    base.TabellinaMax = kTabelline.Hold(typed.tabellinaMax.value_or(kTabelline.max));
+    base.TabellinaMin =
+        Range{kTabelline.min, base.TabellinaMax}.Hold(typed.tabellinaMin.value_or(kTabelline.min));
+    base.SecondiMax = kSecondi.Hold(typed.secondi.value_or(kSecondi.min));
+    base.LineeSecondi = kSegnatempo.Hold(typed.segnatempo.value_or(kSegnatempo.min)) - 1;
+    KeepTimingUsable(base);
+    return base;
+}
+
 std::int32_t CalcolaIntervallo(std::int32_t secondiMax, std::int32_t lineeSecondi) {
     if (lineeSecondi <= 0 || secondiMax <= 0) {
         // KeepTimingUsable keeps these out; should one slip through, a period of 0 is

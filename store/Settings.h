@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Numerella {
@@ -22,10 +23,39 @@ struct Settings {
     std::string ColonnaSonora = kDefaultColonnaSonora;  // Windows-1252, "\" as separator
 };
 
+// A range of whole numbers, both ends included.
+struct Range {
+    std::int32_t min, max;
+    // The number held within the range.
+    std::int32_t Hold(std::int64_t n) const {
+        return static_cast<std::int32_t>(n < min ? min : n > max ? max : n);
+    }
+};
+
+// What the setup dialog offers: the tables, the seconds a question lasts and the markers
+// shown (LineeSecondi + 1, the marker of the start included). The settings file may hold
+// anything; only the timing rule below applies to it.
+inline constexpr Range kTabelline{2, 10};
+inline constexpr Range kSecondi{5, 20};
+inline constexpr Range kSegnatempo{7, 15};
+
+// The time markers that exist on the main window; steps beyond them are never shown.
+inline constexpr std::int32_t kMarcatori = 14;
+
+// The setup dialog's numbers as OK stores them: each held to its range (an empty or
+// unreadable number counts as the range's end the dialog shows for it), the lowest table
+// at most the highest, the markers shown turned into LineeSecondi. The other settings
+// pass through; the timing rule then holds as everywhere else.
+struct NumeriDigitati {
+    std::optional<std::int32_t> tabellinaMin, tabellinaMax, secondi, segnatempo;
+};
+Settings ImpostazioniDaDialogo(Settings base, const NumeriDigitati& typed);
+
 // A question needs at least one second and one marker step. Zero or negative values
 // (only a hand-edited settings file or a number typed into the setup dialog gives them)
 // would leave the timer period without a value, so they read as the key's default.
-// Every place where a setting enters the program passes it through here.
+// Every place where a setting enters the program (the settings file, the setup dialog,
+// the rules) passes it through here.
 void KeepTimingUsable(Settings& s);
 
 // The longest timer period: one minute a marker. The setup dialog gives at most 3333 ms

@@ -1,5 +1,7 @@
 #include "Text1252.h"
 
+#include <limits>
+
 #include <array>
 #include <cstdint>
 
@@ -154,6 +156,55 @@ std::string FileNameForm(const std::string& text) {
         }
     }
     return out;
+}
+
+std::optional<std::int32_t> StrToInt(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i + 2 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    } else if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+        base = 16;
+        i += 1;
+    }
+    if (i >= s.size()) {
+        return std::nullopt;
+    }
+    // Decimal must fit a signed 32-bit number; hexadecimal may use all 32 bits.
+    const std::uint64_t limit =
+        base == 16 ? 0xFFFFFFFFull
+                   : static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) +
+                         (negative ? 1u : 0u);
+    std::uint64_t n = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        }
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        n = n * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (n > limit) {
+            return std::nullopt;
+        }
+    }
+    const auto bits = static_cast<std::uint32_t>(negative ? (~n + 1) : n);
+    return static_cast<std::int32_t>(bits);
 }
 
 }  // namespace Numerella

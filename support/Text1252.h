@@ -6,6 +6,8 @@
 // Latin-1.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Numerella {
@@ -31,5 +33,11 @@ std::string WithoutControls(const std::string& text);
 // folder separators \ and /, and : * ? < > | " and the control characters. The result
 // can never name another folder, on any system.
 std::string FileNameForm(const std::string& text);
+
+// A text as a whole number: optional leading blanks (spaces, tabs) and sign, then decimal
+// digits, or hexadecimal after "0x", "0X", "$", "x" or "X"; decimal must fit a signed
+// 32-bit number, hexadecimal may use all 32 bits. Nothing for any other text. The
+// settings file, the setup dialog and the training's tiles read numbers this way.
+std::optional<std::int32_t> StrToInt(const std::string& text);
 
 }  // namespace Numerella

@@ -18,6 +18,7 @@
 
 #include "game/ProgressSummary.h"
 #include "store/FileStore.h"
+#include "store/ProgramFiles.h"
 #include "store/ProgressExport.h"
 #include "support/Text1252.h"
 
@@ -302,8 +303,7 @@ void TFrmProgressi::Mostra(const std::string& player) {
 
 // A CSV file for a teacher (ProgressCsv): the window only asks where to save it.
 void TFrmProgressi::Esporta() {
-    const QString suggested = QString::fromStdString(
-        "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player_))) + ".csv");
+    const QString suggested = QString::fromStdString(ProgramFiles::ExportName(player_));
     const std::optional<QString> path =
         chooseExportFile ? chooseExportFile(suggested) : std::nullopt;
     if (!path) {

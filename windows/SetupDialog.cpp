@@ -18,11 +18,6 @@ using namespace Ui;
 
 namespace {
 
-// The ranges the spin buttons offer.
-constexpr int kTabMin = 2, kTabMax = 10;
-constexpr int kTempoMin = 5, kTempoMax = 20;
-constexpr int kSegniMin = 7, kSegniMax = 15;  // markers shown: LineeSecondi + 1
-
 std::optional<std::int32_t> NumberIn(const QLineEdit* edit) {
     return StrToInt(ToCp1252(edit->text()));
 }
@@ -126,15 +121,16 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
         upDown->Down->setAccessibleName("Diminuisci " + e->accessibleName());
         return e;
     };
-    LbeTabMin = row("LbeTabMin", QStringLiteral("Tabellina minima ... "), 30, kTabMin, kTabMax, 2,
-                    "2", LbeTabMinLabel, UpDnMin);
+    LbeTabMin = row("LbeTabMin", QStringLiteral("Tabellina minima ... "), 30, kTabelline.min,
+                    kTabelline.max, 2, "2", LbeTabMinLabel, UpDnMin);
     LbeTabMin->setMaxLength(2);
-    LbeTabMax = row("LbeTabMax", QStringLiteral("Tabellina massima ... "), 80, kTabMin, kTabMax, 2,
-                    "2", LbeTabMaxLabel, UpDnMax);
-    LbeTempoMax = row("LbeTempoMax", QStringLiteral("Tempo massimo (sec.) ... "), 146, kTempoMin,
-                      kTempoMax, 5, "5", LbeTempoMaxLabel, UpDnTempoMax);
-    LbeSegnaTempo = row("LbeSegnaTempo", QStringLiteral("Numero segnatempo ... "), 196, kSegniMin,
-                        kSegniMax, 10, "10", LbeSegnaTempoLabel, UpDnSegnaTempo);
+    LbeTabMax = row("LbeTabMax", QStringLiteral("Tabellina massima ... "), 80, kTabelline.min,
+                    kTabelline.max, 2, "2", LbeTabMaxLabel, UpDnMax);
+    LbeTempoMax = row("LbeTempoMax", QStringLiteral("Tempo massimo (sec.) ... "), 146, kSecondi.min,
+                      kSecondi.max, 5, "5", LbeTempoMaxLabel, UpDnTempoMax);
+    LbeSegnaTempo =
+        row("LbeSegnaTempo", QStringLiteral("Numero segnatempo ... "), 196, kSegnatempo.min,
+            kSegnatempo.max, 10, "10", LbeSegnaTempoLabel, UpDnSegnaTempo);
     UpDnMin->setObjectName("UpDnMin");
     UpDnMax->setObjectName("UpDnMax");
 
@@ -250,13 +246,8 @@ void TFrmSetup::BtMusicaClick() {
 // the highest: the rest of the program is built for those ranges (14 markers exist, and
 // a marker count of 1 or 0 seconds would leave the clock without a step).
 void TFrmSetup::BtOKClick() {
-    values_.TabellinaMax = std::clamp(NumberIn(LbeTabMax).value_or(kTabMax), kTabMin, kTabMax);
-    values_.TabellinaMin =
-        std::clamp(NumberIn(LbeTabMin).value_or(kTabMin), kTabMin, values_.TabellinaMax);
-    values_.SecondiMax =
-        std::clamp(NumberIn(LbeTempoMax).value_or(kTempoMin), kTempoMin, kTempoMax);
-    values_.LineeSecondi =
-        std::clamp(NumberIn(LbeSegnaTempo).value_or(kSegniMin), kSegniMin, kSegniMax) - 1;
+    values_ = ImpostazioniDaDialogo(values_, {NumberIn(LbeTabMin), NumberIn(LbeTabMax),
+                                              NumberIn(LbeTempoMax), NumberIn(LbeSegnaTempo)});
     values_.SuonaMusica = CbMusica1->isChecked();
     accept();
 }

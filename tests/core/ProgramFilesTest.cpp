@@ -62,3 +62,35 @@ TEST_F(ProgramFolders, InstalledTheDefaultSoundtrackIsFoundWhereverItStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+using Numerella::ProgramFiles;
+
+// Every file the program names, in one place; a name never leaves its folder.
+struct NameCase {
+    const char* name;
+    std::string path, expected;
+};
+
+class ProgramFileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ProgramFileNames, AreBuiltInOnePlace) {
+    EXPECT_EQ(GetParam().path, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramFileNames,
+    ::testing::Values(
+        NameCase{"gameLog", ProgramFiles::GameLogPath("/d/", "Zo\xEB/x", 38047.5, "12:00:00"),
+                 "/d/Numerella-Zo\xC3\xAB_x-20040301-12_00_00.log"},
+        NameCase{"trainingLog", ProgramFiles::TrainingLogPath("", "a:b", "20261214"),
+                 "Training-a_b-20261214.log"},
+        NameCase{"progressRecord", ProgramFiles::ProgressRecordPath("/d/", "Zo\xC3\xAB*"),
+                 "/d/Progressi-Zo\xC3\xAB_.tsv"},
+        NameCase{"export", ProgramFiles::ExportName("..\\a"), "progressi-.._a.csv"},
+        NameCase{"backup", ProgramFiles::BackupPath("/d/Numerella.HoF"), "/d/Numerella.HoF.bak"},
+        NameCase{"lock", ProgramFiles::LockPath("/d/Numerella.HoF"), "/d/Numerella.HoF.lock"}),
+    [](const ::testing::TestParamInfo<NameCase>& p) { return std::string(p.param.name); });
+
+}  // namespace

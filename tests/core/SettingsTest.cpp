@@ -1,6 +1,8 @@
 // The settings file: read forms, written forms, and lines kept through writes.
 #include "store/SettingsFile.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -203,5 +205,43 @@ TEST_F(SettingsFolder, AnUnreadableFileIsNotReplaced) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(ini)).isDir());
     EXPECT_EQ(Read().lastPlayer, "");
 }
+
+}  // namespace
+
+namespace {
+
+using Numerella::ImpostazioniDaDialogo;
+using Numerella::NumeriDigitati;
+
+// The setup dialog's numbers as OK stores them (min, max, seconds, markers shown).
+struct DialogCase {
+    const char* name;
+    NumeriDigitati typed;
+    std::array<std::int32_t, 4> stored;  // TabellinaMin, TabellinaMax, SecondiMax, LineeSecondi
+};
+
+class DialogNumbers : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogNumbers, AreHeldToTheRangesTheDialogOffers) {
+    Numerella::Settings base;
+    base.ColonnaSonora = "altro.wav";
+    const Numerella::Settings s = ImpostazioniDaDialogo(base, GetParam().typed);
+    EXPECT_EQ(
+        (std::array<std::int32_t, 4>{s.TabellinaMin, s.TabellinaMax, s.SecondiMax, s.LineeSecondi}),
+        GetParam().stored);
+    EXPECT_EQ(s.ColonnaSonora, "altro.wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setup, DialogNumbers,
+    ::testing::Values(
+        DialogCase{"asTyped", {3, 7, 12, 9}, {3, 7, 12, 8}},
+        DialogCase{"above", {99, 25, 60, 40}, {10, 10, 20, 14}},
+        DialogCase{"below", {0, 0, 1, 1}, {2, 2, 5, 6}},
+        DialogCase{"minAboveMax", {9, 3, 8, 11}, {3, 3, 8, 10}},
+        DialogCase{
+            "unreadable", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, {2, 10, 5, 6}},
+        DialogCase{"largest", {2147483647, -2147483647 - 1, 2147483647, 0}, {2, 2, 20, 6}}),
+    [](const ::testing::TestParamInfo<DialogCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
