@@ -110,18 +110,16 @@ void TStatusBar::resizeEvent(QResizeEvent*) {
 TFrmMain::TFrmMain(Options options)
     : options_(std::move(options)),
       s_(options_.scale),
-      settingsFile_(options_.files),
+      session_(*options_.session),
       sound_(*options_.sound) {
     if (!options_.wait) {
         options_.wait = [](std::int64_t seconds) { Ui::Attendi(seconds); };
     }
-    listaHoF_ = std::make_unique<HallOfFame>(options_.files.HallOfFamePath());
-    GameEnvironment env = GameEnvironment::System(options_.files.GameLogFolder());
-    env.judged = options_.judged;
-    env.unwritten = options_.unwritten;
-    rules_ = std::make_unique<GameRules>(*this, *listaHoF_, std::move(env));
+    // The settings file is read first, as the window's creation begins.
+    const std::string lastPlayer = session_.Start(*this);
+    rules_ = &session_.Rules();
     CreateControls();
-    FormCreate();
+    FormCreate(lastPlayer);
     qApp->installEventFilter(this);
 }
 
@@ -355,6 +353,9 @@ void TFrmMain::CreateControls() {
     connect(BtSetup1, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
     connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
     connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
+    // Before anyone signs in, the name in the box is the child who trains.
+    connect(LbeNome, &QLineEdit::textChanged, this,
+            [this](const QString& text) { session_.SetNomeDigitato(ToCp1252(text)); });
     // Enter in the name box signs in, as OK does.
     connect(LbeNome, &QLineEdit::returnPressed, this, [this] {
         if (BtOK->isVisible()) {
@@ -383,15 +384,12 @@ void TFrmMain::AnchorRight(QWidget* w, bool bottomToo) {
         {w, s_(kClientWidth) - g.right() - 1, bottomToo ? s_(kClientHeight) - g.bottom() - 1 : -1});
 }
 
-void TFrmMain::FormCreate() {
-    // 1. The settings file.
-    const StartupSettings read = settingsFile_.Read();
-    // A name never holds control characters, whatever a hand-edited file says; and the
-    // 20-character limit is on typing only: a longer stored name is shown whole.
-    const QString lastPlayer = FromCp1252(WithoutControls(read.lastPlayer));
+void TFrmMain::FormCreate(const std::string& lastPlayer1252) {
+    // 1. The settings file, read by the session: the 20-character limit is on typing
+    // only, a longer stored name is shown whole.
+    const QString lastPlayer = FromCp1252(lastPlayer1252);
     LbeNome->setMaxLength(std::max<int>(kNameLength, static_cast<int>(lastPlayer.size())));
     LbeNome->setText(lastPlayer);
-    rules_->SetImpostazioni(read.settings);
 
     // 2. The status bar: 35 % of its width, rounded down, then the rest.
     StatusBar1->setGeometry(0, height() - s_(kStatusHeight), width(), s_(kStatusHeight));
@@ -451,7 +449,7 @@ void TFrmMain::FormCreate() {
     BtTorna->raise();
 
     // 9. The hall of fame.
-    listaHoF_->Load();
+    session_.LoadHallOfFame();
     ShowScreen(Screen::NameEntry);
 }
 
@@ -673,15 +671,13 @@ std::string TFrmMain::PlayerName() const {
 }
 
 void TFrmMain::BtOKClick() {
-    if (MyPro::Vuota(PlayerName())) {
-        LbeNome->setText(QStringLiteral("Anonimo"));
-    }
-    const std::string name = PlayerName();
-    if (auto error = settingsFile_.WriteLastPlayer(name)) {
-        ShowError(*error);
+    const Session::SignedIn signedIn = session_.SignIn(PlayerName());
+    const std::string& name = signedIn.name;
+    LbeNome->setText(FromCp1252(name));  // "Anonimo" for a blank name
+    if (signedIn.error) {
+        ShowError(*signedIn.error);
         return;
     }
-    rules_->SetNomeGiocatore(name);
     LbCiao->setText(FromCp1252("Ciao, " + name + ", iniziamo?"));
     LbCiao->adjustSize();
     ShowScreen(Screen::Greeting);
@@ -697,7 +693,7 @@ void TFrmMain::BtFineClick() {
 
 void TFrmMain::BtHallClick() {
     QStringList shown;
-    for (const std::string& line : listaHoF_->PageLines()) {
+    for (const std::string& line : session_.ListaHoF().PageLines()) {
         shown << FromCp1252(line);
     }
     Memo2->setPlainText(shown.join('\n'));
@@ -729,17 +725,10 @@ void TFrmMain::BtCancellaClick() {
     Memo2->clear();
 }
 
-std::string TFrmMain::Giocatore() const {
-    if (!rules_->NomeGiocatore().empty()) {
-        return rules_->NomeGiocatore();
-    }
-    return MyPro::Vuota(PlayerName()) ? std::string() : PlayerName();
-}
-
 // Training is filed under the child who is playing; with no name at all, the name screen's
 // question is asked first, and the name box waits for the answer.
 void TFrmMain::BtTrainingClick() {
-    if (Giocatore().empty()) {
+    if (session_.Giocatore().empty()) {
         ShowWarning(ToCp1252(LbeNomeLabel->text()));
         LbeNome->setFocus();
         return;
@@ -754,7 +743,7 @@ void TFrmMain::BtProgressiClick() {
     if (!openProgress) {
         return;
     }
-    const std::string player = Giocatore();
+    const std::string player = session_.Giocatore();
     const std::string name = player.empty() ? "Anonimo" : player;
     openProgress(Cp1252ToUtf8(name));
 }
@@ -765,13 +754,14 @@ void TFrmMain::BtSetupClick() {
     if (!FrmSetup) {
         return;
     }
-    rules_->SetImpostazioni(FrmSetup->Esegui(rules_->Impostazioni()));  // Intervallo too
+    const std::optional<std::string> error =
+        session_.ApplySettings(FrmSetup->Esegui(rules_->Impostazioni()));
     ApplySettings();
-    if (auto error = settingsFile_.WriteSettings(rules_->Impostazioni())) {
+    if (error) {
         ShowError(*error);
         return;  // the rest is not written and the sound is not applied again
     }
-    rules_->SetSuonaMusica(!rules_->Impostazioni().SuonaMusica);
+    session_.ToggleSoundtrack();
     BtsPlayClick();  // turns it back and applies it
 }
 
@@ -786,14 +776,12 @@ void TFrmMain::BtsPlayClick() {
     // second Space toggles back.
     const bool focused = BtsPlayOn->hasFocus() || BtsPlayOff->hasFocus();
     QToolButton* shown = nullptr;
-    if (rules_->Impostazioni().SuonaMusica) {
-        rules_->SetSuonaMusica(false);
+    if (!session_.ToggleSoundtrack()) {
         shown = BtsPlayOn;
         BtsPlayOn->show();
         BtsPlayOff->hide();
         sound_.Stop();
     } else {
-        rules_->SetSuonaMusica(true);
         shown = BtsPlayOff;
         BtsPlayOff->show();
         BtsPlayOn->hide();

@@ -16,9 +16,8 @@
 #include "app/Sound.h"
 #include "game/GameEffects.h"
 #include "game/GameRules.h"
-#include "store/HallOfFame.h"
+#include "game/Session.h"
 #include "store/ProgramFiles.h"
-#include "store/SettingsFile.h"
 #include "support/VersionInfo.h"
 #include "windows/UiKit.h"
 
@@ -59,12 +58,10 @@ class TFrmMain : public QWidget, public GameEffects {
     Q_OBJECT
   public:
     struct Options {
-        ProgramFiles files;
+        Session* session = nullptr;    // not owned; must outlive the window
         SoundPlayer* sound = nullptr;  // not owned; must outlive the window
         Ui::Scaler scale = Ui::Scaler(1.0);
-        std::function<void(std::int64_t)> wait;                 // the pause between questions
-        std::function<void(const Attempt&)> judged;             // the progress record; may be empty
-        std::function<std::optional<std::string>()> unwritten;  // its trouble; may be empty
+        std::function<void(std::int64_t)> wait;  // the pause between questions
     };
     explicit TFrmMain(Options options);
     ~TFrmMain() override;
@@ -74,12 +71,9 @@ class TFrmMain : public QWidget, public GameEffects {
                     TFrmMessage* message);
 
     GameRules& Rules() { return *rules_; }
-    // The child who is playing (Windows-1252): the one signed in, or before anyone signs
-    // in the name in the name box; empty when there is none.
-    std::string Giocatore() const;
-    HallOfFame& ListaHoF() { return *listaHoF_; }
+    HallOfFame& ListaHoF() { return session_.ListaHoF(); }
     const TVersionInfo& VersionInfo() const { return VersionInfo1; }
-    const ProgramFiles& Files() const { return options_.files; }
+    const ProgramFiles& Files() const { return session_.Files(); }
     Screen CurrentScreen() const { return screen_; }
     bool HallPageOpen() const { return hallPage_; }
 
@@ -179,7 +173,7 @@ class TFrmMain : public QWidget, public GameEffects {
 
   private:
     void CreateControls();
-    void FormCreate();
+    void FormCreate(const std::string& lastPlayer);
     void FormActivate();
     void FormResize();
     void LayOut();
@@ -194,9 +188,8 @@ class TFrmMain : public QWidget, public GameEffects {
 
     Options options_;
     Ui::Scaler s_;
-    SettingsFile settingsFile_;
-    std::unique_ptr<HallOfFame> listaHoF_;
-    std::unique_ptr<GameRules> rules_;
+    Session& session_;
+    GameRules* rules_ = nullptr;  // the session's
     SoundPlayer& sound_;
     QPixmap background_;
     int tilesPainted_ = 0;

@@ -43,8 +43,11 @@ class Program {
     TFrmMessage* FrmMessage = nullptr;
     TFrmProgressi* FrmProgressi = nullptr;  // beyond the design
 
+    Session& GetSession() { return *session_; }
+
   private:
     std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<TFrmMain> main_;
 };
 

@@ -158,9 +158,9 @@ QString TFrmProgressi::Nome(Padronanza p) {
     return QStringLiteral("mai chiesta");
 }
 
-TFrmProgressi::TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const ProgressRecord> record,
+TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
                              std::function<double()> now, Scaler s)
-    : QDialog(mainWindow), record_(std::move(record)), now_(std::move(now)) {
+    : QDialog(mainWindow), session_(session), now_(std::move(now)) {
     setObjectName("FrmProgressi");
     setModal(true);
     resize(s(760), s(560));
@@ -246,7 +246,7 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const Progress
 
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
-    const ProgressSummary summary = ProgressSummary::Of(*record_, player);
+    const ProgressSummary summary = session_.Progress(player);
     setWindowTitle("Progressi di " + QString::fromStdString(player));
     LbTitolo->SetFullText(windowTitle());
 
@@ -309,7 +309,7 @@ void TFrmProgressi::Esporta() {
     if (!path) {
         return;
     }
-    if (auto error = SaveWholeFile(path->toStdString(), ProgressCsv(*record_, player_))) {
+    if (auto error = SaveWholeFile(path->toStdString(), ProgressCsv(session_.Record(), player_))) {
         QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
     }
 }

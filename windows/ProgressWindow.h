@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/ProgressSummary.h"
+#include "game/Session.h"
 #include "store/ProgressRecord.h"
 #include "windows/UiKit.h"
 
@@ -41,8 +42,8 @@ class TDailyChart : public QWidget {
 class TFrmProgressi : public QDialog {
     Q_OBJECT
   public:
-    TFrmProgressi(QWidget* mainWindow, std::shared_ptr<const ProgressRecord> record,
-                  std::function<double()> now, Ui::Scaler scale = Ui::Scaler(1.0));
+    TFrmProgressi(QWidget* mainWindow, const Session& session, std::function<double()> now,
+                  Ui::Scaler scale = Ui::Scaler(1.0));
 
     // Reads the player's record, fills the window and shows it modally.
     void Mostra(const std::string& player);
@@ -68,7 +69,7 @@ class TFrmProgressi : public QDialog {
   private:
     void Esporta();
 
-    std::shared_ptr<const ProgressRecord> record_;
+    const Session& session_;
     std::function<double()> now_;
     std::string player_;
 };

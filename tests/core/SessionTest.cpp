@@ -1,0 +1,128 @@
+// What a program run knows without a window: signing in, the settings from the setup
+// dialog, the soundtrack switch, the child who trains and the progress of a player.
+#include "game/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "GameFake.h"
+
+namespace {
+
+using namespace Numerella;
+using NumerellaTest::ReadBytes;
+using NumerellaTest::WriteBytes;
+
+struct SessionRun {
+    QTemporaryDir dir;
+    std::string folder = dir.path().toStdString() + "/";
+    NumerellaTest::RecordingWindow window;
+    std::unique_ptr<Session> session;
+    std::string lastPlayer;
+    explicit SessionRun(const std::string& ini = {}) {
+        if (!ini.empty()) {
+            WriteBytes(folder + "Numerella.Ini", ini);
+        }
+        GameEnvironment env;
+        env.now = [] { return NumerellaTest::FixedStart(); };
+        env.timeToStr = [](double) { return std::string("19:05:07"); };
+        env.seed = [] { return 42u; };
+        session =
+            std::make_unique<Session>(ProgramFiles::BesideExecutable(folder + "Numerella"), env);
+        lastPlayer = session->Start(window);
+    }
+};
+
+TEST(Session, StartsFromTheSettingsFile) {
+    SessionRun r(
+        "[GIOCATORI]\r\nLastPlayer=Ann\x01"
+        "a\r\n[PARAMETRI]\r\nTabellinaMax=7\r\nSecondiMax=0\r\n");
+    EXPECT_EQ(r.lastPlayer, "Anna");  // without its control character
+    EXPECT_EQ(r.session->Rules().Impostazioni().TabellinaMax, 7);
+    EXPECT_EQ(r.session->Rules().Impostazioni().SecondiMax, 8);  // the timing rule
+    EXPECT_EQ(r.session->Giocatore(), "Anna");  // before anyone signs in: the name shown
+}
+
+struct SignInCase {
+    const char* name;
+    std::string typed, signedIn;
+};
+
+class SigningIn : public ::testing::TestWithParam<SignInCase> {};
+
+TEST_P(SigningIn, StoresTheNameAndHandsItToTheRules) {
+    SessionRun r;
+    const Session::SignedIn s = r.session->SignIn(GetParam().typed);
+    EXPECT_EQ(s.name, GetParam().signedIn);
+    EXPECT_FALSE(s.error);
+    EXPECT_EQ(r.session->Rules().NomeGiocatore(), GetParam().signedIn);
+    EXPECT_EQ(r.session->Giocatore(), GetParam().signedIn);
+    EXPECT_NE(ReadBytes(r.folder + "Numerella.Ini").find("LastPlayer=" + GetParam().signedIn),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SigningIn,
+                         ::testing::Values(SignInCase{"typed", "Bea", "Bea"},
+                                           SignInCase{"blank", "   ", "Anonimo"},
+                                           SignInCase{"empty", "", "Anonimo"}),
+                         [](const ::testing::TestParamInfo<SignInCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(Session, ASettingsFileThatCannotBeWrittenSignsNobodyIn) {
+    SessionRun r;
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(r.folder + "Numerella.Ini")));
+    const Session::SignedIn s = r.session->SignIn("Bea");
+    EXPECT_EQ(s.error, "Unable to write to " + r.folder + "Numerella.Ini");
+    EXPECT_EQ(r.session->Rules().NomeGiocatore(), "");
+    EXPECT_EQ(r.session->Giocatore(), "Bea");  // still the name typed
+}
+
+TEST(Session, TheChildWhoTrainsIsTheOneSignedInElseTheNameTyped) {
+    SessionRun r("[GIOCATORI]\r\nLastPlayer=Anna\r\n");
+    r.session->SetNomeDigitato("Carla");
+    EXPECT_EQ(r.session->Giocatore(), "Carla");
+    r.session->SetNomeDigitato("  ");
+    EXPECT_EQ(r.session->Giocatore(), "");  // nobody
+    r.session->SignIn("Bob");
+    r.session->SetNomeDigitato("Dea");
+    EXPECT_EQ(r.session->Giocatore(), "Bob");
+}
+
+TEST(Session, SettingsFromTheDialogAreCheckedInstalledAndWritten) {
+    SessionRun r;
+    Settings s;
+    s.TabellinaMax = 6;
+    s.SecondiMax = 12;
+    s.LineeSecondi = 6;
+    EXPECT_FALSE(r.session->ApplySettings(s));
+    EXPECT_EQ(r.session->Rules().Intervallo(), 2000);
+    const std::string ini = ReadBytes(r.folder + "Numerella.Ini");
+    EXPECT_NE(ini.find("TabellinaMax=6"), std::string::npos);
+    EXPECT_NE(ini.find("SecondiMax=12"), std::string::npos);
+    s.LineeSecondi = 0;  // only a hand-made value gives it: the timing rule holds
+    EXPECT_FALSE(r.session->ApplySettings(s));
+    EXPECT_EQ(r.session->Rules().Impostazioni().LineeSecondi, 10);
+}
+
+TEST(Session, TheSoundtrackSwitchFlips) {
+    SessionRun r;
+    const bool before = r.session->Rules().Impostazioni().SuonaMusica;
+    EXPECT_EQ(r.session->ToggleSoundtrack(), !before);
+    EXPECT_EQ(r.session->ToggleSoundtrack(), before);
+}
+
+TEST(Session, TrainingSharesTheGamesGeneratorAndRecord) {
+    SessionRun r;
+    const GameEnvironment env = r.session->TrainingEnvironment();
+    EXPECT_EQ(env.generator, r.session->Rules().SharedGenerator());
+    EXPECT_EQ(env.logFolder, "");  // run from its folder: the working folder, as designed
+    ASSERT_TRUE(env.judged);
+    env.judged(Attempt{"Bea", NumerellaTest::FixedStart(), true, 7, 8, 56, Esito::Giusta, 900});
+    EXPECT_EQ(r.session->Progress("Bea").Fact(7, 8).attempts, 1u);
+    EXPECT_EQ(env.unwritten(), std::nullopt);
+}
+
+}  // namespace
