@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Sound.h"
 
@@ -39,7 +40,11 @@ class QtSoundPlayer : public QObject, public SoundPlayer {
     // start has an effect of its own.
     void Start(std::unique_ptr<QSoundEffect>& effect, const std::string& storedPath, int loops);
 
+    // Stops an effect and lets it go, once its sound is no longer loading.
+    void Retire(std::unique_ptr<QSoundEffect> effect);
+
     std::function<std::string(const std::string&)> resolve_;
+    std::vector<std::unique_ptr<QSoundEffect>> retired_;  // replaced while still loading
     std::unique_ptr<QSoundEffect> music_;
     std::unique_ptr<QSoundEffect> gong_;
 };

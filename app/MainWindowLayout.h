@@ -1,0 +1,16 @@
+// The main window's measures as designed, shared by its construction and its behaviour.
+#pragma once
+
+#include "store/Settings.h"
+
+namespace Numerella::MainLayout {
+
+constexpr int kClientWidth = 782;  // the client area as designed
+constexpr int kClientHeight = 543;
+constexpr int kStatusHeight = 19;
+constexpr int kMarkers = kMarcatori;
+constexpr int kCounters = 10;
+constexpr int kTiles = 100;
+constexpr int kNameLength = 20;  // characters a player can type
+
+}  // namespace Numerella::MainLayout
