@@ -97,14 +97,6 @@ TFrmMain::~TFrmMain() {
     // FormDestroy: nothing is saved here; settings and hall of fame are saved when they change.
 }
 
-void TFrmMain::SetWindows(TFrmSetup* setup, TFrmTraining* training, TFrmLicenza* licenza,
-                          TFrmMessage* message) {
-    FrmSetup = setup;
-    FrmTraining = training;
-    FrmLicenza = licenza;
-    FrmMessage = message;
-}
-
 void TFrmMain::LabelMarker(std::int32_t n) {
     const std::int64_t stepsLeft =
         static_cast<std::int64_t>(rules_->Impostazioni().LineeSecondi) - n;
@@ -385,8 +377,8 @@ void TFrmMain::BtTrainingClick() {
         LbeNome->setFocus();
         return;
     }
-    if (FrmTraining) {
-        FrmTraining->exec();
+    if (windows_.training) {
+        windows_.training()->exec();
     }
 }
 
@@ -403,11 +395,11 @@ void TFrmMain::BtProgressiClick() {
 // After the dialog, however it was closed: the window follows the settings, the file
 // gets all six of them, and the soundtrack is applied again (from its beginning when on).
 void TFrmMain::BtSetupClick() {
-    if (!FrmSetup) {
+    if (!windows_.setup) {
         return;
     }
     const std::optional<std::string> error =
-        session_.ApplySettings(FrmSetup->Esegui(rules_->Impostazioni()));
+        session_.ApplySettings(windows_.setup()->Esegui(rules_->Impostazioni()));
     ApplySettings();
     if (error) {
         ShowError(*error);
@@ -418,8 +410,8 @@ void TFrmMain::BtSetupClick() {
 }
 
 void TFrmMain::LbTitoloClick() {
-    if (FrmLicenza) {
-        FrmLicenza->exec();
+    if (windows_.licenza) {
+        windows_.licenza()->exec();
     }
 }
 
@@ -488,8 +480,8 @@ void TFrmMain::AppendReportLine(const std::string& line) {
 }
 
 void TFrmMain::ShowWarning(const std::string& text) {
-    if (FrmMessage) {
-        FrmMessage->v_Warning(text);
+    if (windows_.message) {
+        windows_.message()->v_Warning(text);
     }
 }
 

@@ -67,8 +67,14 @@ class TFrmMain : public QWidget, public GameEffects {
     ~TFrmMain() override;
 
     // The four secondary windows, created after this one.
-    void SetWindows(TFrmSetup* setup, TFrmTraining* training, TFrmLicenza* licenza,
-                    TFrmMessage* message);
+    // The four secondary windows, each built the first time it is asked for.
+    struct Windows {
+        std::function<TFrmSetup*()> setup;
+        std::function<TFrmTraining*()> training;
+        std::function<TFrmLicenza*()> licenza;
+        std::function<TFrmMessage*()> message;
+    };
+    void SetWindows(Windows windows) { windows_ = std::move(windows); }
 
     GameRules& Rules() { return *rules_; }
     HallOfFame& ListaHoF() { return session_.ListaHoF(); }
@@ -214,10 +220,7 @@ class TFrmMain : public QWidget, public GameEffects {
     bool hallPage_ = false;  // the hall-of-fame page covers the screen
     bool activated_ = false;
 
-    TFrmSetup* FrmSetup = nullptr;
-    TFrmTraining* FrmTraining = nullptr;
-    TFrmLicenza* FrmLicenza = nullptr;
-    TFrmMessage* FrmMessage = nullptr;
+    Windows windows_;
 };
 
 }  // namespace Numerella

@@ -12,33 +12,65 @@
 
 namespace Numerella {
 
-Program::Program(ProgramOptions options) : sound_(std::move(options.sound)) {
-    const Ui::Scaler scale = options.scale;
+Program::Program(ProgramOptions options)
+    : files_(options.files),
+      scale_(options.scale),
+      trainingWait_(std::move(options.trainingWait)),
+      sound_(std::move(options.sound)) {
     Ui::InstallPanelAccessibility();
     Ui::InstallItalianTexts();
     // What the run knows lives in the session; the windows show it and forward to it.
-    session_ = std::make_unique<Session>(options.files,
-                                         GameEnvironment::System(options.files.GameLogFolder()));
-    // The main window first: the About box reads its version data while it is created.
+    session_ = std::make_unique<Session>(files_, GameEnvironment::System(files_.GameLogFolder()));
     main_ = std::make_unique<TFrmMain>(
-        TFrmMain::Options{session_.get(), sound_.get(), scale, options.wait});
-    TFrmMain* main = main_.get();
-    FrmSetup =
-        new TFrmSetup(main, scale, QString::fromStdString(options.files.SoundChooserFolder()));
-    // The training trains the child who is playing, and shares the game's generator.
-    Session* session = session_.get();
-    FrmTraining = new TFrmTraining(
-        main, {[session] { return session->Giocatore(); },
-               [session] { return session->Rules().Impostazioni().TabellinaMax; },
-               session->TrainingEnvironment(), std::move(options.trainingWait), scale});
-    FrmLicenza = new TFrmLicenza(main, main->VersionInfo(), scale);
-    FrmMessage = new TFrmMessage(main, scale);
-    main->SetWindows(FrmSetup, FrmTraining, FrmLicenza, FrmMessage);
-    FrmProgressi = new TFrmProgressi(
-        main, *session_, [] { return MyPro::Now(); }, scale);
-    main->openProgress = [this](const std::string& player) { FrmProgressi->Mostra(player); };
+        TFrmMain::Options{session_.get(), sound_.get(), scale_, options.wait});
+    main_->SetWindows({[this] { return FrmSetup(); }, [this] { return FrmTraining(); },
+                       [this] { return FrmLicenza(); }, [this] { return FrmMessage(); }});
+    main_->openProgress = [this](const std::string& player) { FrmProgressi()->Mostra(player); };
     // Enter presses the focused push button in all five windows.
-    qApp->installEventFilter(new Ui::EnterPressesButtons(main));
+    qApp->installEventFilter(new Ui::EnterPressesButtons(main_.get()));
+}
+
+TFrmSetup* Program::FrmSetup() {
+    if (!setup_) {
+        setup_ =
+            new TFrmSetup(main_.get(), scale_, QString::fromStdString(files_.SoundChooserFolder()));
+    }
+    return setup_;
+}
+
+// The training trains the child who is playing, and shares the game's generator.
+TFrmTraining* Program::FrmTraining() {
+    if (!training_) {
+        Session* session = session_.get();
+        training_ = new TFrmTraining(
+            main_.get(), {[session] { return session->Giocatore(); },
+                          [session] { return session->Rules().Impostazioni().TabellinaMax; },
+                          session->TrainingEnvironment(), trainingWait_, scale_});
+    }
+    return training_;
+}
+
+// The version data was read with the main window, at start-up.
+TFrmLicenza* Program::FrmLicenza() {
+    if (!licenza_) {
+        licenza_ = new TFrmLicenza(main_.get(), main_->VersionInfo(), scale_);
+    }
+    return licenza_;
+}
+
+TFrmMessage* Program::FrmMessage() {
+    if (!message_) {
+        message_ = new TFrmMessage(main_.get(), scale_);
+    }
+    return message_;
+}
+
+TFrmProgressi* Program::FrmProgressi() {
+    if (!progressi_) {
+        progressi_ = new TFrmProgressi(
+            main_.get(), *session_, [] { return MyPro::Now(); }, scale_);
+    }
+    return progressi_;
 }
 
 // The main window goes first, taking the four others with it; the session and the sound

@@ -36,16 +36,26 @@ class Program {
 
     TFrmMain& Main() { return *main_; }
     SoundPlayer& Sound() { return *sound_; }
-    // The other four windows belong to the main window and live as long as it does.
-    TFrmSetup* FrmSetup = nullptr;
-    TFrmTraining* FrmTraining = nullptr;
-    TFrmLicenza* FrmLicenza = nullptr;
-    TFrmMessage* FrmMessage = nullptr;
-    TFrmProgressi* FrmProgressi = nullptr;  // beyond the design
+    // The other windows are built the first time they are needed, so that only the main
+    // window is built before it shows; they belong to the main window and live as long as
+    // it does.
+    TFrmSetup* FrmSetup();
+    TFrmTraining* FrmTraining();
+    TFrmLicenza* FrmLicenza();
+    TFrmMessage* FrmMessage();
+    TFrmProgressi* FrmProgressi();  // beyond the design
 
     Session& GetSession() { return *session_; }
 
   private:
+    ProgramFiles files_;
+    Ui::Scaler scale_;
+    std::function<void(double)> trainingWait_;
+    TFrmSetup* setup_ = nullptr;
+    TFrmTraining* training_ = nullptr;
+    TFrmLicenza* licenza_ = nullptr;
+    TFrmMessage* message_ = nullptr;
+    TFrmProgressi* progressi_ = nullptr;
     std::unique_ptr<SoundPlayer> sound_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<TFrmMain> main_;

@@ -52,14 +52,14 @@ class ProgressWindowTest : public QObject {
         QString cell, tip;
         QColor colour;
         p.InModal(
-            p.program->FrmProgressi,
+            p.program->FrmProgressi(),
             [&] {
-                QTableWidget* g = p.program->FrmProgressi->Griglia;
+                QTableWidget* g = p.program->FrmProgressi()->Griglia;
                 QTableWidgetItem* item = g->item(a - 2, b);
                 cell = item->text();
                 tip = item->toolTip();
                 colour = item->background().color();
-                QTest::mouseClick(p.program->FrmProgressi->BtChiudi, Qt::LeftButton);
+                QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
             },
             p.main->BtProgressi1);
         QCOMPARE(cell, QString("%1 %2").arg(a * b).arg(TFrmProgressi::Simbolo(Padronanza::Sicura)));
@@ -72,7 +72,7 @@ class ProgressWindowTest : public QObject {
         Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
         Write(p, "Bea", 7, 8, Esito::Scaduta, 8000);
         Write(p, "Bea", 6, 6, Esito::Giusta, 6500);
-        TFrmProgressi* w = p.program->FrmProgressi;
+        TFrmProgressi* w = p.program->FrmProgressi();
         w->Carica("Bea");
         QTableWidget* g = w->Griglia;
         QCOMPARE(g->item(5, 8)->text(),
@@ -106,7 +106,7 @@ class ProgressWindowTest : public QObject {
         Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
         Write(p, "Bea", 7, 8, Esito::Giusta, 1500);
         Write(p, "Bea", 3, 4, Esito::Scaduta, 8000);
-        TFrmProgressi* w = p.program->FrmProgressi;
+        TFrmProgressi* w = p.program->FrmProgressi();
         const QString target = p.dir.filePath("per-la-maestra.csv");
         QString suggested;
         w->chooseExportFile = [&](const QString& s) -> std::optional<QString> {
@@ -135,7 +135,7 @@ class ProgressWindowTest : public QObject {
     void theKeyboardLeavesTheGridAndTheCurrentCellIsFramed() {
         Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
         Write(p, "Bea", 7, 8, Esito::Giusta, 900);
-        TFrmProgressi* w = p.program->FrmProgressi;
+        TFrmProgressi* w = p.program->FrmProgressi();
         QList<QWidget*> reached;
         QColor centre, edge;
         p.InModal(
@@ -170,7 +170,7 @@ class ProgressWindowTest : public QObject {
     // The export's file chooser speaks Italian, as every dialog of the program does.
     void theExportsFileChooserIsItalian() {
         Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
-        TFrmProgressi* w = p.program->FrmProgressi;
+        TFrmProgressi* w = p.program->FrmProgressi();
         QStringList texts;
         p.InModal(
             w,
@@ -200,7 +200,7 @@ class ProgressWindowTest : public QObject {
     void aLongNameFitsTheScreen() {
         const QByteArray name(2000, 'a');
         Program p("[GIOCATORI]\r\nLastPlayer=" + name + "\r\n");
-        TFrmProgressi* w = p.program->FrmProgressi;
+        TFrmProgressi* w = p.program->FrmProgressi();
         QRect window, chiudi;
         QString title;
         p.InModal(
@@ -223,14 +223,14 @@ class ProgressWindowTest : public QObject {
         Program p("[GIOCATORI]\r\nLastPlayer=Carla\r\n");
         QString title;
         p.InModal(
-            p.program->FrmProgressi,
+            p.program->FrmProgressi(),
             [&] {
-                title = p.program->FrmProgressi->windowTitle();
-                p.program->FrmProgressi->reject();
+                title = p.program->FrmProgressi()->windowTitle();
+                p.program->FrmProgressi()->reject();
             },
             p.main->BtProgressi);
         QCOMPARE(title, QString("Progressi di Carla"));
-        QCOMPARE(NumerellaTest::NamelessControls(p.program->FrmProgressi), QStringList());
+        QCOMPARE(NumerellaTest::NamelessControls(p.program->FrmProgressi()), QStringList());
     }
 };
 

@@ -96,10 +96,10 @@ struct Program {
             }};
         program = std::make_unique<Numerella::Program>(std::move(options));
         main = &program->Main();
-        setup = program->FrmSetup;
-        training = program->FrmTraining;
-        licenza = program->FrmLicenza;
-        message = program->FrmMessage;
+        setup = program->FrmSetup();
+        training = program->FrmTraining();
+        licenza = program->FrmLicenza();
+        message = program->FrmMessage();
         main->show();
         // Presses OK on every warning box as soon as it is up.
         QObject::connect(&warningCloser, &QTimer::timeout, [this] {
