@@ -178,7 +178,12 @@ class TFrmMain : public QWidget, public GameEffects {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The design-time controls, in three parts: the surface (labels, loudspeakers, title,
+    // name box, the greeting's buttons, the panel templates), then the report, buttons and
+    // hall-of-fame page, then the clock and the wiring.
     void CreateControls();
+    void CreateReportAndButtons();
+    void CreateClockAndWiring();
     void FormCreate(const std::string& lastPlayer);
     void FormActivate();
     void FormResize();

@@ -184,6 +184,13 @@ void TFrmMain::CreateControls() {
     connect(Pnc0, &TPanel::clicked, this, [this] { rules_->PnNumero0Click(0); });
     AnchorRight(Pnc0, false);
 
+    CreateReportAndButtons();
+    CreateClockAndWiring();
+}
+
+// The status bar, the report panel with its buttons, the buttons of the name and playing
+// screens, and the hall-of-fame page.
+void TFrmMain::CreateReportAndButtons() {
     // The status bar along the bottom edge.
     StatusBar1 = new TStatusBar(this);
 
@@ -247,7 +254,10 @@ void TFrmMain::CreateControls() {
     }
     AnchorRight(BtCancella, true);
     AnchorRight(BtTorna, true);
+}
 
+// The question clock, what each button does, and the order of the keyboard focus.
+void TFrmMain::CreateClockAndWiring() {
     // The question clock: one tick a marker, started and stopped by the rules.
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
