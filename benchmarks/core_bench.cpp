@@ -8,6 +8,7 @@
 
 #include "game/GameRules.h"
 #include "game/ProgressSummary.h"
+#include "game/SuMisura.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
 #include "store/ProgressRecord.h"
@@ -167,6 +168,29 @@ void BM_ProgressSummary(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_ProgressSummary)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+// The plan of a "Su misura" game for a child with a 50,000-line record, the record read
+// once (goal: under 30 ms).
+void BM_SuMisuraPlan50k(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ProgressRecord record(dir.path().toStdString() + "/");
+    std::string bytes = std::string(ProgressRecord::Header()) + "\n";
+    const double start = MyPro::EncodeDateTime({2026, 1, 1, 16, 0, 0, 0});
+    for (int i = 0; i < 50000; ++i) {
+        const int a = 2 + i % 9, b = i * 7 % 11;
+        bytes += ProgressRecord::Line(Attempt{"Anna", start + i / 137.0, i % 5 == 0, a, b, a * b,
+                                              i % 4 ? Esito::Giusta : Esito::Sbagliata,
+                                              900 + i % 4000}) +
+                 "\n";
+    }
+    SaveWholeFile(record.PathFor("Anna"), bytes);
+    const std::int32_t today = GiornoDi(start + 50000 / 137.0);
+    for (auto _ : state) {
+        const Calendario c = Calendario::Of(record, "Anna");
+        benchmark::DoNotOptimize(c.Piano(2, 10, today));
+    }
+}
+BENCHMARK(BM_SuMisuraPlan50k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgressSummary)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
