@@ -13,7 +13,8 @@ namespace {
 
 bool Same(const Numerella::Attempt& x, const Numerella::Attempt& y) {
     return x.player == y.player && x.when == y.when && x.training == y.training && x.a == y.a &&
-           x.b == y.b && x.answer == y.answer && x.esito == y.esito && x.ms == y.ms;
+           x.b == y.b && x.answer == y.answer && x.esito == y.esito && x.ms == y.ms &&
+           x.suMisura == y.suMisura;
 }
 
 }  // namespace

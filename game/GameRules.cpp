@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
@@ -159,7 +160,17 @@ void GameRules::DrawPair() {
     fattore2_ = std::min(fattore2_, 10);
 }
 
+void GameRules::GiocaSuMisura(std::vector<std::pair<std::int32_t, std::int32_t>> piano) {
+    BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>>(piano.begin(), piano.end()), true);
+}
+
 void GameRules::BtSIClick() {
+    BtSIClick({}, false);
+}
+
+void GameRules::BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura) {
+    suMisura_ = suMisura;
+    piano_ = std::move(piano);
     fx_.ShowPlayingScreen(nome_ + " let's play!");
     if (puntiMax_ == 0) {
         oraInizio_ = env_.now();
@@ -172,6 +183,9 @@ void GameRules::BtSIClick() {
         Append("");
     }
     Append("");
+    if (suMisura_) {
+        Append("Gioco su misura");
+    }
     punti_ = 0;
     puntiMax_ = 0;
     env_.generator->Randomize(env_.seed());
@@ -194,8 +208,15 @@ void GameRules::BtAltraClick() {
 
 void GameRules::CreaOperazione() {
     scatti_ = 0;
-    DrawPair();
-    for (int tentativi = 0;;) {
+    const bool planned = !piano_.empty();
+    if (planned) {
+        // "Su misura": the planned fact, as planned, even if asked before in this run.
+        std::tie(fattore1_, fattore2_) = piano_.front();
+        piano_.pop_front();
+    } else {
+        DrawPair();
+    }
+    for (int tentativi = 0; !planned;) {
         if (!chiesti_.count(ChiaveDi(fattore1_, fattore2_)) &&
             !chiesti_.count(ChiaveDi(fattore2_, fattore1_))) {
             break;
@@ -227,7 +248,7 @@ void GameRules::Registra(std::optional<std::int32_t> answer, Esito esito) {
     if (env_.judged) {
         const double now = env_.now();
         env_.judged(Attempt{Cp1252ToUtf8(nome_), now, false, fattore1_, fattore2_, answer, esito,
-                            MillisBetween(aperta_, now)});
+                            MillisBetween(aperta_, now), suMisura_});
     }
 }
 
@@ -379,12 +400,16 @@ void GameRules::DisplayFinale() {
     if (auto error = SaveWholeFile(GameLogPath(), JoinCrLf(report_))) {
         fx_.ShowError(*error);  // no entry and no save for this game
     } else {
-        if (!interrotto_ || punti_ > 40) {
-            listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
-                                                env_.timeToStr(oraInizio_), finale));
-        }
-        if (auto hofError = listaHoF_.Save()) {
-            fx_.ShowError(*hofError);
+        // A "Su misura" game's questions are not drawn by the game's weights: its points do
+        // not compare, so it never enters the hall of fame, nor touches its file.
+        if (!suMisura_) {
+            if (!interrotto_ || punti_ > 40) {
+                listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
+                                                    env_.timeToStr(oraInizio_), finale));
+            }
+            if (auto hofError = listaHoF_.Save()) {
+                fx_.ShowError(*hofError);
+            }
         }
     }
     // Answers of this game that the progress record could not take: told once, now that

@@ -9,6 +9,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,6 +79,12 @@ class GameRules {
 
     // --- Handlers -----------------------------------------------------------------------
     void BtSIClick();
+    // Beyond the design: a "Su misura" game, its questions in the order planned (at most
+    // ten are asked; past the plan's end they are drawn as usual). It is played, scored,
+    // reported and logged like a game, its report begins with "Gioco su misura", its
+    // answers are recorded as "su misura", and it never enters the hall of fame.
+    void GiocaSuMisura(std::vector<std::pair<std::int32_t, std::int32_t>> piano);
+    bool SuMisura() const { return suMisura_; }
     void BtAltraClick();
     void CreaOperazione();
     void Timer1Timer();
@@ -92,6 +99,7 @@ class GameRules {
     bool SvuotaHallOfFame();
 
   private:
+    void BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura);
     void Append(const std::string& line);
     void SetTesto(const std::string& text);
     // Tells the progress record of the question just judged.
@@ -118,6 +126,8 @@ class GameRules {
     std::vector<std::string> report_;
 
     // Game.
+    bool suMisura_ = false;
+    std::deque<std::pair<std::int32_t, std::int32_t>> piano_;  // the questions still planned
     std::int32_t punti_ = 0;
     std::int32_t puntiMax_ = 0;
     std::int32_t conta_ = 0;

@@ -73,4 +73,23 @@ ProgressSummary Session::Progress(const std::string& player) const {
     return ProgressSummary::Of(*record_, player);
 }
 
+Calendario Session::CalendarioDi(const std::string& player) const {
+    return Calendario::Of(*record_, player);
+}
+
+std::int32_t Session::Oggi() const {
+    return GiornoDi(env_.now());
+}
+
+std::size_t Session::DaRipassareOggi(const std::string& player) const {
+    const Settings& s = rules_->Impostazioni();
+    return CalendarioDi(player).DaRipassare(s.TabellinaMin, s.TabellinaMax, Oggi());
+}
+
+void Session::GiocaSuMisura() {
+    const Settings& s = rules_->Impostazioni();
+    rules_->GiocaSuMisura(CalendarioDi(Cp1252ToUtf8(rules_->NomeGiocatore()))
+                              .Piano(s.TabellinaMin, s.TabellinaMax, Oggi()));
+}
+
 }  // namespace Numerella

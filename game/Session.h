@@ -12,6 +12,7 @@
 #include "game/GameRules.h"
 #include "game/ProgressSummary.h"
 #include "game/RulesShared.h"
+#include "game/SuMisura.h"
 #include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
@@ -68,6 +69,17 @@ class Session {
     // folder and the progress record's hooks.
     GameEnvironment TrainingEnvironment() const;
     ProgressSummary Progress(const std::string& player) const;
+
+    // --- "Su misura" ------------------------------------------------------------------
+    // The schedule of a player's facts (player in UTF-8), replayed from the record.
+    Calendario CalendarioDi(const std::string& player) const;
+    // Today, as the schedule counts days.
+    std::int32_t Oggi() const;
+    // How many facts of the range of tables the settings give are due today.
+    std::size_t DaRipassareOggi(const std::string& player) const;
+    // Starts a "Su misura" game for the player signed in: ten questions planned from the
+    // record over the range of tables the settings give.
+    void GiocaSuMisura();
 
   private:
     ProgramFiles files_;

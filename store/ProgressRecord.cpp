@@ -70,8 +70,11 @@ std::string ProgressRecord::Line(const Attempt& t) {
     const MyPro::DateParts d = MyPro::DecodeDateTime(t.when);
     const std::string when = std::to_string(d.year) + "-" + Two(d.month) + "-" + Two(d.day) + " " +
                              Two(d.hour) + ":" + Two(d.minute) + ":" + Two(d.second);
-    return t.player + "\t" + when + "\t" + (t.training ? "training" : "gioco") + "\t" +
-           std::to_string(t.a) + "\t" + std::to_string(t.b) + "\t" +
+    return t.player + "\t" + when + "\t" +
+           (t.training   ? "training"
+            : t.suMisura ? "su misura"
+                         : "gioco") +
+           "\t" + std::to_string(t.a) + "\t" + std::to_string(t.b) + "\t" +
            (t.answer ? std::to_string(*t.answer) : std::string()) + "\t" + EsitoText(t.esito) +
            "\t" + std::to_string(t.ms);
 }
@@ -96,10 +99,11 @@ std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
         MyPro::EncodeDateTime({static_cast<std::uint16_t>(*y), static_cast<std::uint16_t>(*mo),
                                static_cast<std::uint16_t>(*da), static_cast<std::uint16_t>(*h),
                                static_cast<std::uint16_t>(*mi), static_cast<std::uint16_t>(*s), 0});
-    if (f[2] != "gioco" && f[2] != "training") {
+    if (f[2] != "gioco" && f[2] != "training" && f[2] != "su misura") {
         return std::nullopt;
     }
     t.training = f[2] == "training";
+    t.suMisura = f[2] == "su misura";
     const auto a = Number(f[3]), b = Number(f[4]), ms = Number(f[7]);
     if (!a || !b || !ms || *a < 0 || *a > 1000 || *b < 0 || *b > 10 || *ms < 0) {
         return std::nullopt;

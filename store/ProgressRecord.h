@@ -5,7 +5,8 @@
 // ("Progressi-<name>.tsv" in the folder of the program's writable files). Its first line
 // names the columns:
 //   giocatore  data_ora  modo  fattore1  fattore2  risposta  esito  ms
-// data_ora is "YYYY-MM-DD hh:mm:ss" local time, modo "gioco" or "training", risposta
+// data_ora is "YYYY-MM-DD hh:mm:ss" local time, modo "gioco", "training" or "su misura"
+// (a game of questions chosen from the record), risposta
 // empty on a timeout, esito "giusta", "sbagliata" or "scaduta", ms the time taken.
 // A crash loses at most the line being written; a torn or foreign line (or any garbage,
 // NUL bytes included) is skipped on reading, never fatal, and never hides what follows.
@@ -34,6 +35,7 @@ struct Attempt {
     std::optional<std::int32_t> answer;  // none on a timeout
     Esito esito = Esito::Giusta;
     std::int64_t ms = 0;
+    bool suMisura = false;  // a "Su misura" game (training is false then)
 };
 
 class ProgressRecord {

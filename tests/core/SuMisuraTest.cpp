@@ -148,3 +148,69 @@ TEST(Plan, IsReplayedFromTheRecordInFileOrder) {
 }
 
 }  // namespace
+
+#include "GameFake.h"
+#include "game/Session.h"
+
+namespace {
+
+// A whole "Su misura" game through the rules: the ten questions in the planned order,
+// the report says so, the answers are recorded as "su misura", the hall of fame is
+// untouched.
+TEST(SuMisuraGame, AsksThePlanScoresReportsAndLeavesTheHallOfFame) {
+    NumerellaTest::ProgramRun run({}, "Anna");
+    const std::string hof =
+        " 28 Bruno                           - 01 Marzo 2004     - 19:05 - 152\r\n";
+    NumerellaTest::WriteBytes(run.Folder() + "Numerella.HoF", hof);
+    ProgressRecord record(run.Folder());
+    run.env_.judged = [&](const Attempt& a) { record.Append(a); };
+    run.UseHallOfFameAt(run.Folder() + "Numerella.HoF");
+    const std::vector<std::pair<std::int32_t, std::int32_t>> plan = {
+        {7, 8}, {2, 0}, {2, 1}, {4, 4}, {3, 9}, {2, 2}, {9, 9}, {3, 3}, {4, 7}, {2, 5}};
+    run.rules->GiocaSuMisura(plan);
+    std::vector<std::pair<std::int32_t, std::int32_t>> asked;
+    for (int i = 0; i < 10; ++i) {
+        asked.emplace_back(run.rules->Fattore1(), run.rules->Fattore2());
+        run.ClickAfter(1, run.rules->Fattore1() * run.rules->Fattore2());
+    }
+    EXPECT_EQ(asked, plan);
+    EXPECT_EQ(run.window.Only("report").size(), 1u);
+    const auto lines = run.window.Only("line:");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Gioco su misura"), lines.end());
+    EXPECT_EQ(run.HallOfFameBytes(), hof);
+    EXPECT_EQ(run.hof->Count(), 1u);
+    const std::vector<Attempt> told = record.Read("Anna");
+    ASSERT_EQ(told.size(), 10u);
+    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](const Attempt& t) { return t.suMisura; }));
+    EXPECT_NE(NumerellaTest::ReadBytes(record.PathFor("Anna")).find("\tsu misura\t7\t8\t56\t"),
+              std::string::npos);
+    // The next ordinary game enters the hall of fame again.
+    run.rules->BtAltraClick();
+    EXPECT_FALSE(run.rules->SuMisura());
+}
+
+TEST(SuMisuraGame, TheSessionPlansItFromTheRecordAndTheRange) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    NumerellaTest::WriteBytes(folder + "Numerella.Ini",
+                              "[PARAMETRI]\r\nTabellinaMin=7\r\nTabellinaMax=7\r\n");
+    NumerellaTest::RecordingWindow window;
+    GameEnvironment env;
+    const double now = kOggi + 0.7;
+    env.now = [now] { return now; };
+    env.timeToStr = [](double) { return std::string("16:48:00"); };
+    env.seed = [] { return 1u; };
+    Session session(ProgramFiles::BesideExecutable(folder + "Numerella"), env);
+    session.Start(window);
+    EXPECT_EQ(session.DaRipassareOggi("Anna"), 0u);  // nothing asked yet: all new
+    session.SignIn("Anna");
+    ProgressRecord record(folder);
+    ASSERT_FALSE(record.Append(On(kOggi - 1, 7, 8, S, 0)));
+    EXPECT_EQ(session.DaRipassareOggi("Anna"), 1u);
+    session.GiocaSuMisura();
+    EXPECT_TRUE(session.Rules().SuMisura());
+    EXPECT_EQ(std::make_pair(session.Rules().Fattore1(), session.Rules().Fattore2()),
+              std::make_pair(7, 8));
+}
+
+}  // namespace
