@@ -138,7 +138,7 @@ void TFrmMain::ShowScreen(Screen screen) {
         {{LbTitolo},                                {Y,  Y,    N,   N}},
         {{LbeNomeLabel, LbeNome, BtOK},             {Y,  N,    N,   N}},
         {{BtHall, BtTraining, BtSetup, BtEsci},     {Y,  N,    N,   N}},
-        {{BtProgressi},                             {Y,  N,    N,   N}},
+        {{BtProgressi, BtSuMisura},                 {Y,  N,    N,   N}},
         {{LbCiao, BtSI, BtNO},                      {N,  Y,    N,   N}},
         {{BtStop},                                  {N,  N,    Y,   N}},
         {{LbPlay},                                  {N,  N,    Y,   Y}},  // under the report
@@ -158,6 +158,26 @@ void TFrmMain::ShowScreen(Screen screen) {
         }
     }
     screen_ = screen;
+    if (screen == Screen::NameEntry || screen == Screen::Report) {
+        ShowDueFacts();
+    }
+}
+
+// The player of the name screen is the name in the box (or "Anonimo"), as for
+// "Progressi"; on the report, the one signed in.
+void TFrmMain::ShowDueFacts() {
+    std::string player = screen_ == Screen::NameEntry ? PlayerName() : rules_->NomeGiocatore();
+    if (MyPro::Vuota(player)) {
+        player = "Anonimo";
+    }
+    const std::size_t due = session_.DaRipassareOggi(Cp1252ToUtf8(player));
+    const QString hint = due == 0   ? QStringLiteral("Niente da ripassare oggi")
+                         : due == 1 ? QStringLiteral("1 fatto da ripassare oggi")
+                                    : QString("%1 fatti da ripassare oggi").arg(due);
+    for (QPushButton* b : {BtSuMisura, BtSuMisura1}) {
+        b->setToolTip(hint);
+        b->setAccessibleDescription(hint);
+    }
 }
 
 // The hall-of-fame page covers the screen it was opened from; the counter tiles are put
@@ -176,9 +196,9 @@ void TFrmMain::ShowHallPage(bool open) {
                        static_cast<QWidget*>(BtHall), static_cast<QWidget*>(BtTraining),
                        static_cast<QWidget*>(BtSetup), static_cast<QWidget*>(BtEsci),
                        static_cast<QWidget*>(BtSI), static_cast<QWidget*>(BtNO),
-                       static_cast<QWidget*>(BtProgressi), static_cast<QWidget*>(PnMemo),
-                       static_cast<QWidget*>(BtsPlayOn), static_cast<QWidget*>(BtsPlayOff),
-                       static_cast<QWidget*>(LbTitolo)}) {
+                       static_cast<QWidget*>(BtProgressi), static_cast<QWidget*>(BtSuMisura),
+                       static_cast<QWidget*>(PnMemo), static_cast<QWidget*>(BtsPlayOn),
+                       static_cast<QWidget*>(BtsPlayOff), static_cast<QWidget*>(LbTitolo)}) {
         w->setEnabled(!open);
     }
     for (QWidget* w : {static_cast<QWidget*>(Memo2), static_cast<QWidget*>(BtTorna),
@@ -394,6 +414,40 @@ void TFrmMain::BtProgressiClick() {
 
 // After the dialog, however it was closed: the window follows the settings, the file
 // gets all six of them, and the soundtrack is applied again (from its beginning when on).
+// From the name screen, the name in the box signs in as OK would sign it in; from the
+// report, the child signed in plays again.
+void TFrmMain::BtSuMisuraClick() {
+    if (screen_ == Screen::NameEntry) {
+        const Session::SignedIn signedIn = session_.SignIn(PlayerName());
+        LbeNome->setText(FromCp1252(signedIn.name));
+        if (signedIn.error) {
+            ShowError(*signedIn.error);
+            return;
+        }
+    }
+    session_.GiocaSuMisura();
+}
+
+void TFrmMain::GiocaSuMisuraPer(const std::string& player) {
+    if (hallPage_) {
+        ShowHallPage(false);
+    }
+    if (rules_->NomeGiocatore() != player) {
+        LbeNome->setText(FromCp1252(player));
+        if (screen_ != Screen::NameEntry && screen_ != Screen::Report) {
+            return;  // never during a game
+        }
+        const Session::SignedIn signedIn = session_.SignIn(player);
+        if (signedIn.error) {
+            ShowError(*signedIn.error);
+            return;
+        }
+    }
+    if (screen_ == Screen::Greeting || screen_ == Screen::NameEntry || screen_ == Screen::Report) {
+        session_.GiocaSuMisura();
+    }
+}
+
 void TFrmMain::BtSetupClick() {
     if (!windows_.setup) {
         return;

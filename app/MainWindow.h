@@ -105,6 +105,10 @@ class TFrmMain : public QWidget, public GameEffects {
     void BtCancellaClick();
     void BtTrainingClick();
     void BtProgressiClick();
+    void BtSuMisuraClick();
+    // A "Su misura" game for a player (Windows-1252), asked from the progress window: the
+    // player is signed in first when another one (or nobody) is.
+    void GiocaSuMisuraPer(const std::string& player);
     void BtSetupClick();
     void LbTitoloClick();
     void BtsPlayClick();
@@ -145,6 +149,8 @@ class TFrmMain : public QWidget, public GameEffects {
     QPushButton* BtTorna = nullptr;
     QPushButton* BtProgressi = nullptr;   // name screen, beyond the design
     QPushButton* BtProgressi1 = nullptr;  // report panel, beyond the design
+    QPushButton* BtSuMisura = nullptr;    // name screen, beyond the design
+    QPushButton* BtSuMisura1 = nullptr;   // report panel, beyond the design
     // Opens the progress window for a player; set by the program wiring.
     std::function<void(const std::string& player)> openProgress;
     QTimer* Timer1 = nullptr;
@@ -192,6 +198,8 @@ class TFrmMain : public QWidget, public GameEffects {
                         const QString& hint, QRect design);
     void AnchorRight(QWidget* w, bool bottomToo);
     void ShowScreen(Screen screen);
+    // The "Su misura" buttons tell how many facts of the player are due today.
+    void ShowDueFacts();
     void ShowHallPage(bool open);
     void LabelMarker(std::int32_t n);
     std::string PlayerName() const;

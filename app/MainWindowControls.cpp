@@ -230,6 +230,11 @@ void TFrmMain::CreateReportAndButtons() {
                          "I tuoi progressi, tabellina per tabellina", {618, 244, 135, 33});
     BtProgressi1 = Button(PnMemo, "BtProgressi1", "Progressi",
                           "I tuoi progressi, tabellina per tabellina", {320, 8, 120, 33});
+    // Beyond the design: ten questions chosen from what the child needs to practise, beside
+    // "Progressi" on the name screen and below it on the report panel. Their tooltips
+    // tell how many facts are due today.
+    BtSuMisura = Button(this, "BtSuMisura", "Su misura", "", {480, 244, 135, 33});
+    BtSuMisura1 = Button(PnMemo, "BtSuMisura1", "Su misura", "", {320, 44, 120, 33});
 
     // The hall-of-fame page.
     Memo2 = new QPlainTextEdit(this);
@@ -277,8 +282,12 @@ void TFrmMain::CreateClockAndWiring() {
     connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
     connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
     // Before anyone signs in, the name in the box is the child who trains.
-    connect(LbeNome, &QLineEdit::textChanged, this,
-            [this](const QString& text) { session_.SetNomeDigitato(ToCp1252(text)); });
+    connect(LbeNome, &QLineEdit::textChanged, this, [this](const QString& text) {
+        session_.SetNomeDigitato(ToCp1252(text));
+        if (CurrentScreen() == Screen::NameEntry) {
+            ShowDueFacts();
+        }
+    });
     // Enter in the name box signs in, as OK does.
     connect(LbeNome, &QLineEdit::returnPressed, this, [this] {
         if (BtOK->isVisible()) {
@@ -287,13 +296,15 @@ void TFrmMain::CreateClockAndWiring() {
     });
     connect(BtProgressi, &QPushButton::clicked, this, &TFrmMain::BtProgressiClick);
     connect(BtProgressi1, &QPushButton::clicked, this, &TFrmMain::BtProgressiClick);
+    connect(BtSuMisura, &QPushButton::clicked, this, &TFrmMain::BtSuMisuraClick);
+    connect(BtSuMisura1, &QPushButton::clicked, this, &TFrmMain::BtSuMisuraClick);
     connect(BtCancella, &QPushButton::clicked, this, &TFrmMain::BtCancellaClick);
 
     // Keyboard focus order; panels, labels and speed buttons take none.
-    QWidget* order[] = {LbeNome,    BtOK,    BtSI,    BtNO,        Memo1,
-                        BtFine,     BtAltra, BtHall1, BtTraining1, BtSetup1,
-                        BtTraining, BtHall,  BtSetup, BtStop,      Memo2,
-                        BtCancella, BtTorna, BtEsci,  BtProgressi, BtProgressi1};
+    QWidget* order[] = {LbeNome,     BtOK,         BtSI,        BtNO,       Memo1,      BtFine,
+                        BtAltra,     BtHall1,      BtTraining1, BtSetup1,   BtTraining, BtHall,
+                        BtSetup,     BtStop,       Memo2,       BtCancella, BtTorna,    BtEsci,
+                        BtProgressi, BtProgressi1, BtSuMisura,  BtSuMisura1};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "support/MyPro.h"
+#include "support/Text1252.h"
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/ProgressWindow.h"
@@ -69,6 +70,10 @@ TFrmProgressi* Program::FrmProgressi() {
     if (!progressi_) {
         progressi_ = new TFrmProgressi(
             main_.get(), *session_, [] { return MyPro::Now(); }, scale_);
+        TFrmMain* main = main_.get();
+        progressi_->giocaSuMisura = [main](const std::string& player) {
+            main->GiocaSuMisuraPer(Utf8ToCp1252(player));
+        };
     }
     return progressi_;
 }

@@ -161,6 +161,9 @@ void GameRules::DrawPair() {
 }
 
 void GameRules::GiocaSuMisura(std::vector<std::pair<std::int32_t, std::int32_t>> piano) {
+    if (finita_) {
+        PreparaAltra();
+    }
     BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>>(piano.begin(), piano.end()), true);
 }
 
@@ -170,6 +173,7 @@ void GameRules::BtSIClick() {
 
 void GameRules::BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura) {
     suMisura_ = suMisura;
+    finita_ = false;
     piano_ = std::move(piano);
     fx_.ShowPlayingScreen(nome_ + " let's play!");
     if (puntiMax_ == 0) {
@@ -197,12 +201,16 @@ void GameRules::BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> pian
     fx_.SetTimerEnabled(true);
 }
 
-void GameRules::BtAltraClick() {
+void GameRules::PreparaAltra() {
     fx_.HideReportScreen();
     for (std::int32_t tile = 1; tile <= kDomandePerGioco; ++tile) {
         fx_.ColourCounter(tile, TileColour::BtnFace);
     }
     interrotto_ = false;
+}
+
+void GameRules::BtAltraClick() {
+    PreparaAltra();
     BtSIClick();
 }
 
@@ -385,6 +393,7 @@ void GameRules::DisplayFinale() {
     const std::int32_t finale = punti_ + bonus1 + bonus2;
 
     fx_.HideTilesAndMarkers();
+    finita_ = true;
     const std::string suffisso = interrotto_ ? kSuffissoIncompleto : "";
     fx_.ShowReportScreen();
 

@@ -83,6 +83,8 @@ class GameRules {
     // ten are asked; past the plan's end they are drawn as usual). It is played, scored,
     // reported and logged like a game, its report begins with "Gioco su misura", its
     // answers are recorded as "su misura", and it never enters the hall of fame.
+    // From the report screen, the report is hidden and the counters emptied first, as
+    // "Giochi ancora" does.
     void GiocaSuMisura(std::vector<std::pair<std::int32_t, std::int32_t>> piano);
     bool SuMisura() const { return suMisura_; }
     void BtAltraClick();
@@ -100,6 +102,8 @@ class GameRules {
 
   private:
     void BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura);
+    void PreparaAltra();   // "Giochi ancora" before the game starts
+    bool finita_ = false;  // a game has ended and its report shows
     void Append(const std::string& line);
     void SetTesto(const std::string& text);
     // Tells the progress record of the question just judged.

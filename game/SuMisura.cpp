@@ -36,7 +36,18 @@ StatoFatto Calendario::Stato(std::int32_t a, std::int32_t b) const {
     return it == fatti_.end() ? StatoFatto{} : it->second;
 }
 
+namespace {
+
+// The game asks a table above 10 as 10 x n (and a hand-edited file may hold anything), so
+// the facts of a range of tables are those of the tables 0 to 10 within it.
+std::pair<std::int32_t, std::int32_t> TabelleChieste(std::int32_t from, std::int32_t to) {
+    return {std::clamp(from, 0, 10), std::clamp(to, 0, 10)};
+}
+
+}  // namespace
+
 std::size_t Calendario::DaRipassare(std::int32_t from, std::int32_t to, std::int32_t today) const {
+    std::tie(from, to) = TabelleChieste(from, to);
     std::size_t due = 0;
     for (std::int32_t a = from; a <= to; ++a) {
         for (std::int32_t b = 0; b <= 10; ++b) {
@@ -56,6 +67,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> Calendario::Piano(std::int32_
         std::int32_t chiave;  // due: days overdue, negated; not yet due: the due day
         std::int32_t scatola, a, b;
     };
+    std::tie(from, to) = TabelleChieste(from, to);
     std::vector<Candidato> tutti;
     for (std::int32_t a = from; a <= to; ++a) {
         for (std::int32_t b = 0; b <= 10; ++b) {

@@ -20,6 +20,7 @@
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressExport.h"
+#include "support/MyPro.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
@@ -171,6 +172,11 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
     SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kNavy);
     layout->addWidget(LbTitolo);
 
+    LbRipasso = new QLabel(this);
+    LbRipasso->setObjectName("LbRipasso");
+    LbRipasso->setTextFormat(Qt::PlainText);
+    layout->addWidget(LbRipasso);
+
     Griglia = new QTableWidget(kUltimaTabellina - kPrimaTabellina + 1, 11, this);
     Griglia->setObjectName("Griglia");
     Griglia->setAccessibleName(QStringLiteral("Le tabelline, fatto per fatto"));
@@ -228,13 +234,22 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
     auto* buttons = new QHBoxLayout;
     BtEsporta = DesignButton(this, "BtEsporta", QStringLiteral("Esporta per l'insegnante..."),
                              {0, 0, 260, 33}, s);
+    BtSuMisura = DesignButton(this, "BtSuMisura", QStringLiteral("Gioca su misura"),
+                              {0, 0, 180, 33}, s);
     BtChiudi = DesignButton(this, "BtChiudi", QStringLiteral("Chiudi"), {0, 0, 100, 33}, s);
     buttons->addWidget(BtEsporta);
+    buttons->addWidget(BtSuMisura);
     buttons->addStretch();
     buttons->addWidget(BtChiudi);
     layout->addLayout(buttons);
     connect(BtEsporta, &QPushButton::clicked, this, &TFrmProgressi::Esporta);
     connect(BtChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtSuMisura, &QPushButton::clicked, this, [this] {
+        accept();
+        if (giocaSuMisura) {
+            giocaSuMisura(player_);
+        }
+    });
 
     chooseExportFile = [this](const QString& suggested) -> std::optional<QString> {
         const QString path =
@@ -247,6 +262,14 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
     const ProgressSummary summary = session_.Progress(player);
+    const Calendario calendario = session_.CalendarioDi(player);
+    const std::int32_t oggi = session_.Oggi();
+    const std::size_t due = session_.DaRipassareOggi(player);
+    LbRipasso->setText(due == 0   ? QStringLiteral("Niente da ripassare oggi")
+                       : due == 1 ? QStringLiteral("1 fatto da ripassare oggi")
+                                  : QString("%1 fatti da ripassare oggi").arg(due));
+    BtSuMisura->setToolTip(LbRipasso->text());
+    BtSuMisura->setAccessibleDescription(LbRipasso->text());
     setWindowTitle("Progressi di " + QString::fromStdString(player));
     LbTitolo->SetFullText(windowTitle());
 
@@ -267,6 +290,16 @@ void TFrmProgressi::Carica(const std::string& player) {
             if (fact.typicalMs) {
                 detail += ", tempo tipico " + Secondi(*fact.typicalMs);
             }
+            const StatoFatto stato = calendario.Stato(t, f);
+            detail += stato.nuovo
+                          ? QStringLiteral(". Su misura: nuovo")
+                          : QString(". Su misura: scatola %1 di %2, %3")
+                                .arg(stato.scatola)
+                                .arg(kScatole)
+                                .arg(stato.Scadenza() <= oggi
+                                         ? QStringLiteral("da ripassare oggi")
+                                         : "da ripassare il " +
+                                               FromCp1252(MyPro::DataLunga(stato.Scadenza())));
             item->setToolTip(detail);
             item->setData(Qt::AccessibleTextRole, QString("%1 per %2").arg(t).arg(f));
             item->setData(Qt::AccessibleDescriptionRole, detail);

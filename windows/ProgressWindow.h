@@ -50,6 +50,9 @@ class TFrmProgressi : public QDialog {
     // Fills the window without showing it (Mostra's first half).
     void Carica(const std::string& player);
 
+    // Starts a "Su misura" game for the player shown (UTF-8); set by the program wiring.
+    std::function<void(const std::string& player)> giocaSuMisura;
+
     // The save dialog of the export; replaceable by tests. Returns the chosen path.
     std::function<std::optional<QString>(const QString& suggested)> chooseExportFile;
 
@@ -57,6 +60,8 @@ class TFrmProgressi : public QDialog {
     QListWidget* Sbagliate = nullptr;
     TDailyChart* Andamento = nullptr;
     QPushButton* BtEsporta = nullptr;
+    QPushButton* BtSuMisura = nullptr;  // "Gioca su misura"
+    QLabel* LbRipasso = nullptr;        // how many facts are due today
     QPushButton* BtChiudi = nullptr;
     Ui::ElidedLabel* LbTitolo = nullptr;
 

@@ -214,3 +214,15 @@ TEST(SuMisuraGame, TheSessionPlansItFromTheRecordAndTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hand-edited range of two billion tables: the facts are those the game can ask.
+TEST(Plan, AHugeRangeIsTheTablesTheGameAsks) {
+    Calendario c;
+    c.Add(On(kOggi - 1, 10, 3, S, 0));
+    EXPECT_EQ(c.DaRipassare(2, 2147483647, kOggi), 1u);
+    EXPECT_EQ(c.Piano(-2147483647 - 1, 2147483647, kOggi).front(), std::make_pair(10, 3));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "store/ProgressRecord.h"
+#include "support/MyPro.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -151,18 +152,19 @@ class ProgressWindowTest : public QObject {
                 const QImage shot = g->viewport()->grab().toImage();
                 centre = shot.pixelColor(cell.center() + QPoint(cell.width() / 3, 0));
                 edge = shot.pixelColor(cell.left() + 1, cell.center().y());
-                for (int i = 0; i < 3; ++i) {
+                for (int i = 0; i < 4; ++i) {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                     reached << QApplication::focusWidget();
                 }
-                for (int i = 0; i < 3; ++i) {
+                for (int i = 0; i < 4; ++i) {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
                 }
                 reached << QApplication::focusWidget();
                 QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
             },
             p.main->BtProgressi);
-        QCOMPARE(reached, QList<QWidget*>({w->Sbagliate, w->BtEsporta, w->BtChiudi, w->Griglia}));
+        QCOMPARE(reached, QList<QWidget*>({w->Sbagliate, w->BtEsporta, w->BtSuMisura, w->BtChiudi,
+                                           w->Griglia}));
         QCOMPARE(centre, TFrmProgressi::Colore(Padronanza::Sicura));
         QCOMPARE(edge, QColor(Qt::black));
     }
@@ -217,6 +219,36 @@ class ProgressWindowTest : public QObject {
         QVERIFY(QRect(QPoint(0, 0), window.size()).contains(chiudi));
         QVERIFY(title.endsWith(QChar(0x2026)));
         QCOMPARE(w->LbTitolo->FullText(), "Progressi di " + QString(name));
+    }
+
+    // "Su misura": the buttons tell how many facts are due today, and a click plays the
+    // planned questions, the missed fact first.
+    void suMisuraTellsWhatIsDueAndPlaysItFirst() {
+        Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        Write(p, "Bea", 3, 4, Esito::Sbagliata, 0, MyPro::Now() - 1);
+        QVERIFY(p.main->BtSuMisura->isVisible());
+        p.main->LbeNome->setText("Carla");  // the hint follows the name in the box
+        QCOMPARE(p.main->BtSuMisura->toolTip(), QString("Niente da ripassare oggi"));
+        p.main->LbeNome->setText("Bea");
+        QCOMPARE(p.main->BtSuMisura->toolTip(), QString("1 fatto da ripassare oggi"));
+        QCOMPARE(p.main->BtSuMisura->accessibleDescription(), QString("1 fatto da ripassare oggi"));
+        QString above;
+        p.InModal(
+            p.program->FrmProgressi(),
+            [&] {
+                above = p.program->FrmProgressi()->LbRipasso->text();
+                QVERIFY(p.program->FrmProgressi()->Griglia->item(1, 4)->toolTip().contains(
+                    "scatola 1 di 5, da ripassare oggi"));
+                QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(above, QString("1 fatto da ripassare oggi"));
+        QTest::mouseClick(p.main->BtSuMisura, Qt::LeftButton);
+        QCOMPARE(p.main->CurrentScreen(), Numerella::Screen::Playing);
+        QVERIFY(p.main->Rules().SuMisura());
+        QCOMPARE(p.main->Rules().Fattore1(), 3);
+        QCOMPARE(p.main->Rules().Fattore2(), 4);
+        QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Bea"));
     }
 
     void theNameScreensButtonOpensItForTheNameInTheBox() {
