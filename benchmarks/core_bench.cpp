@@ -114,11 +114,9 @@ BENCHMARK(BM_HallOfFameAddAndSave100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// A year of daily play: 50,000 judged questions of one player, read back for the
-// progress window (goal: well under 100 ms).
-void BM_ProgressRead50k(benchmark::State& state) {
-    QTemporaryDir dir;
-    const ProgressRecord record(dir.path().toStdString() + "/");
+// A year of daily play: 50,000 judged questions of one player, written as the record of
+// "Anna"; returns the time of the first.
+double WriteYearOfPlay(const ProgressRecord& record) {
     std::string bytes = std::string(ProgressRecord::Header()) + "\n";
     const double start = MyPro::EncodeDateTime({2026, 1, 1, 16, 0, 0, 0});
     for (int i = 0; i < 50000; ++i) {
@@ -129,6 +127,14 @@ void BM_ProgressRead50k(benchmark::State& state) {
                  "\n";
     }
     SaveWholeFile(record.PathFor("Anna"), bytes);
+    return start;
+}
+
+// The year of play read back for the progress window (goal: well under 100 ms).
+void BM_ProgressRead50k(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ProgressRecord record(dir.path().toStdString() + "/");
+    WriteYearOfPlay(record);
     for (auto _ : state) {
         benchmark::DoNotOptimize(record.Read("Anna").size());
     }
@@ -174,16 +180,7 @@ BENCHMARK(BM_ProgressSummary)->Arg(50'000)->Unit(benchmark::kMillisecond);
 void BM_SuMisuraPlan50k(benchmark::State& state) {
     QTemporaryDir dir;
     const ProgressRecord record(dir.path().toStdString() + "/");
-    std::string bytes = std::string(ProgressRecord::Header()) + "\n";
-    const double start = MyPro::EncodeDateTime({2026, 1, 1, 16, 0, 0, 0});
-    for (int i = 0; i < 50000; ++i) {
-        const int a = 2 + i % 9, b = i * 7 % 11;
-        bytes += ProgressRecord::Line(Attempt{"Anna", start + i / 137.0, i % 5 == 0, a, b, a * b,
-                                              i % 4 ? Esito::Giusta : Esito::Sbagliata,
-                                              900 + i % 4000}) +
-                 "\n";
-    }
-    SaveWholeFile(record.PathFor("Anna"), bytes);
+    const double start = WriteYearOfPlay(record);
     const std::int32_t today = GiornoDi(start + 50000 / 137.0);
     for (auto _ : state) {
         const Calendario c = Calendario::Of(record, "Anna");
