@@ -571,6 +571,10 @@ void TFrmMain::WaitSeconds(std::int64_t seconds) {
     options_.wait(seconds);
 }
 
+void TFrmMain::PauseMillis(std::int64_t ms) {
+    Ui::PauseMillis(ms);
+}
+
 void TFrmMain::ShowPlayingScreen(const std::string& playCaption) {
     LbPlay->setText(FromCp1252(playCaption));
     LbPlay->adjustSize();

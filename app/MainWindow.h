@@ -170,6 +170,7 @@ class TFrmMain : public QWidget, public GameEffects {
     void SetTimerInterval(std::int32_t ms) override;
     void SetTimerEnabled(bool on) override;
     void WaitSeconds(std::int64_t seconds) override;
+    void PauseMillis(std::int64_t ms) override;
     void ShowPlayingScreen(const std::string& playCaption) override;
     void HideTilesAndMarkers() override;
     void ShowReportScreen() override;

@@ -34,6 +34,7 @@ class NullWindow : public GameEffects {
     void SetTimerInterval(std::int32_t) override {}
     void SetTimerEnabled(bool) override {}
     void WaitSeconds(std::int64_t) override {}
+    void PauseMillis(std::int64_t) override {}
     void ShowPlayingScreen(const std::string&) override {}
     void HideTilesAndMarkers() override {}
     void ShowReportScreen() override {}

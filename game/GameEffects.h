@@ -47,6 +47,11 @@ class GameEffects {
     // Blocks for whole seconds, handling no events.
     virtual void WaitSeconds(std::int64_t seconds) = 0;
 
+    // Waits about ms milliseconds while the window stays painted and the sound plays; the
+    // player's clicks and keys stay queued. The rules wait so for a file that another
+    // copy of the program is saving.
+    virtual void PauseMillis(std::int64_t ms) = 0;
+
     // Screens: the greeting gives way to LbPlay (caption given), Stop, the tiles and the
     // counters; at the end of a game the tiles and markers are hidden and the report
     // panel shown; another game takes the report panel down again.

@@ -248,7 +248,7 @@ void GameRules::CreaOperazione() {
     fx_.ProcessPendingEvents();
     inAttesa_ = true;
     if (env_.judged) {
-        aperta_ = env_.now();
+        aperta_ = env_.steadyMs();
     }
 }
 
@@ -256,7 +256,7 @@ void GameRules::Registra(std::optional<std::int32_t> answer, Esito esito) {
     if (env_.judged) {
         const double now = env_.now();
         env_.judged(Attempt{Cp1252ToUtf8(nome_), now, false, fattore1_, fattore2_, answer, esito,
-                            MillisBetween(aperta_, now), suMisura_});
+                            MillisBetween(aperta_, env_.steadyMs()), suMisura_});
     }
 }
 
@@ -416,7 +416,7 @@ void GameRules::DisplayFinale() {
                 listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
                                                     env_.timeToStr(oraInizio_), finale));
             }
-            if (auto hofError = listaHoF_.Save()) {
+            if (auto hofError = listaHoF_.Save(Pause())) {
                 fx_.ShowError(*hofError);
             }
         }
@@ -430,9 +430,13 @@ void GameRules::DisplayFinale() {
     }
 }
 
+std::function<void(std::int64_t)> GameRules::Pause() {
+    return [this](std::int64_t ms) { fx_.PauseMillis(ms); };
+}
+
 bool GameRules::SvuotaHallOfFame() {
     listaHoF_.Clear();
-    if (auto error = listaHoF_.Save()) {
+    if (auto error = listaHoF_.Save(Pause())) {
         fx_.ShowError(*error);
         return false;
     }

@@ -111,6 +111,8 @@ class GameRules {
     void DrawPair();
     void HandleTimeout();
     void HandleStop();
+    // How the rules wait for a file another copy is saving: the window stays painted.
+    std::function<void(std::int64_t)> Pause();
     std::int32_t PuntiDisponibiliEsteso() const;
 
     GameEffects& fx_;
@@ -145,7 +147,7 @@ class GameRules {
     bool inAttesa_ = false;
     std::string digitato_;
     std::string testo_;
-    double aperta_ = 0;  // when the open question began to accept answers
+    std::int64_t aperta_ = 0;  // steady clock: when the open question began to accept answers
 };
 
 }  // namespace Numerella

@@ -34,9 +34,8 @@ GameEnvironment GameEnvironment::System(std::string logFolder) {
     return env;
 }
 
-std::int64_t MillisBetween(double from, double to) {
-    const double ms = std::round((to - from) * 86'400'000.0);
-    return ms > 0 ? static_cast<std::int64_t>(ms) : 0;
+std::int64_t MillisBetween(std::int64_t from, std::int64_t to) {
+    return to > from ? to - from : 0;
 }
 
 std::string TestoDomanda(std::int32_t a, std::int32_t b) {

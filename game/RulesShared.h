@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/ProgressRecord.h"
+#include "support/WallClock.h"
 
 namespace Numerella {
 
@@ -34,7 +35,9 @@ class Generator {
 
 // What the rules take from the system, replaceable by tests.
 struct GameEnvironment {
-    std::function<double()> now;                   // MyPro::Now
+    std::function<double()> now;  // MyPro::Now
+    // The clock that measures how long an answer took (SteadyMillis): never the wall clock.
+    std::function<std::int64_t()> steadyMs = SteadyMillis;
     std::function<std::string(double)> timeToStr;  // MyPro::TimeToStr
     std::function<std::uint64_t()> seed;           // from the clock at every game
     // When set, replaces the generator's draws (see Generator::draw).
@@ -52,8 +55,8 @@ struct GameEnvironment {
     static GameEnvironment System(std::string logFolder);
 };
 
-// Milliseconds between two readings of the clock (days since 30 December 1899).
-std::int64_t MillisBetween(double from, double to);
+// Milliseconds from one reading of the steady clock to a later one; 0 if it is not later.
+std::int64_t MillisBetween(std::int64_t from, std::int64_t to);
 
 // "·7·x··8·=·": the question text of a pair.
 std::string TestoDomanda(std::int32_t a, std::int32_t b);

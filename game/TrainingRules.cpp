@@ -134,7 +134,7 @@ void TrainingRules::CreaOperazione() {
     fx_.SetRowVisible(fattore2_, false);
     SetTesto(SpaziSinistra(esatti_ + errati_ + 1, 3) + ")  " + TestoDomanda(fattore1_, fattore2_));
     if (env_.judged) {
-        aperta_ = env_.now();
+        aperta_ = env_.steadyMs();
     }
     fx_.ProcessPendingEvents();
 }
@@ -154,7 +154,7 @@ void TrainingRules::PnNumero0Click(std::int32_t tile) {
         const double now = env_.now();
         env_.judged(Attempt{nome_, now, true, fattore1_, fattore2_, answer,
                             giusta ? Esito::Giusta : Esito::Sbagliata,
-                            MillisBetween(aperta_, now)});
+                            MillisBetween(aperta_, env_.steadyMs())});
     }
     if (giusta) {
         text += "  - OK!";

@@ -96,8 +96,8 @@ class TrainingRules {
     TrainingEffects& fx_;
     GameEnvironment env_;
     std::string lbNome_;
-    std::string nome_;   // UTF-8, for the progress record
-    double aperta_ = 0;  // when the open question was posed
+    std::string nome_;         // UTF-8, for the progress record
+    std::int64_t aperta_ = 0;  // steady clock: when the open question was posed
     std::string fileTraining_;
 
     // Program run.

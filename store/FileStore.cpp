@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <random>
 
 #include "support/Text1252.h"
 
@@ -28,43 +29,121 @@ bool MayWriteAt(const std::string& path) {
     return S_ISREG(st.st_mode);
 }
 
+bool OutsideTheProgramsFolders(const std::string& path) {
+    return !path.empty() && path.front() != '/' && path.find('/') != std::string::npos;
+}
+
 std::string CannotCreate(const std::string& path) {
     return "Cannot create file " + Utf8ToCp1252(path);
 }
 
+FolderHandle::FolderHandle(const std::string& folder) {
+    // The folder's own last name is not followed either; a trailing separator would make
+    // the system follow it whatever the flags say, so it goes.
+    std::string name = folder.empty() ? std::string(".") : folder;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+FolderHandle::~FolderHandle() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::pair<std::string, std::string> SplitFolder(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return {folder, path.substr(folder.size())};
+}
+
+namespace {
+
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A name for the temporary beside the file, new for every save of this process.
+std::string TemporaryName(const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    std::mt19937 rng(std::random_device{}());
+    return "." + name.substr(0, 200) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter++) + "." + std::to_string(rng()) + ".tmp";
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Written by hand rather than with QSaveFile: QSaveFile opens the name again after any
+// check of ours and resolves a link it finds then, so its temporary would be renamed over
+// whatever the link points at. Here the name is never resolved after the folder is open:
+// the temporary is made in that folder with O_EXCL, and renameat replaces whatever stands
+// at the name (a link included) without following it.
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes) {
-    // QSaveFile would write the file a link points at, and rename its temporary over a
-    // named pipe: neither is the program's file, so neither is touched.
-    if (!MayWriteAt(path)) {
+    const auto [folder, name] = SplitFolder(path);
+    if (OutsideTheProgramsFolders(path) || !IsPlainName(name)) {
         return CannotCreate(path);
     }
-    QSaveFile file(ToQ(path));
-    // Unbuffered: every write reaches the system at once, so a full disk (or any other
-    // failing write) is seen here and the old file stays; a buffered write of a small
-    // file would only fail at the final flush.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const qint64 n = file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
+    const FolderHandle dir(folder);
+    if (!dir.IsOpen()) {
+        return CannotCreate(path);
     }
-    ok = ok && file.error() == QFileDevice::NoError;
+    // Anything but a regular file (a link, a named pipe, a device, a folder) is not the
+    // program's file and is left as it is. A regular file keeps its permissions.
+    mode_t mode = 0666;
+    struct stat st {};
+    if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            return CannotCreate(path);
+        }
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return CannotCreate(path);
+    }
+    const std::string temporary = TemporaryName(name);
+    const int fd = ::openat(dir.Fd(), temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) {
+        return CannotCreate(path);
+    }
+    // Every write reaches the system at once and is checked, so a full disk is seen here;
+    // the data is on the disk before the rename makes it the file.
+    if (st.st_mode != 0) {
+        ::fchmod(fd, mode);  // the umask took bits of the old file's mode away; best effort
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::renameat(dir.Fd(), temporary.c_str(), dir.Fd(), name.c_str()) == 0;
     if (!ok) {
-        file.cancelWriting();
+        ::unlinkat(dir.Fd(), temporary.c_str(), 0);
+        return CannotCreate(path);
     }
-    ok = file.commit() && ok;  // commit() syncs the temporary before the rename
-    if (ok) {
-        return std::nullopt;
-    }
-    return CannotCreate(path);
+    ::fsync(dir.Fd());  // the rename itself on the disk; a folder that cannot is no error
+    return std::nullopt;
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     // Non-blocking, so a named pipe (or a device) cannot hold the program at the opening;
     // then anything but a regular file is refused.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // O_NOFOLLOW: a link in the place of a file is a file that cannot be read, never the
+    // file it points at (the program may run as root).
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
-        // A dangling link is a file that cannot be read, not a missing one.
+        // A link, dangling or not, is a file that cannot be read, not a missing one.
         struct stat st {};
         status_ = errno == ENOENT && lstat(path.c_str(), &st) != 0 ? ReadStatus::Missing
                                                                    : ReadStatus::Unreadable;
@@ -178,6 +257,9 @@ ReadStatus ForEachLine(const std::string& path, const std::function<void(std::st
 AppendFile::AppendFile(const std::string& path) {
     // O_NOFOLLOW: a link in the place of the file is refused, not followed; O_NONBLOCK: a
     // named pipe without a reader fails at once instead of waiting for one.
+    if (OutsideTheProgramsFolders(path)) {
+        return;
+    }
     fd_ =
         ::open(path.c_str(),
                O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);

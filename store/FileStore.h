@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Numerella {
@@ -15,11 +16,40 @@ namespace Numerella {
 // or a device (which would block it or never end).
 bool MayWriteAt(const std::string& path);
 
-// Writes the bytes to a temporary file beside the target and renames it over the old
-// one (QSaveFile) only when every write and the sync succeeded, so a crash or a full
-// disk never leaves half a file or an empty one. A path where MayWriteAt refuses is not
-// written. Returns the error text "Cannot create file <path>" on failure (the old file
-// and whatever it is untouched), nothing on success.
+// The program writes only into folders named by an absolute path, or into the working
+// folder itself (a bare file name). A relative path with a folder part can only come from
+// a data folder with no usable home ("$HOME/.local/share/Numerella/"): it is never
+// written, whatever the working folder happens to hold.
+bool OutsideTheProgramsFolders(const std::string& path);
+
+// A folder opened once, so that the files in it are opened by name from it and the
+// folder's path is never resolved again. Its last name is not followed when it is a
+// symbolic link; an empty text is the working folder.
+class FolderHandle {
+  public:
+    explicit FolderHandle(const std::string& folder);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+// A path's folder (with its trailing separator, or empty) and its file name.
+std::pair<std::string, std::string> SplitFolder(const std::string& path);
+
+// Writes the bytes to a new temporary file in the target's folder and renames it over the
+// target only when every write and the sync succeeded, so a crash or a full disk never
+// leaves half a file or an empty one. The folder is opened once and the name is never
+// resolved again after its check: the temporary is created there exclusively, and the
+// rename replaces whatever stands at the name then (a link is replaced, never followed).
+// Anything at the name but a regular file (a link, a named pipe, a device, a folder) is
+// refused and left as it is; a regular file keeps its permissions. Returns the error text
+// "Cannot create file <path>" on failure (the old file and whatever it is untouched),
+// nothing on success.
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes);
 
 // "Cannot create file <path>" for a UTF-8 path, in the program's Windows-1252 text.

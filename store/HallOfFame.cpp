@@ -1,11 +1,11 @@
 #include "HallOfFame.h"
 
 #include <QLocale>
-#include <QLockFile>
 #include <QString>
 #include <algorithm>
 #include <chrono>
 
+#include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -100,18 +100,22 @@ std::string HallOfFame::CannotRead() const {
            "lines are not lost.";
 }
 
-std::optional<std::string> HallOfFame::Save() {
+std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_t ms)>& pause) {
     if (unreadable_) {
         return CannotRead();
     }
-    // Two copies of the program save one after the other; a copy that holds the lock too
-    // long (stale locks of ended processes are taken over at once) is waited for a while.
-    QLockFile lock(QString::fromStdString(LockPath()));
-    lock.setStaleLockTime(std::chrono::seconds(30));
-    if (!lock.tryLock(std::chrono::seconds(10)) && lock.error() == QLockFile::LockFailedError) {
-        return CannotCreate(path_);
+    // Two copies of the program save one after the other. A save holds the lock for a few
+    // milliseconds, so a copy is waited for up to ten seconds (a slow or shared disk)
+    // before the error box; the caller's pause keeps its window painted meanwhile.
+    FileLock lock(LockPath());
+    switch (lock.Take(kLockWaitMs, pause)) {
+        case FileLock::Outcome::Taken:
+        case FileLock::Outcome::NoRight:  // the save below then fails the same way
+            break;
+        case FileLock::Outcome::Refused:  // no lock can ever be made there: at once
+        case FileLock::Outcome::Busy:
+            return CannotCreate(path_);
     }
-    // Without a lock for want of permission, the save below fails the same way.
     if (!cleared_) {
         const FileBytes file = ReadWholeFile(path_);
         if (file.status == ReadStatus::Unreadable) {

@@ -10,6 +10,7 @@
 #include <QCollator>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +51,12 @@ class HallOfFame {
     // Writes every line followed by CR LF, atomically. Another copy of the program may
     // have saved since this one loaded: under a lock (LockPath) the file is read again,
     // the lines this run added since its last save are added to what it holds, and that
-    // is written and held. Returns the error text for the error box, or nothing.
-    std::optional<std::string> Save();
+    // is written and held. Returns the error text for the error box, or nothing. While
+    // another copy holds the lock, pause(ms) is called between tries (empty: a plain
+    // sleep), for up to kLockWaitMs; a lock path that holds anything but a regular file
+    // is the error at once.
+    static constexpr std::int64_t kLockWaitMs = 10'000;
+    std::optional<std::string> Save(const std::function<void(std::int64_t ms)>& pause = {});
 
     std::size_t Count() const { return entries_.size(); }
     const std::string& Line(std::size_t i) const { return entries_[i].line; }

@@ -11,17 +11,27 @@ namespace Numerella {
 
 std::int64_t LocalMillis() {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
+    return LocalMillisAt(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+std::int64_t LocalMillisAt(std::int64_t unixMs) {
+    using namespace std::chrono;
+    const std::int64_t ms = ((unixMs % 1000) + 1000) % 1000;
+    const std::time_t t = static_cast<std::time_t>((unixMs - ms) / 1000);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     const year_month_day ymd{year{local.tm_year + 1900},
                              month{static_cast<unsigned>(local.tm_mon + 1)},
                              day{static_cast<unsigned>(local.tm_mday)}};
     const std::int64_t days = (sys_days{ymd} - sys_days{year{1899} / 12 / 30}).count();
     const std::int64_t secs = (local.tm_hour * 60LL + local.tm_min) * 60LL + local.tm_sec;
-    return days * 86'400'000LL + secs * 1000LL + (ms < 0 ? ms + 1000 : ms);
+    return days * 86'400'000LL + secs * 1000LL + ms;
+}
+
+std::int64_t SteadyMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::int64_t WaitMillis(std::int64_t durationMs, const WaitClock& clock, std::int64_t maxStepMs) {

@@ -10,6 +10,14 @@ namespace Numerella {
 
 // Milliseconds since 30 December 1899 00:00 of the local wall clock.
 std::int64_t LocalMillis();
+// The same for an instant given in milliseconds since 1 January 1970 UTC, in the local
+// time zone of the process (TZ).
+std::int64_t LocalMillisAt(std::int64_t unixMs);
+
+// Milliseconds of a clock that only goes forward (from an unspecified start): what an
+// answer took is measured on it, so a change of the wall clock (daylight saving, a
+// correction) never lengthens or shortens it.
+std::int64_t SteadyMillis();
 
 struct WaitClock {
     std::function<std::int64_t()> read;             // a wall-clock reading in ms

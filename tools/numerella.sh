@@ -61,13 +61,69 @@ start_sound_server() {
   fi
 }
 
-# Started with sudo, the packages are installed as root, but the game is built and played
-# as the user who called sudo: the files it writes (settings, hall of fame, logs, progress)
-# belong to that user, and a game never runs as root.
-invoking_user() {
-  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "${SUDO_USER}" != root ]; then
-    printf '%s' "$SUDO_USER"
+# Started as root, the packages are installed as root, but nothing is built, tested or
+# played as root in a folder that root does not own: a rule that the folder's owner wrote
+# into build.ninja would otherwise run as root. The user to act as is the one who called
+# sudo, else the owner of the checkout or of a build folder when that is not root. A
+# checkout and build folders that all belong to root (a fresh clone on a fresh machine, CI)
+# are built by root as before. Prints the user, or nothing to stay as we are; refuses when
+# the folders belong to different users.
+build_user() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local user="" folder uid owner
+  if [ -n "${SUDO_USER:-}" ] && [ "${SUDO_USER}" != root ]; then
+    user="$SUDO_USER"
   fi
+  for folder in "$here" "$build" "$build-asan"; do
+    [ -e "$folder" ] || [ -L "$folder" ] || continue
+    uid="$(stat -c %u -- "$folder")"
+    [ "$uid" -eq 0 ] && continue
+    owner="$(getent passwd "$uid" | cut -d: -f1 || true)"
+    if [ -z "$owner" ]; then
+      echo "numerella.sh: $folder belongs to user id $uid, who has no name here;" \
+        "root does not build in it. Give it to an existing user or to root." >&2
+      exit 1
+    fi
+    if [ -z "$user" ]; then
+      user="$owner"
+    elif [ "$owner" != "$user" ]; then
+      echo "numerella.sh: $folder belongs to $owner, but this run would build as $user;" \
+        "root does not build in another user's folder. Run it as $owner." >&2
+      exit 1
+    fi
+  done
+  printf '%s' "$user"
+}
+
+# Runs this script's second half (play or check) as that user, in that user's home; a
+# build folder that root made before is handed to the user first.
+as_build_user() {
+  local user="$1" verb="$2" folder
+  for folder in "$build" "$build-asan"; do
+    if [ "$verb" = check ] || [ "$folder" = "$build" ]; then
+      mkdir -p "$folder"
+      if [ "$(stat -c %u -- "$folder")" -eq 0 ]; then
+        chown -R "$user:" "$folder"
+      fi
+    fi
+  done
+  exec runuser -u "$user" -- env HOME="$(getent passwd "$user" | cut -d: -f6)" \
+    "$here/tools/numerella.sh" "$verb"
+}
+
+check() {
+  build_all
+  # The core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+  asan="${build}-asan"
+  if [ ! -f "$asan/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMERELLA_GUI=OFF \
+      -DNUMERELLA_BENCHMARKS=OFF -DNUMERELLA_SANITIZE=ON
+  fi
+  cmake --build "$asan" --parallel
+  (cd "$asan" && ctest --output-on-failure --parallel "$(nproc)")
+  cd "$build"
+  start_sound_server
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
 }
 
 play() {
@@ -80,36 +136,42 @@ play() {
 case "${1:-}" in
   run)
     install_missing
-    user="$(invoking_user)"
+    user="$(build_user)"
     if [ -n "$user" ]; then
-      # A build made as root before is handed to the user who builds from now on.
-      mkdir -p "$build"
-      chown -R "$user:" "$build"
-      exec runuser -u "$user" -- "$here/tools/numerella.sh" play
+      as_build_user "$user" play
     fi
     play
     ;;
   play)
     # The run command's second half: build and start, nothing installed.
+    [ -z "$(build_user)" ] || { echo "numerella.sh: play is not run as root here" >&2; exit 1; }
     play
     ;;
   test)
     install_missing
-    build_all
-    # The core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-    asan="${build}-asan"
-    if [ ! -f "$asan/CMakeCache.txt" ]; then
-      cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMERELLA_GUI=OFF \
-        -DNUMERELLA_BENCHMARKS=OFF -DNUMERELLA_SANITIZE=ON
+    user="$(build_user)"
+    if [ -n "$user" ]; then
+      as_build_user "$user" check
     fi
-    cmake --build "$asan" --parallel
-    (cd "$asan" && ctest --output-on-failure --parallel "$(nproc)")
-    cd "$build"
-    start_sound_server
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+    check
+    ;;
+  check)
+    # The test command's second half: build and test, nothing installed.
+    [ -z "$(build_user)" ] || { echo "numerella.sh: check is not run as root here" >&2; exit 1; }
+    check
+    ;;
+  who)
+    # Who would build here: the user's name, or nothing for the one running this.
+    build_user
+    echo
     ;;
   package)
     install_missing
+    user="$(build_user)"
+    if [ -n "$user" ]; then
+      echo "numerella.sh: $user owns this checkout or its build: run the package command as $user." >&2
+      exit 1
+    fi
     build_all
     (cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
     ls "$build"/package/numerella_*_amd64.deb

@@ -407,4 +407,8 @@ void AttendiSec(double seconds) {
     WaitMillis(RoundedMillis(seconds), PumpingClock());
 }
 
+void PauseMillis(std::int64_t ms) {
+    PumpingClock().sleepFor(ms);
+}
+
 }  // namespace Numerella::Ui

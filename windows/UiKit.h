@@ -206,6 +206,8 @@ class TileHighlight {
 // that sleeps lets it fall silent.
 void Attendi(std::int64_t seconds);
 void AttendiSec(double seconds);
+// A short wait of the same kind, for a file that another copy of the program is saving.
+void PauseMillis(std::int64_t ms);
 
 // Loads Qt's own Italian texts, so the dialogs Qt builds (file choosers, the standard
 // buttons of message boxes, the edits' context menus) speak the program's language. Once

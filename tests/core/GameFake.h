@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/GameEffects.h"
@@ -100,6 +102,16 @@ class RecordingWindow : public Numerella::GameEffects {
     void WaitSeconds(std::int64_t seconds) override {
         log.push_back("wait:" + std::to_string(seconds));
     }
+    // A real pause, so that a lock held by another copy can be given back meanwhile.
+    void PauseMillis(std::int64_t ms) override {
+        ++pauses;
+        if (duringPause) {
+            duringPause();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    int pauses = 0;
+    std::function<void()> duringPause;
     void ShowPlayingScreen(const std::string& caption) override {
         log.push_back("playing:" + caption);
     }

@@ -171,6 +171,8 @@ TEST(ProgressHooks, TrainingTellsItsAnswersToo) {
     GameEnvironment env;
     double clock = NumerellaTest::FixedStart();
     env.now = [&] { return clock; };
+    std::int64_t steady = 0;
+    env.steadyMs = [&] { return steady; };
     env.logFolder = dir.path().toStdString() + "/";
     env.generator = std::make_shared<Generator>();
     int next = 3;  // 3 first, then 4, 5, ... so no factor repeats
@@ -180,6 +182,7 @@ TEST(ProgressHooks, TrainingTellsItsAnswersToo) {
     rules.FormActivate();
     rules.ComboBox1Change(5);  // 7 x 3 posed now
     clock += 2.5 / 86400.0;    // answered two and a half seconds later
+    steady += 2500;
     rules.PnNumero0Click(3);
     ASSERT_GE(told.size(), 1u);
     EXPECT_TRUE(told[0].training);

@@ -310,8 +310,10 @@ TEST(TrainingLog, ALinkInTheLogsPlaceIsNeitherFollowedNorReplaced) {
     t.OneRightAnswer();
     EXPECT_EQ(ReadBytes(target), "mine\n");
     EXPECT_TRUE(IsLinkTo(t.rules->FileTraining(), target));
+    // A link is a log that cannot be read: told at the opening, and never written over.
     ASSERT_FALSE(t.window.errors.empty());
-    EXPECT_EQ(t.window.errors[0], CannotCreate(t.rules->FileTraining()));
+    EXPECT_EQ(t.window.errors[0].rfind("Cannot read file " + t.rules->FileTraining(), 0), 0u)
+        << t.window.errors[0];
 }
 
 TEST(TrainingLog, AnswersTheRecordCouldNotTakeAreToldAtClosing) {

@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QToolButton>
+
+#include <unistd.h>
 
 #include "WindowFixture.h"
 
@@ -49,6 +52,25 @@ int VisibleCounters(Numerella::TFrmMain* w) {
     }
     return n;
 }
+
+// Counts the events of one type that reach an object.
+class Counting : public QObject {
+  public:
+    Counting(QObject* target, QEvent::Type type, int& count)
+        : target_(target), type_(type), count_(count) {
+        target_->installEventFilter(this);
+    }
+    ~Counting() override { target_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        count_ += e->type() == type_ ? 1 : 0;
+        return false;
+    }
+
+  private:
+    QObject* target_;
+    QEvent::Type type_;
+    int& count_;
+};
 
 }  // namespace
 
@@ -307,6 +329,39 @@ class MainWindowTest : public QObject {
         QCOMPARE(p.main->ListaHoF().Count(), size_t(1));
         QVERIFY(!QDir(p.dir.path()).entryList({"Numerella-Anna-*.log"}).isEmpty());
         QVERIFY(!p.main->Timer1->isActive());
+    }
+
+    // Another copy holds the hall of fame's lock as the game ends: the report is up and
+    // the window goes on handling its timers and paints while the save waits its turn.
+    void aHallOfFameLockOfAnotherCopyIsWaitedForWithTheReportUp() {
+        Program p;
+        const QByteArray lock = QByteArray::number(getppid()) + "\nNumerella\n" +
+                                QSysInfo::machineHostName().toUtf8() + "\n";
+        QFile f(p.dir.filePath("Numerella.HoF.lock"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lock);
+        f.close();
+        p.SignIn("Anna");
+        p.StartGame();
+        for (int q = 0; q < 9; ++q) {
+            p.ClickProduct();
+        }
+        int paints = 0;
+        bool reportUp = false;
+        Counting counter(p.main->Memo1->viewport(), QEvent::Paint, paints);
+        QTimer::singleShot(400, [&] {
+            reportUp = p.main->PnMemo->isVisible() &&
+                       p.main->Memo1->toPlainText().contains("Hai totalizzato");
+            paints = 0;
+            p.main->Memo1->viewport()->update();
+        });
+        QTimer::singleShot(800, [&] { QFile::remove(p.dir.filePath("Numerella.HoF.lock")); });
+        p.ClickProduct();  // the last answer: the game ends and saves
+        QVERIFY(reportUp);
+        QVERIFY(paints > 0);
+        QVERIFY(p.errorTexts.isEmpty());
+        QCOMPARE(p.main->ListaHoF().Count(), size_t(1));
+        QVERIFY(!QFile::exists(p.dir.filePath("Numerella.HoF.lock")));
     }
 
     void typedDigitsAnswerWithAnArrowNotWithEnter() {

@@ -1,0 +1,159 @@
+#include "FileLock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "store/FileStore.h"
+
+namespace Numerella {
+
+namespace {
+
+std::string HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    return name;
+}
+
+std::int64_t SteadyMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t AgeMillis(const struct stat& st) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
+           (now.tv_nsec - st.st_mtim.tv_nsec) / 1'000'000;
+}
+
+}  // namespace
+
+FileLock::FileLock(std::string path) : path_(std::move(path)) {}
+
+FileLock::~FileLock() {
+    struct stat st {};
+    // Only the lock this object made goes: one taken over in the meantime stays.
+    if (held_ && lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
+        ::unlink(path_.c_str());
+    }
+}
+
+std::string FileLock::Contents() {
+    return std::to_string(::getpid()) + "\nNumerella\n" + HostName() + "\n";
+}
+
+FileLock::Try FileLock::TryOnce() {
+    if (OutsideTheProgramsFolders(path_)) {
+        return Try::NoRight;
+    }
+    const int fd = ::open(path_.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        const std::string text = Contents();
+        struct stat st {};
+        const bool ok =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!ok) {
+            ::unlink(path_.c_str());
+            return Try::NoRight;
+        }
+        held_ = true;
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        return Try::Taken;
+    }
+    if (errno != EEXIST) {
+        return Try::NoRight;
+    }
+    // Something stands at the lock path. Only a regular file can be a lock, and it is
+    // read without following a link and without blocking.
+    const int in = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) {
+        return errno == ENOENT ? Try::Stale : Try::Refused;  // gone meanwhile: try again
+    }
+    struct stat st {};
+    char buffer[512] = {};
+    const bool regular = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t got = regular ? ::read(in, buffer, sizeof buffer - 1) : -1;
+    ::close(in);
+    if (!regular) {
+        return Try::Refused;
+    }
+    if (AgeMillis(st) > kStaleMs) {
+        return Try::Stale;
+    }
+    // "<pid>\n<program>\n<host>\n": a process of this host that is gone left it.
+    const std::string text(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    const auto first = text.find('\n');
+    const auto second = first == std::string::npos ? first : text.find('\n', first + 1);
+    const auto third = second == std::string::npos ? second : text.find('\n', second + 1);
+    if (third == std::string::npos) {
+        return Try::Held;  // being written, or not one of ours: judged by its age alone
+    }
+    const std::string host = text.substr(second + 1, third - second - 1);
+    char* end = nullptr;
+    const long pid = std::strtol(text.c_str(), &end, 10);
+    if (host != HostName() || end != text.c_str() + first || pid <= 0) {
+        return Try::Held;
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Try::Held : Try::Stale;
+}
+
+// The lock just judged stale is removed, unless another copy replaced it meanwhile (then
+// the next try judges the new one).
+bool FileLock::RemoveStale() {
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(st.st_mode) && ::unlink(path_.c_str()) == 0;
+}
+
+FileLock::Outcome FileLock::Take(std::int64_t maxWaitMs,
+                                 const std::function<void(std::int64_t ms)>& pause) {
+    constexpr std::int64_t kStepMs = 50;
+    const std::int64_t start = SteadyMillis();
+    for (int staleTries = 0;;) {
+        switch (TryOnce()) {
+            case Try::Taken:
+                return Outcome::Taken;
+            case Try::NoRight:
+                return Outcome::NoRight;
+            case Try::Refused:
+                return Outcome::Refused;
+            case Try::Stale:
+                if (++staleTries <= 3 && RemoveStale()) {
+                    continue;
+                }
+                break;
+            case Try::Held:
+                break;
+        }
+        const std::int64_t waited = SteadyMillis() - start;
+        if (waited >= maxWaitMs) {
+            return Outcome::Busy;
+        }
+        const std::int64_t step = std::min(kStepMs, maxWaitMs - waited);
+        if (pause) {
+            pause(step);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        }
+    }
+}
+
+}  // namespace Numerella

@@ -1,0 +1,58 @@
+// The lock of a shared file ("Numerella.HoF.lock"): taken by creating it, given back by
+// removing it. Two copies of the program that save the same file take turns through it.
+//
+// Written by hand rather than with QLockFile, which opens a lock it cannot create to
+// judge whether it is stale: a named pipe at the lock path blocks that opening for good,
+// and a link there is followed. Here nothing at the lock path is ever opened but a regular
+// file, without following a link and without blocking, and the wait between two tries is
+// handed to the caller, so that a window can stay painted while another copy saves.
+//
+// The file holds the same three lines as QLockFile writes (process id, program name, host
+// name), so that a copy of an older version of the program judges it as its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Numerella {
+
+class FileLock {
+  public:
+    enum class Outcome {
+        Taken,    // the lock is held until this object goes
+        NoRight,  // the folder does not let the lock be made (no permission, read-only)
+        Refused,  // something that is not a lock stands at the lock path
+        Busy,     // another copy held it for the whole wait
+    };
+
+    // A lock whose process is gone on this host is taken over at once. A lock of another
+    // host, or one whose holder cannot be told, is taken over when it has not been
+    // touched for this long: a save holds the lock for milliseconds, so half a minute
+    // means its copy died or lost the folder.
+    static constexpr std::int64_t kStaleMs = 30'000;
+
+    explicit FileLock(std::string path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Tries to take the lock for up to maxWaitMs, calling pause(ms) between tries (the
+    // caller sleeps there, and may keep its window painted; empty: a plain sleep). Never
+    // blocks otherwise.
+    Outcome Take(std::int64_t maxWaitMs, const std::function<void(std::int64_t ms)>& pause);
+
+    // The lock's text for this process: "<pid>\n<program>\n<host>\n".
+    static std::string Contents();
+
+  private:
+    enum class Try { Taken, NoRight, Refused, Held, Stale };
+    Try TryOnce();
+    bool RemoveStale();
+
+    std::string path_;
+    bool held_ = false;
+    std::uint64_t device_ = 0, inode_ = 0;  // of the lock this object made
+};
+
+}  // namespace Numerella
