@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "store/FileStore.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 #include "windows/AboutBox.h"
@@ -53,22 +52,19 @@ QColor MarkerColour(std::int32_t stepsLeft) {
     return Colours::kLime;
 }
 
-// The key code the rules know: the four arrows are 37 to 40, Enter is 13.
-std::uint16_t VirtualKey(int qtKey) {
+// The arrow the rules know, if the key is one.
+Freccia FrecciaDi(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Left:
-            return 37;
+            return Freccia::Sinistra;
         case Qt::Key_Up:
-            return 38;
+            return Freccia::Su;
         case Qt::Key_Right:
-            return 39;
+            return Freccia::Destra;
         case Qt::Key_Down:
-            return 40;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
+            return Freccia::Giu;
         default:
-            return 0;
+            return Freccia::Nessuna;
     }
 }
 
@@ -84,11 +80,10 @@ TFrmMain::TFrmMain(Options options)
     if (!options_.wait) {
         options_.wait = [](std::int64_t seconds) { Ui::Attendi(seconds); };
     }
-    // The settings file is read first, as the window's creation begins.
-    const std::string lastPlayer = session_.Start(*this);
-    rules_ = &session_.Rules();
+    // The session read the settings file and the hall of fame as it was built.
+    rules_ = std::make_unique<GameRules>(*this, session_, session_.Environment());
     CreateControls();
-    FormCreate(lastPlayer);
+    FormCreate(session_.UltimoGiocatore());
     qApp->installEventFilter(this);
 }
 
@@ -99,14 +94,14 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::LabelMarker(std::int32_t n) {
     const std::int64_t stepsLeft =
-        static_cast<std::int64_t>(rules_->Impostazioni().LineeSecondi) - n;
+        static_cast<std::int64_t>(session_.Impostazioni().LineeSecondi) - n;
     TPanel* p = markers_[static_cast<std::size_t>(n)];
     p->setText(QString("- %1").arg(stepsLeft));
     p->SetColour(MarkerColour(static_cast<std::int32_t>(stepsLeft)));
 }
 
 void TFrmMain::ApplySettings() {
-    const Settings& set = rules_->Impostazioni();
+    const Settings& set = session_.Impostazioni();
     for (int n = 1; n <= kTiles; ++n) {
         TPanel* p = tiles_[static_cast<std::size_t>(n)];
         const bool above = n > static_cast<std::int64_t>(set.TabellinaMax) * 10;
@@ -164,16 +159,18 @@ void TFrmMain::ShowScreen(Screen screen) {
 }
 
 // The player of the name screen is the name in the box (or "Anonimo"), as for
-// "Progressi"; on the report, the one signed in.
+// "Progressi"; on the report, the one signed in. A record not read yet is read on another
+// thread, and the count comes when it is in: a key typed never waits for a file.
 void TFrmMain::ShowDueFacts() {
-    std::string player = screen_ == Screen::NameEntry ? PlayerName() : rules_->NomeGiocatore();
-    if (MyPro::Vuota(player)) {
-        player = "Anonimo";
+    const std::string player = Cp1252ToUtf8(Session::NomeOAnonimo(
+        screen_ == Screen::NameEntry ? PlayerName() : session_.NomeGiocatore()));
+    const std::optional<std::size_t> due = session_.DaRipassareOggiSeNoto(player);
+    if (!due) {
+        dueTimer_->start();
+        return;
     }
-    const std::size_t due = session_.DaRipassareOggi(Cp1252ToUtf8(player));
-    const QString hint = due == 0   ? QStringLiteral("Niente da ripassare oggi")
-                         : due == 1 ? QStringLiteral("1 fatto da ripassare oggi")
-                                    : QString("%1 fatti da ripassare oggi").arg(due);
+    dueTimer_->stop();
+    const QString hint = QString::fromStdString(TestoDaRipassare(*due));
     for (QPushButton* b : {BtSuMisura, BtSuMisura1}) {
         b->setToolTip(hint);
         b->setAccessibleDescription(hint);
@@ -230,8 +227,8 @@ void TFrmMain::FormActivate() {
     if (screen_ == Screen::NameEntry) {
         LbeNome->setFocus(Qt::OtherFocusReason);
     }
-    if (rules_->Impostazioni().SuonaMusica) {
-        sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+    if (session_.Impostazioni().SuonaMusica) {
+        sound_.PlaySoundtrack(session_.Impostazioni().ColonnaSonora);
         BtsPlayOff->show();
     } else {
         BtsPlayOn->show();
@@ -322,7 +319,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
         rules_->FormKeyPress(static_cast<char>(text[0].unicode()));
     }
     const std::int32_t closed = rules_->Conta();
-    rules_->FormKeyDown(VirtualKey(key->key()));
+    rules_->FormKeyDown(FrecciaDi(key->key()));
     // An arrow that confirmed an answer is the answer's: a button with the focus does not
     // also move the focus with it.
     return rules_->Conta() != closed;
@@ -383,8 +380,9 @@ void TFrmMain::BtCancellaClick() {
     if (ask.clickedButton() != yes) {
         return;
     }
-    if (!rules_->SvuotaHallOfFame()) {
-        return;  // the error box has been shown; the page keeps its lines
+    if (auto error = session_.SvuotaHallOfFame([this](std::int64_t ms) { PauseMillis(ms); })) {
+        ShowError(*error);
+        return;  // the page keeps its lines
     }
     Memo2->clear();
 }
@@ -407,13 +405,9 @@ void TFrmMain::BtProgressiClick() {
     if (!openProgress) {
         return;
     }
-    const std::string player = session_.Giocatore();
-    const std::string name = player.empty() ? "Anonimo" : player;
-    openProgress(Cp1252ToUtf8(name));
+    openProgress(Cp1252ToUtf8(Session::NomeOAnonimo(session_.Giocatore())));
 }
 
-// After the dialog, however it was closed: the window follows the settings, the file
-// gets all six of them, and the soundtrack is applied again (from its beginning when on).
 // From the name screen, the name in the box signs in as OK would sign it in; from the
 // report, the child signed in plays again.
 void TFrmMain::BtSuMisuraClick() {
@@ -425,14 +419,19 @@ void TFrmMain::BtSuMisuraClick() {
             return;
         }
     }
-    session_.GiocaSuMisura();
+    GiocaSuMisura();
+}
+
+void TFrmMain::GiocaSuMisura() {
+    rules_->GiocaSuMisura(session_.Impostazioni(), session_.NomeGiocatore(),
+                          session_.PianoSuMisura());
 }
 
 void TFrmMain::GiocaSuMisuraPer(const std::string& player) {
     if (hallPage_) {
         ShowHallPage(false);
     }
-    if (rules_->NomeGiocatore() != player) {
+    if (session_.NomeGiocatore() != player) {
         LbeNome->setText(FromCp1252(player));
         if (screen_ != Screen::NameEntry && screen_ != Screen::Report) {
             return;  // never during a game
@@ -444,23 +443,24 @@ void TFrmMain::GiocaSuMisuraPer(const std::string& player) {
         }
     }
     if (screen_ == Screen::Greeting || screen_ == Screen::NameEntry || screen_ == Screen::Report) {
-        session_.GiocaSuMisura();
+        GiocaSuMisura();
     }
 }
 
+// After the dialog, however it was closed: the window follows the settings, the file
+// gets all six of them, and the soundtrack is applied again (from its beginning when on).
 void TFrmMain::BtSetupClick() {
     if (!windows_.setup) {
         return;
     }
     const std::optional<std::string> error =
-        session_.ApplySettings(windows_.setup()->Esegui(rules_->Impostazioni()));
+        session_.ApplySettings(windows_.setup()->Esegui(session_.Impostazioni()));
     ApplySettings();
     if (error) {
         ShowError(*error);
         return;  // the rest is not written and the sound is not applied again
     }
-    session_.ToggleSoundtrack();
-    BtsPlayClick();  // turns it back and applies it
+    ApplySoundtrack();
 }
 
 void TFrmMain::LbTitoloClick() {
@@ -470,11 +470,17 @@ void TFrmMain::LbTitoloClick() {
 }
 
 void TFrmMain::BtsPlayClick() {
-    // Toggled from the keyboard, the focus follows to the loudspeaker now shown, so a
-    // second Space toggles back.
+    session_.ToggleSoundtrack();
+    ApplySoundtrack();
+}
+
+// The loudspeakers and the sound follow the switch: the soundtrack from its beginning
+// when on. Toggled from the keyboard, the focus follows to the loudspeaker now shown, so
+// a second Space toggles back.
+void TFrmMain::ApplySoundtrack() {
     const bool focused = BtsPlayOn->hasFocus() || BtsPlayOff->hasFocus();
     QToolButton* shown = nullptr;
-    if (!session_.ToggleSoundtrack()) {
+    if (!session_.Impostazioni().SuonaMusica) {
         shown = BtsPlayOn;
         BtsPlayOn->show();
         BtsPlayOff->hide();
@@ -483,7 +489,7 @@ void TFrmMain::BtsPlayClick() {
         shown = BtsPlayOff;
         BtsPlayOff->show();
         BtsPlayOn->hide();
-        sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+        sound_.PlaySoundtrack(session_.Impostazioni().ColonnaSonora);
     }
     if (focused) {
         shown->setFocus(Qt::TabFocusReason);
@@ -548,7 +554,7 @@ void TFrmMain::PlayGong() {
 }
 
 void TFrmMain::RestartSoundtrack() {
-    sound_.PlaySoundtrack(rules_->Impostazioni().ColonnaSonora);
+    sound_.PlaySoundtrack(session_.Impostazioni().ColonnaSonora);
 }
 
 void TFrmMain::ProcessPendingEvents() {

@@ -77,7 +77,7 @@ class TFrmMain : public QWidget, public GameEffects {
     void SetWindows(Windows windows) { windows_ = std::move(windows); }
 
     GameRules& Rules() { return *rules_; }
-    HallOfFame& ListaHoF() { return session_.ListaHoF(); }
+    const HallOfFame& ListaHoF() const { return session_.ListaHoF(); }
     const TVersionInfo& VersionInfo() const { return VersionInfo1; }
     const ProgramFiles& Files() const { return session_.Files(); }
     Screen CurrentScreen() const { return screen_; }
@@ -109,9 +109,12 @@ class TFrmMain : public QWidget, public GameEffects {
     // A "Su misura" game for a player (Windows-1252), asked from the progress window: the
     // player is signed in first when another one (or nobody) is.
     void GiocaSuMisuraPer(const std::string& player);
+    // A "Su misura" game for the player signed in.
+    void GiocaSuMisura();
     void BtSetupClick();
     void LbTitoloClick();
     void BtsPlayClick();
+    void ApplySoundtrack();
     void PnNumero0MouseMove(Ui::TPanel* tile);
     void FormMouseMove();
 
@@ -209,7 +212,8 @@ class TFrmMain : public QWidget, public GameEffects {
     Options options_;
     Ui::Scaler s_;
     Session& session_;
-    GameRules* rules_ = nullptr;  // the session's
+    std::unique_ptr<GameRules> rules_;
+    QTimer* dueTimer_ = nullptr;  // asks again for a count whose record is being read
     SoundPlayer& sound_;
     QPixmap background_;
     int tilesPainted_ = 0;

@@ -149,7 +149,8 @@ void TFrmMain::CreateControls() {
     BtSI = Button(this, "BtSI", "SI", "Inizi subito a giocare", {86, 276, 53, 33});
     connect(BtOK, &QPushButton::clicked, this, &TFrmMain::BtOKClick);
     connect(BtNO, &QPushButton::clicked, this, &TFrmMain::BtNOClick);
-    connect(BtSI, &QPushButton::clicked, this, [this] { rules_->BtSIClick(); });
+    connect(BtSI, &QPushButton::clicked, this,
+            [this] { rules_->BtSIClick(session_.Impostazioni(), session_.NomeGiocatore()); });
 
     // The templates of the three panel families: tile 0, marker 0 and counter 0.
     PnNumero0 = new TPanel(this);
@@ -272,7 +273,8 @@ void TFrmMain::CreateClockAndWiring() {
 
     connect(BtFine, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
     connect(BtEsci, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
-    connect(BtAltra, &QPushButton::clicked, this, [this] { rules_->BtAltraClick(); });
+    connect(BtAltra, &QPushButton::clicked, this,
+            [this] { rules_->BtAltraClick(session_.Impostazioni(), session_.NomeGiocatore()); });
     connect(BtHall, &QPushButton::clicked, this, &TFrmMain::BtHallClick);
     connect(BtHall1, &QPushButton::clicked, this, &TFrmMain::BtHallClick);
     connect(BtTraining, &QPushButton::clicked, this, &TFrmMain::BtTrainingClick);
@@ -281,6 +283,15 @@ void TFrmMain::CreateClockAndWiring() {
     connect(BtSetup1, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
     connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
     connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
+    // A count of facts due whose record was still being read is asked for again shortly.
+    dueTimer_ = new QTimer(this);
+    dueTimer_->setSingleShot(true);
+    dueTimer_->setInterval(30);
+    connect(dueTimer_, &QTimer::timeout, this, [this] {
+        if (CurrentScreen() == Screen::NameEntry || CurrentScreen() == Screen::Report) {
+            ShowDueFacts();
+        }
+    });
     // Before anyone signs in, the name in the box is the child who trains.
     connect(LbeNome, &QLineEdit::textChanged, this, [this](const QString& text) {
         session_.SetNomeDigitato(ToCp1252(text));
@@ -382,8 +393,6 @@ void TFrmMain::FormCreate(const std::string& lastPlayer1252) {
     BtCancella->raise();
     BtTorna->raise();
 
-    // Last, the hall of fame.
-    session_.LoadHallOfFame();
     ShowScreen(Screen::NameEntry);
 }
 

@@ -21,7 +21,7 @@ Program::Program(ProgramOptions options)
     Ui::InstallPanelAccessibility();
     Ui::InstallItalianTexts();
     // What the run knows lives in the session; the windows show it and forward to it.
-    session_ = std::make_unique<Session>(files_, GameEnvironment::System(files_.GameLogFolder()));
+    session_ = std::make_unique<Session>(files_, GameEnvironment::System());
     main_ = std::make_unique<TFrmMain>(
         TFrmMain::Options{session_.get(), sound_.get(), scale_, options.wait});
     main_->SetWindows({[this] { return FrmSetup(); }, [this] { return FrmTraining(); },
@@ -45,8 +45,8 @@ TFrmTraining* Program::FrmTraining() {
         Session* session = session_.get();
         training_ = new TFrmTraining(
             main_.get(), {[session] { return session->Giocatore(); },
-                          [session] { return session->Rules().Impostazioni().TabellinaMax; },
-                          session->TrainingEnvironment(), trainingWait_, scale_});
+                          [session] { return session->Impostazioni().TabellinaMax; }, session,
+                          session->Environment(), trainingWait_, scale_});
     }
     return training_;
 }
@@ -68,8 +68,7 @@ TFrmMessage* Program::FrmMessage() {
 
 TFrmProgressi* Program::FrmProgressi() {
     if (!progressi_) {
-        progressi_ = new TFrmProgressi(
-            main_.get(), *session_, [] { return MyPro::Now(); }, scale_);
+        progressi_ = new TFrmProgressi(main_.get(), *session_, scale_);
         TFrmMain* main = main_.get();
         progressi_->giocaSuMisura = [main](const std::string& player) {
             main->GiocaSuMisuraPer(Utf8ToCp1252(player));

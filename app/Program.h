@@ -1,6 +1,7 @@
-// The program's wiring: its five windows, created in their order, and what they share
-// (the file places, the sound player, the scale). The program's start-up and the window
-// tests build the program through this one place.
+// The program's wiring: the session, the main window built at once and the four others
+// built the first time they are needed, and what they share (the file places, the sound
+// player, the scale). The program's start-up and the window tests build the program
+// through this one place.
 #pragma once
 
 #include <functional>

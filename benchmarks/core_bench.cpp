@@ -41,18 +41,29 @@ class NullWindow : public GameEffects {
     void HideReportScreen() override {}
 };
 
+class NullRun : public RunEffects {
+  public:
+    void Judged(const Attempt&) override {}
+    std::vector<std::string> GameFinished(const PartitaFinita&,
+                                          const std::function<void(std::int64_t)>&) override {
+        return {};
+    }
+    std::optional<std::string> TrainingOpened(const std::string&) override { return {}; }
+    std::vector<std::string> TrainingClosed(const std::string&,
+                                            const std::vector<std::string>&) override {
+        return {};
+    }
+};
+
 // Every pair of the range asked already: each question runs the whole 1001-test search.
 void BM_PoseQuestionAllPairsAsked(benchmark::State& state) {
-    QTemporaryDir dir;
     NullWindow window;
-    HallOfFame hof(dir.path().toStdString() + "/x.HoF");
+    NullRun run;
     Settings s;
     s.TabellinaMin = 2;
     s.TabellinaMax = 10;
-    GameRules rules(window, hof, GameEnvironment::System(dir.path().toStdString() + "/"));
-    rules.SetImpostazioni(s);
-    rules.SetNomeGiocatore("Bench");
-    rules.BtSIClick();
+    GameRules rules(window, run, GameEnvironment::System());
+    rules.BtSIClick(s, "Bench");
     for (int i = 0; i < 2000; ++i) {
         rules.CreaOperazione();
     }

@@ -4,8 +4,8 @@
 #include <limits>
 #include <tuple>
 
-#include "store/FileStore.h"
-#include "store/ProgramFiles.h"
+#include "store/Fatti.h"
+#include "store/HallOfFame.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -15,7 +15,6 @@ using namespace MyPro;
 
 namespace {
 
-constexpr std::int32_t kDomandePerGioco = 10;
 constexpr const char* kSuffissoIncompleto = " (Incompleto)";
 
 // Game arithmetic runs in 80-bit extended precision and rounds to the nearest integer,
@@ -117,8 +116,8 @@ std::int32_t ValoreDigitato(const std::string& digitato) {
     return 1'000'000'000 + last9;
 }
 
-GameRules::GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment env)
-    : fx_(effects), listaHoF_(listaHoF), env_(std::move(env)) {
+GameRules::GameRules(GameEffects& effects, RunEffects& run, GameEnvironment env)
+    : fx_(effects), run_(run), env_(std::move(env)) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
@@ -128,17 +127,7 @@ GameRules::GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment
     for (int d = 0; d <= 9; ++d) {
         cifre_.set(static_cast<std::size_t>(d));
     }
-    SetImpostazioni(Settings{});
-}
-
-void GameRules::SetImpostazioni(const Settings& s) {
-    settings_ = s;
-    KeepTimingUsable(settings_);
-    intervallo_ = CalcolaIntervallo(settings_.SecondiMax, settings_.LineeSecondi);
-}
-
-std::string GameRules::GameLogPath() const {
-    return ProgramFiles::GameLogPath(env_.logFolder, nome_, oraInizio_, env_.timeToStr(oraInizio_));
+    intervallo_ = CalcolaIntervallo(gioco_.SecondiMax, gioco_.LineeSecondi);
 }
 
 void GameRules::Append(const std::string& line) {
@@ -153,25 +142,32 @@ void GameRules::SetTesto(const std::string& text) {
 
 void GameRules::DrawPair() {
     Generator& g = *env_.generator;
-    fattore1_ = g.RandomRange(settings_.TabellinaMin,
-                              static_cast<std::int64_t>(settings_.TabellinaMax) + 1);
-    fattore2_ = g.RandomRange(0, 11);
-    fattore1_ = std::min(fattore1_, 10);
-    fattore2_ = std::min(fattore2_, 10);
+    fattore1_ =
+        g.RandomRange(gioco_.TabellinaMin, static_cast<std::int64_t>(gioco_.TabellinaMax) + 1);
+    fattore2_ = g.RandomRange(kFattoreMinimo, kFattoreMassimo + 1);
+    fattore1_ = FattoreChiesto(fattore1_);
 }
 
-void GameRules::GiocaSuMisura(std::vector<std::pair<std::int32_t, std::int32_t>> piano) {
+void GameRules::GiocaSuMisura(const Settings& settings, const std::string& player,
+                              std::vector<std::pair<std::int32_t, std::int32_t>> piano) {
     if (finita_) {
         PreparaAltra();
     }
-    BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>>(piano.begin(), piano.end()), true);
+    Gioca(settings, player,
+          std::deque<std::pair<std::int32_t, std::int32_t>>(piano.begin(), piano.end()), true);
 }
 
-void GameRules::BtSIClick() {
-    BtSIClick({}, false);
+void GameRules::BtSIClick(const Settings& settings, const std::string& player) {
+    Gioca(settings, player, {}, false);
 }
 
-void GameRules::BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura) {
+void GameRules::Gioca(const Settings& settings, const std::string& player,
+                      std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura) {
+    live_ = &settings;
+    gioco_ = settings;
+    KeepTimingUsable(gioco_);
+    intervallo_ = CalcolaIntervallo(gioco_.SecondiMax, gioco_.LineeSecondi);
+    nome_ = player;
     suMisura_ = suMisura;
     finita_ = false;
     piano_ = std::move(piano);
@@ -181,9 +177,9 @@ void GameRules::BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> pian
         Append("Numerella di " + nome_ + " del " + DataLunga(oraInizio_) + " ora " +
                env_.timeToStr(oraInizio_));
         Append("");
-        Append("Numerella da " + N(settings_.TabellinaMin) + " a " + N(settings_.TabellinaMax));
+        Append("Numerella da " + N(gioco_.TabellinaMin) + " a " + N(gioco_.TabellinaMax));
         Append("");
-        Append("Massimo tempo di risposta consentito di " + N(settings_.SecondiMax) + " sec.");
+        Append("Massimo tempo di risposta consentito di " + N(gioco_.SecondiMax) + " sec.");
         Append("");
     }
     Append("");
@@ -209,9 +205,9 @@ void GameRules::PreparaAltra() {
     interrotto_ = false;
 }
 
-void GameRules::BtAltraClick() {
+void GameRules::BtAltraClick(const Settings& settings, const std::string& player) {
     PreparaAltra();
-    BtSIClick();
+    BtSIClick(settings, player);
 }
 
 void GameRules::CreaOperazione() {
@@ -239,7 +235,7 @@ void GameRules::CreaOperazione() {
     chiesti_.insert(chiave);
     peso_ = PesoDi(fattore1_, fattore2_);
     SetTesto(TestoDomanda(fattore1_, fattore2_));
-    const std::int32_t ultimo = std::min(settings_.LineeSecondi, kMarcatori);
+    const std::int32_t ultimo = std::min(gioco_.LineeSecondi, kMarcatori);
     for (std::int32_t k = 1; k <= ultimo; ++k) {
         fx_.SetMarkerVisible(k, false);
     }
@@ -247,17 +243,12 @@ void GameRules::CreaOperazione() {
     // Clicks and keys made while no question was open run here and find InAttesa false.
     fx_.ProcessPendingEvents();
     inAttesa_ = true;
-    if (env_.judged) {
-        aperta_ = env_.steadyMs();
-    }
+    aperta_ = env_.steadyMs();
 }
 
 void GameRules::Registra(std::optional<std::int32_t> answer, Esito esito) {
-    if (env_.judged) {
-        const double now = env_.now();
-        env_.judged(Attempt{Cp1252ToUtf8(nome_), now, false, fattore1_, fattore2_, answer, esito,
-                            MillisBetween(aperta_, env_.steadyMs()), suMisura_});
-    }
+    run_.Judged(Attempt{Cp1252ToUtf8(nome_), env_.now(), false, fattore1_, fattore2_, answer, esito,
+                        MillisBetween(aperta_, env_.steadyMs()), suMisura_});
 }
 
 void GameRules::Timer1Timer() {
@@ -267,10 +258,10 @@ void GameRules::Timer1Timer() {
         HandleStop();
         return;
     }
-    if (scatti_ <= settings_.LineeSecondi) {
+    if (scatti_ <= gioco_.LineeSecondi) {
         fx_.SetMarkerVisible(scatti_, true);
     }
-    if (scatti_ == settings_.LineeSecondi) {
+    if (scatti_ == gioco_.LineeSecondi) {
         HandleTimeout();
         return;
     }
@@ -297,7 +288,7 @@ void GameRules::HandleTimeout() {
     puntiMax_ += PuntiDisponibiliEsteso();
     DisplayFinale();
     digitato_.clear();
-    if (settings_.SuonaMusica) {
+    if (live_->SuonaMusica) {
         fx_.RestartSoundtrack();
     }
 }
@@ -332,10 +323,8 @@ void GameRules::FormKeyPress(char key) {
     }
 }
 
-void GameRules::FormKeyDown(std::uint16_t key) {
-    constexpr std::uint16_t kVkLeft = 37;
-    constexpr std::uint16_t kVkDown = 40;
-    if (key < kVkLeft || key > kVkDown || !inAttesa_ || Vuota(digitato_)) {
+void GameRules::FormKeyDown(Freccia key) {
+    if (key == Freccia::Nessuna || !inAttesa_ || Vuota(digitato_)) {
         return;
     }
     fx_.SetTimerEnabled(false);
@@ -389,7 +378,7 @@ void GameRules::DisplayFinale() {
     }
     const std::int32_t percentuale = Percentuale(punti_, puntiMax_);
     const std::int32_t bonus1 = Bonus1(percentuale);
-    const std::int32_t bonus2 = Bonus2(settings_.TabellinaMax);
+    const std::int32_t bonus2 = Bonus2(gioco_.TabellinaMax);
     const std::int32_t finale = punti_ + bonus1 + bonus2;
 
     fx_.HideTilesAndMarkers();
@@ -401,46 +390,24 @@ void GameRules::DisplayFinale() {
     Append("Hai totalizzato complessivamente " + N(punti_) + " punti su " + N(puntiMax_) + ".");
     Append("");
     Append("Bonus 1 = " + N(bonus1) + " (x " + N(percentuale) + "% del totale)");
-    Append("Bonus 2 = " + N(bonus2) + " (x tabellina massima = " + N(settings_.TabellinaMax) + ")");
+    Append("Bonus 2 = " + N(bonus2) + " (x tabellina massima = " + N(gioco_.TabellinaMax) + ")");
     Append("");
     Append("Il tuo punteggio finale \xE8 " + N(finale) + ".");
     Append(Replica('_', 50));
 
-    if (auto error = SaveWholeFile(GameLogPath(), JoinCrLf(report_))) {
-        fx_.ShowError(*error);  // no entry and no save for this game
-    } else {
-        // A "Su misura" game's questions are not drawn by the game's weights: its points do
-        // not compare, so it never enters the hall of fame, nor touches its file.
-        if (!suMisura_) {
-            if (!interrotto_ || punti_ > 40) {
-                listaHoF_.Add(HallOfFame::EntryLine(nome_ + suffisso, oraInizio_,
-                                                    env_.timeToStr(oraInizio_), finale));
-            }
-            if (auto hofError = listaHoF_.Save(Pause())) {
-                fx_.ShowError(*hofError);
-            }
-        }
+    PartitaFinita game{nome_,   oraInizio_,   env_.timeToStr(oraInizio_),
+                       report_, std::nullopt, suMisura_};
+    // A "Su misura" game's questions are not drawn by the game's weights: its points do
+    // not compare, so it never enters the hall of fame. A game stopped early enters it
+    // only with more than 40 points.
+    if (!suMisura_ && (!interrotto_ || punti_ > 40)) {
+        game.voceHoF = HallOfFame::EntryLine(nome_ + suffisso, oraInizio_, game.ora, finale);
     }
-    // Answers of this game that the progress record could not take: told once, now that
-    // no question is open; they are written at the next answer that can be.
-    if (env_.unwritten) {
-        if (auto error = env_.unwritten()) {
-            fx_.ShowError(*error);
-        }
+    // Told now that the report is up and no question is open.
+    for (const std::string& error :
+         run_.GameFinished(game, [this](std::int64_t ms) { fx_.PauseMillis(ms); })) {
+        fx_.ShowError(error);
     }
-}
-
-std::function<void(std::int64_t)> GameRules::Pause() {
-    return [this](std::int64_t ms) { fx_.PauseMillis(ms); };
-}
-
-bool GameRules::SvuotaHallOfFame() {
-    listaHoF_.Clear();
-    if (auto error = listaHoF_.Save(Pause())) {
-        fx_.ShowError(*error);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace Numerella

@@ -1,10 +1,12 @@
-// The rules of a game of Numerella: the state of a program run, of a game and of a
-// question, the choice of questions, the clock of time markers, answers, scoring and
-// the end of a game with its report, game log and hall-of-fame entry.
+// The rules of a game of Numerella: the state of a program run's report, of a game and of
+// a question, the choice of questions, the clock of time markers, answers, scoring and
+// the end of a game with its report and hall-of-fame entry.
 //
 // The main window owns one GameRules and forwards its events to the handlers below,
 // which carry the names of the window's handlers they stand for. The rules reach the
-// window only through GameEffects.
+// window only through GameEffects, and tell the program run what happened (an answer
+// judged, a game finished) through RunEffects: they never touch a file. The settings and
+// the player come in with each game.
 #pragma once
 
 #include <bitset>
@@ -18,7 +20,7 @@
 
 #include "game/GameEffects.h"
 #include "game/RulesShared.h"
-#include "store/HallOfFame.h"
+#include "game/RunEffects.h"
 #include "store/Settings.h"
 
 namespace Numerella {
@@ -41,25 +43,23 @@ std::int32_t Bonus2(std::int32_t tabellinaMax);
 // is judged wrong, and the report shows its last three digits like any long answer.
 std::int32_t ValoreDigitato(const std::string& digitato);
 
+// The arrow keys that confirm a typed answer; any other key confirms nothing.
+enum class Freccia { Nessuna, Sinistra, Su, Destra, Giu };
+
 class GameRules {
   public:
-    GameRules(GameEffects& effects, HallOfFame& listaHoF, GameEnvironment env);
+    GameRules(GameEffects& effects, RunEffects& run, GameEnvironment env);
 
-    // --- Settings (kept by the setup dialog and the settings file) ---------------------
-    const Settings& Impostazioni() const { return settings_; }
-    // Installs new settings: timing values that cannot work read as their defaults, and
-    // Intervallo is computed again.
-    void SetImpostazioni(const Settings& s);
-    void SetSuonaMusica(bool on) { settings_.SuonaMusica = on; }
+    // --- The game's settings and player --------------------------------------------------
+    // The settings of the game being played (or of the last one), the timing rule applied.
+    const Settings& Impostazioni() const { return gioco_; }
+    const std::string& NomeGiocatore() const { return nome_; }
 
     // --- Program run ---------------------------------------------------------------------
-    void SetNomeGiocatore(const std::string& name) { nome_ = name; }
-    const std::string& NomeGiocatore() const { return nome_; }
     const std::vector<std::string>& Report() const { return report_; }
     const std::vector<std::string>& Operazioni() const { return operazioni_; }
     double OraInizio() const { return oraInizio_; }
     std::int32_t Intervallo() const { return intervallo_; }
-    std::string GameLogPath() const;
 
     // --- Game and question ------------------------------------------------------------
     std::int32_t Punti() const { return punti_; }
@@ -78,30 +78,31 @@ class GameRules {
     const std::shared_ptr<Generator>& SharedGenerator() const { return env_.generator; }
 
     // --- Handlers -----------------------------------------------------------------------
-    void BtSIClick();
+    // A game with these settings (which must outlive it) for this player (Windows-1252).
+    // Timing values that cannot work read as their defaults.
+    void BtSIClick(const Settings& settings, const std::string& player);
     // Beyond the design: a "Su misura" game, its questions in the order planned (at most
     // ten are asked; past the plan's end they are drawn as usual). It is played, scored,
     // reported and logged like a game, its report begins with "Gioco su misura", its
     // answers are recorded as "su misura", and it never enters the hall of fame.
     // From the report screen, the report is hidden and the counters emptied first, as
     // "Giochi ancora" does.
-    void GiocaSuMisura(std::vector<std::pair<std::int32_t, std::int32_t>> piano);
+    void GiocaSuMisura(const Settings& settings, const std::string& player,
+                       std::vector<std::pair<std::int32_t, std::int32_t>> piano);
     bool SuMisura() const { return suMisura_; }
-    void BtAltraClick();
+    void BtAltraClick(const Settings& settings, const std::string& player);
     void CreaOperazione();
     void Timer1Timer();
     void BtStopClick() { interrotto_ = true; }
     void PnNumero0Click(std::int32_t tileValue);
     void FormKeyPress(char key);
-    void FormKeyDown(std::uint16_t key);
+    void FormKeyDown(Freccia key);
     void Risultato(std::int32_t answer);
     void DisplayFinale();
 
-    // Empties the hall of fame and saves it; false (after the error box) if saving failed.
-    bool SvuotaHallOfFame();
-
   private:
-    void BtSIClick(std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura);
+    void Gioca(const Settings& settings, const std::string& player,
+               std::deque<std::pair<std::int32_t, std::int32_t>> piano, bool suMisura);
     void PreparaAltra();   // "Giochi ancora" before the game starts
     bool finita_ = false;  // a game has ended and its report shows
     void Append(const std::string& line);
@@ -111,21 +112,21 @@ class GameRules {
     void DrawPair();
     void HandleTimeout();
     void HandleStop();
-    // How the rules wait for a file another copy is saving: the window stays painted.
-    std::function<void(std::int64_t)> Pause();
     std::int32_t PuntiDisponibiliEsteso() const;
 
     GameEffects& fx_;
-    HallOfFame& listaHoF_;
+    RunEffects& run_;
     GameEnvironment env_;
 
-    // Settings.
-    Settings settings_;
+    // Settings: a copy for the game being played; the soundtrack switch, which the child
+    // may flip during a game, is read live from the session's.
+    const Settings* live_ = nullptr;
+    Settings gioco_;
     std::int32_t intervallo_ = 0;
     std::bitset<16> cifre_;
 
     // Program run.
-    std::string nome_;
+    std::string nome_;  // the player of the game being played
     double oraInizio_ = 0;
     std::vector<std::string> operazioni_;
     std::unordered_set<std::string> chiesti_;  // the keys of operazioni_, for look-up

@@ -21,7 +21,7 @@ std::int32_t Generator::RandomRange(std::int64_t a, std::int64_t b) {
     return static_cast<std::int32_t>(dist(rng_));
 }
 
-GameEnvironment GameEnvironment::System(std::string logFolder) {
+GameEnvironment GameEnvironment::System() {
     GameEnvironment env;
     env.now = [] { return MyPro::Now(); };
     env.timeToStr = [](double d) { return MyPro::TimeToStr(d); };
@@ -29,7 +29,6 @@ GameEnvironment GameEnvironment::System(std::string logFolder) {
         return static_cast<std::uint64_t>(
             std::chrono::system_clock::now().time_since_epoch().count());
     };
-    env.logFolder = std::move(logFolder);
     env.generator = std::make_shared<Generator>();
     return env;
 }

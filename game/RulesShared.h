@@ -15,6 +15,9 @@
 
 namespace Numerella {
 
+// The questions of a game, and so the counters beside them.
+inline constexpr std::int32_t kDomandePerGioco = 10;
+
 // The program's pseudo-random generator, shared by the game and the training window.
 // Only the game seeds it (at every game start); training draws from it as it stands.
 class Generator {
@@ -35,24 +38,17 @@ class Generator {
 
 // What the rules take from the system, replaceable by tests.
 struct GameEnvironment {
-    std::function<double()> now;  // MyPro::Now
+    std::function<double()> now;  // the wall clock: MyPro::Now
     // The clock that measures how long an answer took (SteadyMillis): never the wall clock.
     std::function<std::int64_t()> steadyMs = SteadyMillis;
     std::function<std::string(double)> timeToStr;  // MyPro::TimeToStr
     std::function<std::uint64_t()> seed;           // from the clock at every game
     // When set, replaces the generator's draws (see Generator::draw).
     std::function<std::int32_t(std::int64_t lo, std::int64_t hi)> draw;
-    std::string logFolder;  // UTF-8, with its trailing separator; empty: the working folder
-    // The generator; made when missing. The program hands the game's to the training.
+    // The generator; made when missing. The session hands the game's to the training.
     std::shared_ptr<Generator> generator;
-    // Told of every judged question (the player's progress record); may be empty.
-    std::function<void(const Attempt&)> judged;
-    // Asked when the player may be told (after a game's report, at the training's
-    // closing): the error text of answers that could not be written since it was last
-    // asked, or nothing. May be empty.
-    std::function<std::optional<std::string>()> unwritten;
 
-    static GameEnvironment System(std::string logFolder);
+    static GameEnvironment System();
 };
 
 // Milliseconds from one reading of the steady clock to a later one; 0 if it is not later.

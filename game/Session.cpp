@@ -1,95 +1,249 @@
 #include "Session.h"
 
+#include <chrono>
+
+#include "store/FileStore.h"
+#include "store/ProgressExport.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
 
-Session::Session(ProgramFiles files, GameEnvironment gameEnv)
+Session::Session(ProgramFiles files, GameEnvironment env)
     : files_(std::move(files)),
-      env_(std::move(gameEnv)),
+      env_(std::move(env)),
       settingsFile_(files_),
       listaHoF_(files_.HallOfFamePath()),
-      record_(std::make_shared<ProgressRecord>(files_.GameLogFolder())) {
-    env_.logFolder = files_.GameLogFolder();
+      record_(files_.GameLogFolder()),
+      trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
-    // Every judged question, of games and of training, goes to the player's record. A
-    // line that cannot be written waits for the next answer; the player is told after the
-    // game's report or at the training's closing, never during a question.
-    std::shared_ptr<ProgressRecord> record = record_;
-    env_.judged = [record](const Attempt& attempt) { record->Append(attempt); };
-    env_.unwritten = [record] { return record->TakeTrouble(); };
+    if (env_.draw) {
+        env_.generator->draw = env_.draw;
+    }
+    const StartupSettings read = settingsFile_.Read();
+    settings_ = read.settings;
+    problemi_ = ProblemiDi(settings_);
+    KeepTimingUsable(settings_);
+    // A name never holds control characters, whatever a hand-edited file says.
+    ultimo_ = WithoutControls(read.lastPlayer);
+    typed_ = ultimo_;
+    listaHoF_.Load();
 }
 
+// A reading still under way on another thread is waited for: it holds a reference to
+// nothing of the session's, but its result is the session's to drop.
 Session::~Session() = default;
 
-std::string Session::Start(GameEffects& window) {
-    rules_ = std::make_unique<GameRules>(window, listaHoF_, env_);
-    const StartupSettings read = settingsFile_.Read();
-    rules_->SetImpostazioni(read.settings);
-    // A name never holds control characters, whatever a hand-edited file says.
-    typed_ = WithoutControls(read.lastPlayer);
-    return typed_;
+// --- Settings ---------------------------------------------------------------------------
+
+std::optional<std::string> Session::ApplySettings(const Settings& fromDialog) {
+    settings_ = fromDialog;
+    KeepTimingUsable(settings_);
+    return settingsFile_.WriteSettings(settings_);
+}
+
+bool Session::ToggleSoundtrack() {
+    settings_.SuonaMusica = !settings_.SuonaMusica;
+    return settings_.SuonaMusica;
+}
+
+// --- The child who is playing ---------------------------------------------------------------
+
+std::string Session::NomeOAnonimo(const std::string& name) {
+    return MyPro::Vuota(name) ? std::string(kAnonimo) : name;
 }
 
 Session::SignedIn Session::SignIn(const std::string& typed) {
-    SignedIn out{MyPro::Vuota(typed) ? std::string("Anonimo") : typed, std::nullopt};
+    SignedIn out{NomeOAnonimo(typed), std::nullopt};
     typed_ = out.name;
     out.error = settingsFile_.WriteLastPlayer(out.name);
     if (!out.error) {
-        rules_->SetNomeGiocatore(out.name);
+        giocatore_ = out.name;
     }
     return out;
 }
 
 std::string Session::Giocatore() const {
-    if (!rules_->NomeGiocatore().empty()) {
-        return rules_->NomeGiocatore();
+    if (!giocatore_.empty()) {
+        return giocatore_;
     }
     return MyPro::Vuota(typed_) ? std::string() : typed_;
 }
 
-std::optional<std::string> Session::ApplySettings(const Settings& fromDialog) {
-    rules_->SetImpostazioni(fromDialog);  // the timing rule and Intervallo too
-    return settingsFile_.WriteSettings(rules_->Impostazioni());
+// --- Files -----------------------------------------------------------------------------------
+
+std::optional<std::string> Session::SvuotaHallOfFame(
+    const std::function<void(std::int64_t)>& pause) {
+    listaHoF_.Clear();
+    return listaHoF_.Save(pause);
 }
 
-bool Session::ToggleSoundtrack() {
-    rules_->SetSuonaMusica(!rules_->Impostazioni().SuonaMusica);
-    return rules_->Impostazioni().SuonaMusica;
+std::optional<std::string> Session::Esporta(const std::string& path, const std::string& player) {
+    return SaveWholeFile(path, ProgressCsv(record_, player));
 }
 
-GameEnvironment Session::TrainingEnvironment() const {
-    GameEnvironment env = GameEnvironment::System(files_.TrainingLogFolder());
-    env.generator = env_.generator;  // the game's, never seeded by the training
-    env.judged = env_.judged;
-    env.unwritten = env_.unwritten;
-    return env;
+// --- Progress and "Su misura" ---------------------------------------------------------------
+
+bool Session::Intera(const Conoscenza& c, const std::string& path) {
+    const FileIdentity now = IdentityOf(path);
+    if (now.size < 0) {
+        return c.letti == 0;
+    }
+    return now.size == c.letti && (c.letti == 0 || now.SameFile(c.file));
 }
 
-ProgressSummary Session::Progress(const std::string& player) const {
-    return ProgressSummary::Of(*record_, player);
+Session::Conoscenza Session::Aggiorna(Conoscenza c, const std::string& path,
+                                      const std::string& player) {
+    const FileIdentity now = IdentityOf(path);
+    if (c.letti > 0 && (!now.SameFile(c.file) || now.size < c.letti)) {
+        c = Conoscenza{};  // not the file that was read: all of it again
+    }
+    long long end = c.letti;
+    FileIdentity read;
+    ProgressRecord::ForEachInFileFrom(
+        path, player, c.letti, [&c](const Attempt& t) { c.Add(t); }, end, read);
+    c.letti = end;
+    c.file = read;
+    return c;
 }
 
-Calendario Session::CalendarioDi(const std::string& player) const {
-    return Calendario::Of(*record_, player);
+Session::Conoscenza& Session::Conosci(const std::string& player) {
+    Voce& voce = conoscenze_[player];
+    if (voce.lettura.valid()) {
+        voce.pronta = voce.lettura.get();
+    }
+    const std::string path = record_.PathFor(player);
+    if (!voce.pronta) {
+        voce.pronta = Aggiorna(Conoscenza{}, path, player);
+    } else if (!Intera(*voce.pronta, path)) {
+        voce.pronta = Aggiorna(std::move(*voce.pronta), path, player);
+    }
+    return *voce.pronta;
+}
+
+Session::Conoscenza Session::ConTuttoIlRecord(const std::string& player) {
+    Conoscenza c = Conosci(player);
+    for (const Attempt& t : record_.Waiting(player)) {
+        c.Add(t);
+    }
+    return c;
+}
+
+ProgressSummary Session::Progress(const std::string& player) {
+    return ConTuttoIlRecord(player).sommario;
+}
+
+Calendario Session::CalendarioDi(const std::string& player) {
+    return ConTuttoIlRecord(player).calendario;
 }
 
 std::int32_t Session::Oggi() const {
     return GiornoDi(env_.now());
 }
 
-std::size_t Session::DaRipassareOggi(const std::string& player) const {
-    const Settings& s = rules_->Impostazioni();
-    return CalendarioDi(player).DaRipassare(s.TabellinaMin, s.TabellinaMax, Oggi());
+std::size_t Session::DaRipassareOggi(const std::string& player) {
+    return CalendarioDi(player).DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
 }
 
-void Session::GiocaSuMisura() {
-    const Settings& s = rules_->Impostazioni();
-    rules_->GiocaSuMisura(CalendarioDi(Cp1252ToUtf8(rules_->NomeGiocatore()))
-                              .Piano(s.TabellinaMin, s.TabellinaMax, Oggi()));
+// What the file holds beyond what is held is read on another thread, from where the last
+// reading ended; the lines still waiting to be written are taken here, as they stand.
+std::optional<std::size_t> Session::DaRipassareOggiSeNoto(const std::string& player) {
+    Voce& voce = conoscenze_[player];
+    if (voce.lettura.valid()) {
+        if (voce.lettura.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return std::nullopt;
+        }
+        voce.pronta = voce.lettura.get();
+    }
+    const std::string path = record_.PathFor(player);
+    if (!voce.pronta || !Intera(*voce.pronta, path)) {
+        voce.lettura =
+            std::async(std::launch::async, Aggiorna,
+                       voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, path, player);
+        voce.pronta.reset();
+        return std::nullopt;
+    }
+    Calendario calendario = voce.pronta->calendario;
+    for (const Attempt& t : record_.Waiting(player)) {
+        calendario.Add(t);
+    }
+    return calendario.DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+}
+
+std::vector<Fatto> Session::PianoSuMisura() {
+    return CalendarioDi(Cp1252ToUtf8(giocatore_))
+        .Piano(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+}
+
+// --- RunEffects ------------------------------------------------------------------------------
+
+// Every judged question, of games and of training, goes to the player's record. A line
+// that cannot be written waits for the next answer; the player is told after the game's
+// report or at the training's closing, never during a question. What the session holds of
+// the player follows.
+void Session::Judged(const Attempt& attempt) {
+    // A reading of this player's record still under way ends first, so that it cannot
+    // meet the line appended now as well.
+    const std::string path = record_.PathFor(attempt.player);
+    Voce* voce = nullptr;
+    if (const auto it = conoscenze_.find(attempt.player); it != conoscenze_.end()) {
+        voce = &it->second;
+        if (voce->lettura.valid()) {
+            voce->pronta = voce->lettura.get();
+        }
+    }
+    // When what is held covers the file and nothing waits, the line written now is taken
+    // as it is written, with no reading; otherwise the next look reads what it lacks.
+    const bool inPasso = voce && voce->pronta && Intera(*voce->pronta, path) &&
+                         record_.Waiting(attempt.player).empty();
+    record_.Append(attempt);
+    if (inPasso && record_.Waiting(attempt.player).empty()) {
+        voce->pronta->Add(attempt);
+        voce->pronta->file = IdentityOf(path);
+        voce->pronta->letti = voce->pronta->file.size;
+    }
+}
+
+// The game log is written again whole; when it cannot be, the game makes no entry and
+// the hall of fame is not saved.
+std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
+                                               const std::function<void(std::int64_t)>& pause) {
+    std::vector<std::string> errors;
+    gameLogPath_ =
+        ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio, game.ora);
+    if (auto logError = SaveWholeFile(gameLogPath_, JoinCrLf(game.report))) {
+        errors.push_back(*logError);
+    } else if (!game.suMisura) {
+        if (game.voceHoF) {
+            listaHoF_.Add(*game.voceHoF);
+        }
+        if (auto error = listaHoF_.Save(pause)) {
+            errors.push_back(*error);
+        }
+    }
+    if (auto error = record_.TakeTrouble()) {
+        errors.push_back(*error);
+    }
+    return errors;
+}
+
+std::optional<std::string> Session::TrainingOpened(const std::string& player) {
+    return trainingLog_.Open(player);
+}
+
+std::vector<std::string> Session::TrainingClosed(const std::string&,
+                                                 const std::vector<std::string>& lines) {
+    std::vector<std::string> errors;
+    trainingLog_.Add(lines);
+    if (auto error = trainingLog_.Close()) {
+        errors.push_back(*error);
+    }
+    if (auto error = record_.TakeTrouble()) {
+        errors.push_back(*error);
+    }
+    return errors;
 }
 
 }  // namespace Numerella

@@ -1,94 +1,161 @@
-// What a program run knows, apart from any window: the settings file and the settings,
-// the hall of fame, the progress record, the child who is playing and the game rules
-// (with the program's one generator). The program wiring builds one Session; the windows
-// show it and forward to it, and none of them reads or writes a file itself.
+// What a program run knows, apart from any window, and every file it keeps: the settings
+// file and the settings, the child who is playing, the hall of fame, the progress records,
+// the game log and the training logs, and the program's one random generator. The
+// program wiring builds one Session, complete once constructed; the windows show it and
+// forward to it, the rules tell it what happened (RunEffects), and nothing but the session
+// reads or writes a file.
+//
+// What the records say of a child (the progress summary and the "Su misura" schedule) is
+// read once per child and program run and kept up to date as the session itself appends
+// answers, so typing a name or opening a window does not read the record again. What
+// another copy of the program appends is seen too: a look at the file's size tells, and
+// only the lines added since are read.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "game/GameEffects.h"
-#include "game/GameRules.h"
 #include "game/ProgressSummary.h"
 #include "game/RulesShared.h"
+#include "game/RunEffects.h"
 #include "game/SuMisura.h"
 #include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
+#include "store/TrainingLog.h"
 
 namespace Numerella {
 
-class Session {
+// The name of a player who signs in without one.
+inline constexpr const char* kAnonimo = "Anonimo";
+
+class Session : public RunEffects {
   public:
-    // gameEnv: the clock, time text, seed and generator of the game (GameEnvironment::
-    // System for the program); its log folder, its record hooks are set here.
-    Session(ProgramFiles files, GameEnvironment gameEnv);
-    ~Session();
+    // Reads the settings file and the hall of fame. env: the clock, time text, seed and
+    // generator (GameEnvironment::System for the program).
+    Session(ProgramFiles files, GameEnvironment env);
+    ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Builds the rules on the window's effects, reads the settings file and hands the
-    // settings to the rules; returns the last player's name as it may be shown (without
-    // control characters). Once, as the main window is created.
-    std::string Start(GameEffects& window);
-    // Loads the hall of fame (the last step of the main window's creation).
-    void LoadHallOfFame() { listaHoF_.Load(); }
-
     const ProgramFiles& Files() const { return files_; }
-    GameRules& Rules() { return *rules_; }
-    const GameRules& Rules() const { return *rules_; }
-    HallOfFame& ListaHoF() { return listaHoF_; }
-    const ProgressRecord& Record() const { return *record_; }
-
-    // --- The child who is playing ----------------------------------------------------
-    struct SignedIn {
-        std::string name;                  // as signed in: a blank name becomes "Anonimo"
-        std::optional<std::string> error;  // the settings file could not take it
-    };
-    // Signs a player in: the name is stored as LastPlayer, then handed to the rules. When
-    // the file cannot be written, nobody is signed in and the error comes back.
-    SignedIn SignIn(const std::string& typed);
-    // The name in the name box, told as it changes: before anyone signs in, it is the
-    // child who trains.
-    void SetNomeDigitato(const std::string& typed) { typed_ = typed; }
-    // The child who is playing (Windows-1252): the one signed in, or else the name typed;
-    // empty when there is none.
-    std::string Giocatore() const;
+    // What the rules take: the clock, the time text, the seed and the program's one
+    // generator (shared by the game and the training, seeded by the game only).
+    const GameEnvironment& Environment() const { return env_; }
 
     // --- Settings ---------------------------------------------------------------------
+    const Settings& Impostazioni() const { return settings_; }
+    // What the settings file held that cannot be played, as read (each is played as its
+    // default); empty when all was well.
+    const std::vector<std::string>& ProblemiImpostazioni() const { return problemi_; }
     // Installs the setup dialog's settings (the timing rule applies) and writes them;
     // the error text when the file could not take them.
     std::optional<std::string> ApplySettings(const Settings& fromDialog);
     // The soundtrack switch of the loudspeakers: flips it and returns whether it plays.
     bool ToggleSoundtrack();
 
-    // --- Training and progress -------------------------------------------------------
-    // What the training rules take: the clock, the game's generator, the training log's
-    // folder and the progress record's hooks.
-    GameEnvironment TrainingEnvironment() const;
-    ProgressSummary Progress(const std::string& player) const;
+    // --- The child who is playing ----------------------------------------------------
+    // The last player's name from the settings file, as it may be shown (without control
+    // characters): the name box's first text.
+    const std::string& UltimoGiocatore() const { return ultimo_; }
+    struct SignedIn {
+        std::string name;                  // as signed in: a blank name becomes kAnonimo
+        std::optional<std::string> error;  // the settings file could not take it
+    };
+    // Signs a player in: the name is stored as LastPlayer. When the file cannot be
+    // written, nobody new is signed in and the error comes back.
+    SignedIn SignIn(const std::string& typed);
+    // The one signed in (Windows-1252), empty before anyone is.
+    const std::string& NomeGiocatore() const { return giocatore_; }
+    // The name in the name box, told as it changes: before anyone signs in, it is the
+    // child who trains.
+    void SetNomeDigitato(const std::string& typed) { typed_ = typed; }
+    // The child who is playing (Windows-1252): the one signed in, or else the name typed;
+    // empty when there is none.
+    std::string Giocatore() const;
+    // A name as the progress and "Su misura" take it: kAnonimo for a blank one.
+    static std::string NomeOAnonimo(const std::string& name);
 
-    // --- "Su misura" ------------------------------------------------------------------
-    // The schedule of a player's facts (player in UTF-8), replayed from the record.
-    Calendario CalendarioDi(const std::string& player) const;
+    // --- The files the windows show -----------------------------------------------------
+    const HallOfFame& ListaHoF() const { return listaHoF_; }
+    HallOfFame& ListaHoF() { return listaHoF_; }
+    // Empties the hall of fame and saves it; the error text when that failed.
+    std::optional<std::string> SvuotaHallOfFame(const std::function<void(std::int64_t)>& pause);
+    const ProgressRecord& Record() const { return record_; }
+    // The game log of this program run, once a game has ended (UTF-8 path).
+    const std::string& GameLogPath() const { return gameLogPath_; }
+    const TrainingLog& Training() const { return trainingLog_; }
+    // Writes a player's record as the teacher's CSV file; the error text, or nothing.
+    std::optional<std::string> Esporta(const std::string& path, const std::string& player);
+
+    // --- Progress and "Su misura" (players in UTF-8) ------------------------------------
+    // Read from the record the first time a player is asked for, then kept up to date.
+    ProgressSummary Progress(const std::string& player);
+    Calendario CalendarioDi(const std::string& player);
     // Today, as the schedule counts days.
     std::int32_t Oggi() const;
-    // How many facts of the range of tables the settings give are due today.
-    std::size_t DaRipassareOggi(const std::string& player) const;
-    // Starts a "Su misura" game for the player signed in: ten questions planned from the
-    // record over the range of tables the settings give.
-    void GiocaSuMisura();
+    // How many facts of the settings' range of tables are due today.
+    std::size_t DaRipassareOggi(const std::string& player);
+    // The same without waiting for the record: nothing while it is still being read (the
+    // first ask starts reading it on another thread; ask again later).
+    std::optional<std::size_t> DaRipassareOggiSeNoto(const std::string& player);
+    // The ten questions of a "Su misura" game for the player signed in.
+    std::vector<Fatto> PianoSuMisura();
+
+    // --- RunEffects -----------------------------------------------------------------------
+    void Judged(const Attempt& attempt) override;
+    std::vector<std::string> GameFinished(
+        const PartitaFinita& game, const std::function<void(std::int64_t ms)>& pause) override;
+    std::optional<std::string> TrainingOpened(const std::string& player) override;
+    std::vector<std::string> TrainingClosed(const std::string& player,
+                                            const std::vector<std::string>& lines) override;
 
   private:
+    // What the file of a player's record says, as far as it has been read.
+    struct Conoscenza {
+        ProgressSummary sommario;
+        Calendario calendario;
+        long long letti = 0;  // the bytes taken: the next reading starts here
+        FileIdentity file;    // the file they were taken from
+        void Add(const Attempt& t) {
+            sommario.Add(t);
+            calendario.Add(t);
+        }
+    };
+    struct Voce {
+        std::future<Conoscenza> lettura;  // valid while the record is read elsewhere
+        std::optional<Conoscenza> pronta;
+    };
+    // Whether what is held covers the whole file as it is now.
+    static bool Intera(const Conoscenza& c, const std::string& path);
+    // What is held, brought up to the file: the lines added since, or the whole file
+    // again when another file stands in its place or it was cut.
+    static Conoscenza Aggiorna(Conoscenza c, const std::string& path, const std::string& player);
+    // The player's entry, up to date with the file (a reading under way is waited for).
+    Conoscenza& Conosci(const std::string& player);
+    // The same with the lines still waiting to be written.
+    Conoscenza ConTuttoIlRecord(const std::string& player);
+
     ProgramFiles files_;
     GameEnvironment env_;
     SettingsFile settingsFile_;
-    HallOfFame listaHoF_;
-    std::shared_ptr<ProgressRecord> record_;
-    std::unique_ptr<GameRules> rules_;
+    Settings settings_;
+    std::vector<std::string> problemi_;
+    std::string ultimo_;
+    std::string giocatore_;
     std::string typed_;
+    HallOfFame listaHoF_;
+    ProgressRecord record_;
+    TrainingLog trainingLog_;
+    std::string gameLogPath_;
+    std::map<std::string, Voce> conoscenze_;
 };
 
 }  // namespace Numerella

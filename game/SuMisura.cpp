@@ -36,24 +36,19 @@ StatoFatto Calendario::Stato(std::int32_t a, std::int32_t b) const {
     return it == fatti_.end() ? StatoFatto{} : it->second;
 }
 
-namespace {
-
-// The game asks a table above 10 as 10 x n (and a hand-edited file may hold anything), so
-// the facts of a range of tables are those of the tables 0 to 10 within it.
-std::pair<std::int32_t, std::int32_t> TabelleChieste(std::int32_t from, std::int32_t to) {
-    return {std::clamp(from, 0, 10), std::clamp(to, 0, 10)};
+std::string TestoDaRipassare(std::size_t due) {
+    if (due == 0) {
+        return "Niente da ripassare oggi";
+    }
+    return due == 1 ? "1 fatto da ripassare oggi"
+                    : std::to_string(due) + " fatti da ripassare oggi";
 }
 
-}  // namespace
-
 std::size_t Calendario::DaRipassare(std::int32_t from, std::int32_t to, std::int32_t today) const {
-    std::tie(from, to) = TabelleChieste(from, to);
     std::size_t due = 0;
-    for (std::int32_t a = from; a <= to; ++a) {
-        for (std::int32_t b = 0; b <= 10; ++b) {
-            const StatoFatto s = Stato(a, b);
-            due += !s.nuovo && s.Scadenza() <= today ? 1 : 0;
-        }
+    for (const auto& [a, b] : FattiDi(from, to)) {
+        const StatoFatto s = Stato(a, b);
+        due += !s.nuovo && s.Scadenza() <= today ? 1 : 0;
     }
     return due;
 }
@@ -67,18 +62,15 @@ std::vector<std::pair<std::int32_t, std::int32_t>> Calendario::Piano(std::int32_
         std::int32_t chiave;  // due: days overdue, negated; not yet due: the due day
         std::int32_t scatola, a, b;
     };
-    std::tie(from, to) = TabelleChieste(from, to);
     std::vector<Candidato> tutti;
-    for (std::int32_t a = from; a <= to; ++a) {
-        for (std::int32_t b = 0; b <= 10; ++b) {
-            const StatoFatto s = Stato(a, b);
-            if (s.nuovo) {
-                tutti.push_back({1, 0, 1, a, b});
-            } else if (s.Scadenza() <= today) {
-                tutti.push_back({0, -(today - s.Scadenza()), s.scatola, a, b});
-            } else {
-                tutti.push_back({2, s.Scadenza(), s.scatola, a, b});
-            }
+    for (const auto& [a, b] : FattiDi(from, to)) {
+        const StatoFatto s = Stato(a, b);
+        if (s.nuovo) {
+            tutti.push_back({1, 0, 1, a, b});
+        } else if (s.Scadenza() <= today) {
+            tutti.push_back({0, -(today - s.Scadenza()), s.scatola, a, b});
+        } else {
+            tutti.push_back({2, s.Scadenza(), s.scatola, a, b});
         }
     }
     std::sort(tutti.begin(), tutti.end(), [](const Candidato& x, const Candidato& y) {

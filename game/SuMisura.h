@@ -19,13 +19,18 @@
 #include <vector>
 
 #include "game/ProgressSummary.h"
+#include "game/RulesShared.h"
+#include "store/Fatti.h"
 #include "store/ProgressRecord.h"
 
 namespace Numerella {
 
 inline constexpr std::int32_t kScatole = 5;
 inline constexpr std::array<std::int32_t, kScatole> kGiorniPerScatola = {0, 1, 3, 7, 21};
-inline constexpr std::size_t kDomandeSuMisura = 10;
+inline constexpr std::size_t kDomandeSuMisura = kDomandePerGioco;
+
+// "N fatti da ripassare oggi", "1 fatto da ripassare oggi" or "Niente da ripassare oggi".
+std::string TestoDaRipassare(std::size_t due);
 
 // Whole local days since 30 December 1899 of a date and time.
 std::int32_t GiornoDi(double when);

@@ -1,8 +1,6 @@
 #include "TrainingRules.h"
 
-#include "store/FileStore.h"
-#include "store/IniFile.h"
-#include "store/ProgramFiles.h"
+#include "store/Fatti.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -45,27 +43,26 @@ Rgb ColoreRiga(std::int32_t t, std::int32_t n) {
             Mod256(255 - 6 * static_cast<std::int64_t>(t))};
 }
 
-TrainingRules::TrainingRules(TrainingEffects& effects, GameEnvironment env, const std::string& name)
-    : fx_(effects), env_(std::move(env)) {
+TrainingRules::TrainingRules(TrainingEffects& effects, RunEffects& run, GameEnvironment env,
+                             const std::string& name)
+    : fx_(effects), run_(run), env_(std::move(env)) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
     captions_[0] = "  0";
-    for (std::int32_t n = 1; n <= 10; ++n) {
+    for (std::int32_t n = 1; n <= kFattoreMassimo; ++n) {
         captions_[n] = SpaziSinistra(n, 3);
     }
-    data_ = DataCompatta(env_.now());
     SetGiocatore(name);
 }
 
 void TrainingRules::SetGiocatore(const std::string& name) {
-    fileTraining_ = ProgramFiles::TrainingLogPath(env_.logFolder, name, data_);
     lbNome_ = "Ripasso di " + name;
-    nome_ = Cp1252ToUtf8(name);
+    nome_ = name;
 }
 
 const std::string& TrainingRules::TileCaption(std::int32_t tile) const {
-    return captions_[std::clamp(tile, 0, 10)];
+    return captions_[std::clamp(tile, kFattoreMinimo, kFattoreMassimo)];
 }
 
 void TrainingRules::SetTesto(const std::string& text) {
@@ -73,26 +70,13 @@ void TrainingRules::SetTesto(const std::string& text) {
     fx_.SetQuestionText(text);
 }
 
-// The day's log is loaded; lines of earlier openings that could not be written follow
-// it, so they reach the file at this opening's end.
+// The program run opens the day's log of the player; a log that cannot be read is told at
+// once.
 void TrainingRules::FormActivate() {
-    lista_.clear();
-    const FileBytes file = ReadWholeFile(fileTraining_);
-    logUnreadable_ = file.status == ReadStatus::Unreadable;
-    if (logUnreadable_) {
-        fx_.ShowError("Cannot read file " + Utf8ToCp1252(fileTraining_) +
-                      "\r\nThe training log is not written until it can be read, so that its "
-                      "lines are not lost.");
-    } else if (file.status == ReadStatus::Read) {
-        lista_ = SplitTextLines(file.bytes);
+    righe_.clear();
+    if (auto error = run_.TrainingOpened(nome_)) {
+        fx_.ShowError(*error);
     }
-    // The log ends at its first NUL, as it always has; what stood after it is kept in a
-    // copy beside the log before the log is written again.
-    backup_.Loaded(file.bytes, file.bytes.find('\0') != std::string::npos);
-    std::vector<std::string> waiting = std::move(unsaved_[fileTraining_]);
-    unsaved_.erase(fileTraining_);
-    lista_.insert(lista_.end(), waiting.begin(), waiting.end());
-    firstNew_ = lista_.size() - waiting.size();
 }
 
 void TrainingRules::ComboBox1Change(std::int32_t position) {
@@ -101,18 +85,18 @@ void TrainingRules::ComboBox1Change(std::int32_t position) {
         return;
     }
     ultimaScelta_ = position;
-    for (std::int32_t n = 0; n <= 10; ++n) {
+    for (std::int32_t n = kFattoreMinimo; n <= kFattoreMassimo; ++n) {
         fx_.SetRowVisible(n, false);
         fx_.Wait(kPassoSparizione);
         fx_.ProcessPendingEvents();
     }
     tabellina_ = position + 2;
-    for (std::int32_t n = 1; n <= 10; ++n) {
+    for (std::int32_t n = 1; n <= kFattoreMassimo; ++n) {
         captions_[n] =
             SpaziSinistra(static_cast<std::int32_t>(n * static_cast<std::int64_t>(tabellina_)), 3);
         fx_.SetTileCaption(n, captions_[n]);
     }
-    for (std::int32_t n = 0; n <= 10; ++n) {
+    for (std::int32_t n = kFattoreMinimo; n <= kFattoreMassimo; ++n) {
         fx_.SetRow(n, TestoRiga(tabellina_, n), ColoreRiga(tabellina_, n));
         fx_.SetRowVisible(n, true);
         fx_.Wait(kPassoComparsa);
@@ -127,15 +111,13 @@ void TrainingRules::ComboBox1Change(std::int32_t position) {
 // and since it starts with five zeros, 0 never comes among the first five of a run.
 void TrainingRules::CreaOperazione() {
     do {
-        fattore1_ = std::min(tabellina_, 10);
-        fattore2_ = env_.generator->RandomRange(0, 11);
+        fattore1_ = FattoreChiesto(tabellina_);
+        fattore2_ = env_.generator->RandomRange(kFattoreMinimo, kFattoreMassimo + 1);
     } while (recenti_.find(ZeriSinistra(fattore2_, 2)) != std::string::npos);
     recenti_ = Destra(recenti_, 12) + ZeriSinistra(fattore2_, 2) + "-";
     fx_.SetRowVisible(fattore2_, false);
     SetTesto(SpaziSinistra(esatti_ + errati_ + 1, 3) + ")  " + TestoDomanda(fattore1_, fattore2_));
-    if (env_.judged) {
-        aperta_ = env_.steadyMs();
-    }
+    aperta_ = env_.steadyMs();
     fx_.ProcessPendingEvents();
 }
 
@@ -150,12 +132,9 @@ void TrainingRules::PnNumero0Click(std::int32_t tile) {
     std::string text = testo_ + SpaziSinistra(answer, 3);
     const bool giusta =
         static_cast<std::int64_t>(answer) == static_cast<std::int64_t>(fattore1_) * fattore2_;
-    if (env_.judged) {
-        const double now = env_.now();
-        env_.judged(Attempt{nome_, now, true, fattore1_, fattore2_, answer,
-                            giusta ? Esito::Giusta : Esito::Sbagliata,
-                            MillisBetween(aperta_, env_.steadyMs())});
-    }
+    run_.Judged(Attempt{Cp1252ToUtf8(nome_), env_.now(), true, fattore1_, fattore2_, answer,
+                        giusta ? Esito::Giusta : Esito::Sbagliata,
+                        MillisBetween(aperta_, env_.steadyMs())});
     if (giusta) {
         text += "  - OK!";
         ++esatti_;
@@ -166,40 +145,20 @@ void TrainingRules::PnNumero0Click(std::int32_t tile) {
         fx_.SetErrati("(Risultati errati: " + N(errati_) + ")");
     }
     SetTesto(text);
-    lista_.push_back(text);
+    righe_.push_back(text);
     fx_.ProcessPendingEvents();
     fx_.Wait(1.0);
     inAttesa_ = true;
     CreaOperazione();
 }
 
-// Closing: a separator after an opening that leaves lines (never two in a row, none for
-// an empty log), then the whole day's log is written. A log that could not be read is
-// not overwritten, and lines that could not be written are kept for the next closing.
+// Closing: the opening's lines go to the day's log; what could not be written, and
+// answers the progress record could not take, are told now.
 void TrainingRules::FormDeactivate() {
-    if (!lista_.empty() && !(lista_.back().size() > 0 && lista_.back()[0] == '_')) {
-        lista_.push_back(Replica('_', 20));
+    for (const std::string& error : run_.TrainingClosed(nome_, righe_)) {
+        fx_.ShowError(error);
     }
-    std::optional<std::string> error;
-    if (!logUnreadable_) {
-        error = backup_.Write(ProgramFiles::BackupPath(fileTraining_));
-        if (!error) {
-            error = SaveWholeFile(fileTraining_, JoinCrLf(lista_));
-        }
-        if (error) {
-            fx_.ShowError(*error);
-        }
-    }
-    if (logUnreadable_ || error) {
-        unsaved_[fileTraining_].assign(lista_.begin() + static_cast<std::ptrdiff_t>(firstNew_),
-                                       lista_.end());
-    }
-    lista_.clear();
-    if (env_.unwritten) {
-        if (auto unwritten = env_.unwritten()) {
-            fx_.ShowError(*unwritten);
-        }
-    }
+    righe_.clear();
 }
 
 }  // namespace Numerella

@@ -1,12 +1,13 @@
 // The rules of the training window: one table at leisure, no clock and no points. The
 // player picks a table, sees it revealed row by row, and answers its products in random
-// order on eleven tiles; right and wrong answers are counted and written, with a
-// separator after each opening, to a log kept per player and day.
+// order on eleven tiles; right and wrong answers are counted, and each opening's lines
+// go to the program run when it closes (the session keeps them in a log per player and
+// day).
 //
 // The window owns one TrainingRules and forwards its events to the handlers below, which
 // carry the names of the window's handlers they stand for. The rules reach the window only
-// through TrainingEffects; the clock, the program's one generator (never seeded here) and
-// the log folder come in through GameEnvironment.
+// through TrainingEffects and the program run only through RunEffects; the clock and the
+// program's one generator (never seeded here) come in through GameEnvironment.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "game/RulesShared.h"
-#include "store/FileStore.h"
+#include "game/RunEffects.h"
 
 namespace Numerella {
 
@@ -58,17 +59,17 @@ Rgb ColoreRiga(std::int32_t t, std::int32_t n);
 
 class TrainingRules {
   public:
-    // name: the player's name (Windows-1252). The log file is named from it and from the
-    // date of this moment.
-    TrainingRules(TrainingEffects& effects, GameEnvironment env, const std::string& name);
+    // name: the player's name (Windows-1252).
+    TrainingRules(TrainingEffects& effects, RunEffects& run, GameEnvironment env,
+                  const std::string& name);
 
     // The player who trains from the next opening on: the caption, the day's log and the
-    // progress record follow the child who is playing. The log keeps the date of the
-    // program's start.
+    // progress record follow the child who is playing.
     void SetGiocatore(const std::string& name);
 
     const std::string& LbNomeCaption() const { return lbNome_; }
-    const std::string& FileTraining() const { return fileTraining_; }  // UTF-8 path
+    // The lines of the opening so far.
+    const std::vector<std::string>& Righe() const { return righe_; }
 
     // --- Handlers -----------------------------------------------------------------------
     void FormActivate();
@@ -86,7 +87,6 @@ class TrainingRules {
     std::int32_t Esatti() const { return esatti_; }
     std::int32_t Errati() const { return errati_; }
     const std::string& Recenti() const { return recenti_; }
-    const std::vector<std::string>& ListaTraining() const { return lista_; }
     const std::string& Testo() const { return testo_; }
     const std::string& TileCaption(std::int32_t tile) const;
 
@@ -94,11 +94,11 @@ class TrainingRules {
     void SetTesto(const std::string& text);
 
     TrainingEffects& fx_;
+    RunEffects& run_;
     GameEnvironment env_;
     std::string lbNome_;
-    std::string nome_;         // UTF-8, for the progress record
+    std::string nome_;         // Windows-1252
     std::int64_t aperta_ = 0;  // steady clock: when the open question was posed
-    std::string fileTraining_;
 
     // Program run.
     std::int32_t tabellina_ = 0;
@@ -114,14 +114,8 @@ class TrainingRules {
     bool inAttesa_ = false;
     std::string testo_;
 
-    // The log of this opening: the day's lines while the window is open.
-    std::vector<std::string> lista_;
-    std::size_t firstNew_ = 0;    // the first line this opening added
-    bool logUnreadable_ = false;  // the day's log exists but could not be read
-    // Lines of earlier openings not written yet, by the log they belong to.
-    std::map<std::string, std::vector<std::string>> unsaved_;
-    std::string data_;         // the date in the log's name, YYYYMMDD
-    BackupBeforeSave backup_;  // the day's log as read, when it held a NUL
+    // The lines of this opening, handed over when it closes.
+    std::vector<std::string> righe_;
 };
 
 }  // namespace Numerella

@@ -153,6 +153,54 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) {
     status_ =
         fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? ReadStatus::Read : ReadStatus::Unreadable;
     size_ = st.st_size;
+    identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<long long>(st.st_size)};
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<long long>(st.st_size)};
+}
+
+ReadStatus ForEachCompleteLine(const std::string& path, long long from,
+                               const std::function<void(std::string_view)>& take, long long& end,
+                               FileIdentity& identity) {
+    ReadOnlyFile file(path);
+    identity = file.Identity();
+    end = from;
+    if (file.Status() != ReadStatus::Read) {
+        return file.Status();
+    }
+    std::string carry;  // the start of a line that the last piece did not end
+    constexpr std::size_t kPiece = 1 << 18;
+    for (long long at = from; at < file.Size();) {
+        const std::string piece = file.ReadAt(at, kPiece);
+        if (piece.empty()) {
+            return ReadStatus::Unreadable;
+        }
+        std::string_view rest(piece);
+        for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
+            std::string_view line = rest.substr(0, lf);
+            if (!carry.empty()) {
+                carry.append(line);
+                line = carry;
+            }
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            take(line);
+            carry.clear();
+            rest.remove_prefix(lf + 1);
+        }
+        carry.append(rest);
+        at += static_cast<long long>(piece.size());
+        end = at - static_cast<long long>(carry.size());
+    }
+    return ReadStatus::Read;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {

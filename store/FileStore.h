@@ -1,6 +1,7 @@
 // Whole-file reads and atomic whole-file writes for the program's small text files.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -95,6 +96,15 @@ class BackupBeforeSave {
 
 enum class ReadStatus { Read, Missing, Unreadable };
 
+// Which file a path names and how long it is: another file put in its place, or a file
+// grown or cut, shows as a different identity. A missing file has size -1.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    long long size = -1;
+    bool SameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
+};
+FileIdentity IdentityOf(const std::string& path);
+
 struct FileBytes {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes;
@@ -118,6 +128,7 @@ class ReadOnlyFile {
 
     ReadStatus Status() const { return status_; }
     long long Size() const { return size_; }
+    const FileIdentity& Identity() const { return identity_; }
     // Up to n bytes from the offset; fewer at the end of the file or on an error.
     std::string ReadAt(long long offset, std::size_t n) const;
     // The next bytes in order, up to size, into the buffer: got is 0 at the end. False on
@@ -128,6 +139,7 @@ class ReadOnlyFile {
     int fd_ = -1;
     ReadStatus status_ = ReadStatus::Missing;
     long long size_ = 0;
+    FileIdentity identity_;
 };
 
 // Calls take(line) for every line of the file, read in pieces, so that a large file
@@ -135,6 +147,13 @@ class ReadOnlyFile {
 // ordinary bytes (nothing hides the lines after them), and a last line without an end
 // counts. Returns the status of the file as ReadWholeFile tells it.
 ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take);
+
+// The same from byte `from` on, for a file that grows: only lines that an LF ends are
+// taken (a last line being written counts once it is whole). end: the byte after the
+// last line taken, where the next reading starts; identity: the file that was read.
+ReadStatus ForEachCompleteLine(const std::string& path, long long from,
+                               const std::function<void(std::string_view)>& take, long long& end,
+                               FileIdentity& identity);
 
 // Splits the bytes of a text file into lines: CR LF, lone CR and lone LF end a line, the
 // first NUL ends the text, a last line without an end counts, and no empty line comes

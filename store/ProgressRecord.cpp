@@ -1,11 +1,13 @@
 #include "ProgressRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
 
+#include "store/Fatti.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
 #include "support/MyPro.h"
@@ -105,7 +107,7 @@ std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
     t.training = f[2] == "training";
     t.suMisura = f[2] == "su misura";
     const auto a = Number(f[3]), b = Number(f[4]), ms = Number(f[7]);
-    if (!a || !b || !ms || *a < 0 || *a > 1000 || *b < 0 || *b > 10 || *ms < 0) {
+    if (!a || !b || !ms || !NellaGriglia(*a, *b) || *ms < 0) {
         return std::nullopt;
     }
     t.a = static_cast<std::int32_t>(*a);
@@ -135,7 +137,7 @@ std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
 // Appended, not rewritten: every line reaches the disk as it is judged. A last line torn
 // by a crash or a failed write gets a line end first, so it stays a line of its own that
 // reading skips.
-bool ProgressRecord::Flush(std::vector<Waiting>::iterator it) {
+bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
     AppendFile file(it->path);
     if (!file.IsOpen()) {
         return false;
@@ -165,7 +167,7 @@ bool ProgressRecord::Flush(std::vector<Waiting>::iterator it) {
 std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
     auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                           [&path](const Waiting& w) { return w.path == path; });
+                           [&path](const Pending& w) { return w.path == path; });
     if (it == waiting_.end()) {
         it = waiting_.insert(it, {path, {}});
     }
@@ -184,25 +186,62 @@ std::optional<std::string> ProgressRecord::TakeTrouble() {
     return std::exchange(trouble_, std::nullopt);
 }
 
-void ProgressRecord::ForEach(const std::string& player,
-                             const std::function<void(const Attempt&)>& take) const {
+namespace {
+
+std::atomic<std::size_t> fileReads{0};
+
+// Calls take for a line of the player's, and for nothing else.
+void OfThePlayer(std::string_view line, const std::string& player,
+                 const std::function<void(const Attempt&)>& take) {
+    if (line.size() <= player.size() || line.substr(0, player.size()) != player ||
+        line[player.size()] != '\t') {
+        return;  // another player's line, the column names, or no line at all
+    }
+    if (auto t = ProgressRecord::Parse(line); t && t->player == player) {
+        take(*t);
+    }
+}
+
+}  // namespace
+
+std::size_t ProgressRecord::FileReads() {
+    return fileReads.load();
+}
+
+void ProgressRecord::ForEachInFile(const std::string& path, const std::string& player,
+                                   const std::function<void(const Attempt&)>& take) {
+    ++fileReads;
+    ForEachLine(path, [&](std::string_view line) { OfThePlayer(line, player, take); });
+}
+
+void ProgressRecord::ForEachInFileFrom(const std::string& path, const std::string& player,
+                                       long long from,
+                                       const std::function<void(const Attempt&)>& take,
+                                       long long& end, FileIdentity& identity) {
+    ++fileReads;
+    ForEachCompleteLine(
+        path, from, [&](std::string_view line) { OfThePlayer(line, player, take); }, end, identity);
+}
+
+std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
+    std::vector<Attempt> out;
     const std::string path = PathFor(player);
-    const std::string prefix = player + "\t";
-    auto one = [&](std::string_view line) {
-        if (line.substr(0, prefix.size()) != prefix) {
-            return;  // another player's line, the column names, or no line at all
-        }
-        if (auto t = Parse(line); t && t->player == player) {
-            take(*t);
-        }
-    };
-    ForEachLine(path, one);
-    for (const Waiting& w : waiting_) {
+    for (const auto& w : waiting_) {
         if (w.path == path) {
             for (const std::string& line : w.lines) {
-                one(std::string_view(line).substr(0, line.size() - 1));
+                OfThePlayer(std::string_view(line).substr(0, line.size() - 1), player,
+                            [&out](const Attempt& t) { out.push_back(t); });
             }
         }
+    }
+    return out;
+}
+
+void ProgressRecord::ForEach(const std::string& player,
+                             const std::function<void(const Attempt&)>& take) const {
+    ForEachInFile(PathFor(player), player, take);
+    for (const Attempt& t : Waiting(player)) {
+        take(t);
     }
 }
 

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/FileStore.h"
+
 namespace Numerella {
 
 enum class Esito { Giusta, Sbagliata, Scaduta };
@@ -58,6 +60,19 @@ class ProgressRecord {
     std::vector<Attempt> Read(const std::string& player) const;
     // The same, one at a time, without holding the record in memory.
     void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
+    // The two halves of it: the player's attempts in the file at a path, read line by
+    // line (it touches nothing of any ProgressRecord, so another thread may call it), and
+    // those still waiting to be written.
+    static void ForEachInFile(const std::string& path, const std::string& player,
+                              const std::function<void(const Attempt&)>& take);
+    // The same from byte `from` on, whole lines only (ForEachCompleteLine): for what has
+    // been added since a reading ended at `from`. end and identity as it tells them.
+    static void ForEachInFileFrom(const std::string& path, const std::string& player,
+                                  long long from, const std::function<void(const Attempt&)>& take,
+                                  long long& end, FileIdentity& identity);
+    std::vector<Attempt> Waiting(const std::string& player) const;
+    // How many times a record file has been read by this process.
+    static std::size_t FileReads();
 
     // The line of an attempt, and back; a line that is not one gives nothing.
     static std::string Line(const Attempt& attempt);
@@ -65,16 +80,16 @@ class ProgressRecord {
     static const char* Header();
 
   private:
-    struct Waiting {
+    struct Pending {
         std::string path;
         std::vector<std::string> lines;  // with their line ends
     };
     // Writes the waiting lines of one file, dropping the entry when all went; false when
     // any is still waiting.
-    bool Flush(std::vector<Waiting>::iterator file);
+    bool Flush(std::vector<Pending>::iterator file);
 
     std::string folder_;
-    std::vector<Waiting> waiting_;  // files with lines not yet written, few at most
+    std::vector<Pending> waiting_;  // files with lines not yet written, few at most
     std::optional<std::string> trouble_;
 };
 

@@ -5,12 +5,41 @@
 
 namespace Numerella {
 
-void KeepTimingUsable(Settings& s) {
-    if (s.SecondiMax <= 0) {
-        s.SecondiMax = Settings::kDefaultSecondiMax;
+namespace {
+
+// The timing values a question needs above zero, and what they read as otherwise.
+struct RegolaTempo {
+    const char* key;
+    std::int32_t Settings::*value;
+    std::int32_t fallback;
+};
+constexpr RegolaTempo kRegoleTempo[] = {
+    {"SecondiMax", &Settings::SecondiMax, Settings::kDefaultSecondiMax},
+    {"LineeSecondi", &Settings::LineeSecondi, Settings::kDefaultLineeSecondi},
+};
+
+}  // namespace
+
+std::vector<std::string> ProblemiDi(const Settings& s) {
+    std::vector<std::string> out;
+    for (const RegolaTempo& r : kRegoleTempo) {
+        if (s.*r.value <= 0) {
+            out.push_back(std::string(r.key) + "=" + std::to_string(s.*r.value) +
+                          " non si pu\xF2 giocare: vale " + std::to_string(r.fallback));
+        }
     }
-    if (s.LineeSecondi <= 0) {
-        s.LineeSecondi = Settings::kDefaultLineeSecondi;
+    if (s.TabellinaMin > s.TabellinaMax) {
+        out.push_back("TabellinaMin=" + std::to_string(s.TabellinaMin) + " supera TabellinaMax=" +
+                      std::to_string(s.TabellinaMax) + ": le tabelline sono lette in ordine");
+    }
+    return out;
+}
+
+void KeepTimingUsable(Settings& s) {
+    for (const RegolaTempo& r : kRegoleTempo) {
+        if (s.*r.value <= 0) {
+            s.*r.value = r.fallback;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Numerella {
 
@@ -51,11 +52,16 @@ struct NumeriDigitati {
 };
 Settings ImpostazioniDaDialogo(Settings base, const NumeriDigitati& typed);
 
-// A question needs at least one second and one marker step. Zero or negative values
-// (only a hand-edited settings file or a number typed into the setup dialog gives them)
-// would leave the timer period without a value, so they read as the key's default.
-// Every place where a setting enters the program (the settings file, the setup dialog,
-// the rules) passes it through here.
+// The one judgement of settings: what in them cannot be played as it stands, one text per
+// fault, none when all is well. A question needs at least one second and one marker step
+// (zero or negative values, which only a hand-edited settings file gives, would leave the
+// timer period without a value); a range of tables with its ends reversed is read in
+// order.
+std::vector<std::string> ProblemiDi(const Settings& s);
+
+// The timing faults above mended: each such value reads as its key's default. Every
+// place where a setting enters the program (the settings file, the setup dialog, the
+// rules) passes it through here.
 void KeepTimingUsable(Settings& s);
 
 // The longest timer period: one minute a marker. The setup dialog gives at most 3333 ms

@@ -17,9 +17,8 @@
 #include <map>
 
 #include "game/ProgressSummary.h"
-#include "store/FileStore.h"
+#include "store/Fatti.h"
 #include "store/ProgramFiles.h"
-#include "store/ProgressExport.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -29,8 +28,8 @@ using namespace Ui;
 
 namespace {
 
-constexpr int kPrimaTabellina = 2;
-constexpr int kUltimaTabellina = 10;
+constexpr int kPrimaTabellina = kPrimaTabellinaGriglia;
+constexpr int kUltimaTabellina = kFattoreMassimo;
 
 QString Secondi(std::int64_t ms) {
     return QString::number(ms / 1000.0, 'f', 1).replace('.', ',') + " s";
@@ -159,9 +158,8 @@ QString TFrmProgressi::Nome(Padronanza p) {
     return QStringLiteral("mai chiesta");
 }
 
-TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
-                             std::function<double()> now, Scaler s)
-    : QDialog(mainWindow), session_(session), now_(std::move(now)) {
+TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
+    : QDialog(mainWindow), session_(session) {
     setObjectName("FrmProgressi");
     setModal(true);
     resize(s(760), s(560));
@@ -177,7 +175,7 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
     LbRipasso->setTextFormat(Qt::PlainText);
     layout->addWidget(LbRipasso);
 
-    Griglia = new QTableWidget(kUltimaTabellina - kPrimaTabellina + 1, 11, this);
+    Griglia = new QTableWidget(kUltimaTabellina - kPrimaTabellina + 1, kLatoGriglia, this);
     Griglia->setObjectName("Griglia");
     Griglia->setAccessibleName(QStringLiteral("Le tabelline, fatto per fatto"));
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -191,7 +189,7 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
     for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
         rows << QString("%1 x").arg(t);
     }
-    for (int f = 0; f <= 10; ++f) {
+    for (int f = kFattoreMinimo; f <= kFattoreMassimo; ++f) {
         columns << QString::number(f);
     }
     Griglia->setVerticalHeaderLabels(rows);
@@ -234,8 +232,8 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
     auto* buttons = new QHBoxLayout;
     BtEsporta = DesignButton(this, "BtEsporta", QStringLiteral("Esporta per l'insegnante..."),
                              {0, 0, 260, 33}, s);
-    BtSuMisura = DesignButton(this, "BtSuMisura", QStringLiteral("Gioca su misura"),
-                              {0, 0, 180, 33}, s);
+    BtSuMisura =
+        DesignButton(this, "BtSuMisura", QStringLiteral("Gioca su misura"), {0, 0, 180, 33}, s);
     BtChiudi = DesignButton(this, "BtChiudi", QStringLiteral("Chiudi"), {0, 0, 100, 33}, s);
     buttons->addWidget(BtEsporta);
     buttons->addWidget(BtSuMisura);
@@ -261,20 +259,18 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, const Session& session,
 
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
-    const ProgressSummary summary = session_.Progress(player);
-    const Calendario calendario = session_.CalendarioDi(player);
+    // What the session holds of the player: read once per program run, then kept.
+    const ProgressSummary& summary = session_.Progress(player);
+    const Calendario& calendario = session_.CalendarioDi(player);
     const std::int32_t oggi = session_.Oggi();
-    const std::size_t due = session_.DaRipassareOggi(player);
-    LbRipasso->setText(due == 0   ? QStringLiteral("Niente da ripassare oggi")
-                       : due == 1 ? QStringLiteral("1 fatto da ripassare oggi")
-                                  : QString("%1 fatti da ripassare oggi").arg(due));
+    LbRipasso->setText(QString::fromStdString(TestoDaRipassare(session_.DaRipassareOggi(player))));
     BtSuMisura->setToolTip(LbRipasso->text());
     BtSuMisura->setAccessibleDescription(LbRipasso->text());
     setWindowTitle("Progressi di " + QString::fromStdString(player));
     LbTitolo->SetFullText(windowTitle());
 
     for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
-        for (int f = 0; f <= 10; ++f) {
+        for (int f = kFattoreMinimo; f <= kFattoreMassimo; ++f) {
             const FactProgress fact = summary.Fact(t, f);
             auto* item = new QTableWidgetItem(QString("%1 %2").arg(t * f).arg(Simbolo(fact.level)));
             item->setTextAlignment(Qt::AlignCenter);
@@ -321,8 +317,7 @@ void TFrmProgressi::Carica(const std::string& player) {
         Sbagliate->addItem(QStringLiteral("Nessun errore finora!"));
     }
 
-    const int today = static_cast<int>(std::floor(now_()));
-    Andamento->SetDays(summary.DailyShares(today, TDailyChart::kDays), today);
+    Andamento->SetDays(summary.DailyShares(oggi, TDailyChart::kDays), oggi);
 }
 
 void TFrmProgressi::Mostra(const std::string& player) {
@@ -342,7 +337,7 @@ void TFrmProgressi::Esporta() {
     if (!path) {
         return;
     }
-    if (auto error = SaveWholeFile(path->toStdString(), ProgressCsv(session_.Record(), player_))) {
+    if (auto error = session_.Esporta(path->toStdString(), player_)) {
         QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
     }
 }

@@ -42,10 +42,9 @@ class TDailyChart : public QWidget {
 class TFrmProgressi : public QDialog {
     Q_OBJECT
   public:
-    TFrmProgressi(QWidget* mainWindow, const Session& session, std::function<double()> now,
-                  Ui::Scaler scale = Ui::Scaler(1.0));
+    TFrmProgressi(QWidget* mainWindow, Session& session, Ui::Scaler scale = Ui::Scaler(1.0));
 
-    // Reads the player's record, fills the window and shows it modally.
+    // Fills the window with what the session knows of the player and shows it modally.
     void Mostra(const std::string& player);
     // Fills the window without showing it (Mostra's first half).
     void Carica(const std::string& player);
@@ -74,8 +73,7 @@ class TFrmProgressi : public QDialog {
   private:
     void Esporta();
 
-    const Session& session_;
-    std::function<double()> now_;
+    Session& session_;
     std::string player_;
 };
 

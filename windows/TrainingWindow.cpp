@@ -147,8 +147,8 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
     anchors_.emplace_back(BtOK, QPoint(s(kClientWidth) - BtOK->geometry().right() - 1,
                                        s(kClientHeight) - BtOK->geometry().bottom() - 1));
 
-    // FormCreate: the log takes today's date; the player is asked at every opening.
-    rules_ = std::make_unique<TrainingRules>(*this, options_.env, Player());
+    // FormCreate: the player is asked at every opening.
+    rules_ = std::make_unique<TrainingRules>(*this, *options_.run, options_.env, Player());
     ShowPlayer();
 }
 

@@ -26,7 +26,8 @@ class TFrmTraining : public Ui::TiledDialog, public TrainingEffects {
         // in, or before anyone signs in the name in the name box.
         std::function<std::string()> player;
         std::function<std::int32_t()> tabellinaMax;  // read at every opening
-        GameEnvironment env;                         // clock, generator, log folder
+        RunEffects* run = nullptr;                   // the session: the log and the record
+        GameEnvironment env;                         // clock and generator
         std::function<void(double)> wait;            // empty: MyPro::AttendiSec
         Ui::Scaler scale = Ui::Scaler(1.0);
     };

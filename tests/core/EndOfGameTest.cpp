@@ -58,13 +58,13 @@ std::string Entry(const std::string& key, const std::string& name, const std::st
 
 TEST(WholeGame, TenRightAnswersByteForByte) {
     ProgramRun run({}, "Anna", kTenPairs);
-    run.rules->BtSIClick();
+    run.Play();
     run.AnswerRight({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
 
     const auto expected = Join(kHeader, kTenRightLines);
     EXPECT_EQ(run.rules->Report(), expected);
     EXPECT_EQ(run.window.Only("line:"), expected);  // the memo shows the same lines
-    EXPECT_EQ(run.rules->GameLogPath(), run.Folder() + "Numerella-Anna-20040301-19_05_07.log");
+    EXPECT_EQ(run.session->GameLogPath(), run.Folder() + "Numerella-Anna-20040301-19_05_07.log");
     EXPECT_EQ(run.LogBytes(), Crlf(expected));
     EXPECT_EQ(run.HallOfFameBytes(), Entry("124", "Anna", "  56") + "\r\n");
     for (int t = 1; t <= 10; ++t) {
@@ -84,7 +84,7 @@ TEST(WholeGame, WrongAnswersAndTimeoutsMixed) {
     ProgramRun run(
         {}, "Anna",
         {{2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 3}, {3, 4}, {3, 5}, {4, 4}, {4, 5}, {5, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.ClickAfter(0, 4);
     run.ClickAfter(1, 7);  // wrong
     run.Tick(10);          // timeout
@@ -109,7 +109,7 @@ TEST(WholeGame, WrongAnswersAndTimeoutsMixed) {
 
 TEST(WholeGame, StopInTheTenthQuestionAnsweredBeforeTheTickCountsAsStopped) {
     ProgramRun run({}, "Anna", kTenPairs);
-    run.rules->BtSIClick();
+    run.Play();
     run.AnswerRight({0, 1, 2, 3, 4, 5, 6, 7, 8});
     run.Tick(9);
     run.rules->BtStopClick();
@@ -122,7 +122,7 @@ TEST(WholeGame, StopInTheTenthQuestionAnsweredBeforeTheTickCountsAsStopped) {
 
 TEST(WholeGame, StopInTheTenthQuestionWithFewPointsAddsNoEntry) {
     ProgramRun run({}, "Anna", kTenPairs);
-    run.rules->BtSIClick();
+    run.Play();
     run.AnswerRight({9, 9, 9, 9, 9, 9, 9, 9, 9});
     run.Tick(9);
     run.rules->BtStopClick();
@@ -144,7 +144,7 @@ class StoppedGames : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StoppedGames, EnterTheHallOfFameOnlyAbove40Points) {
     const auto& c = GetParam();
     ProgramRun run({}, "Anna", c.pairs);
-    run.rules->BtSIClick();
+    run.Play();
     run.AnswerRight(c.ticks);
     run.rules->BtStopClick();
     run.Tick(1);
@@ -169,10 +169,10 @@ TEST(WholeGame, TwoGamesRewriteTheSameLog) {
     std::vector<std::pair<int, int>> pairs = kTenPairs;
     pairs.push_back({5, 5});
     ProgramRun run({}, "Anna", pairs);
-    run.rules->BtSIClick();
+    run.Play();
     run.AnswerRight({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     const std::string first = run.LogBytes();
-    run.rules->BtAltraClick();
+    run.PlayAgain();
     run.rules->BtStopClick();
     run.Tick(1);
     const std::string second = run.LogBytes();
@@ -190,24 +190,26 @@ TEST(WholeGame, TwoGamesRewriteTheSameLog) {
 
 TEST(WholeGame, TheLogNameCannotLeaveItsFolder) {
     ProgramRun run({}, "../x:y", {{2, 3}});
-    EXPECT_EQ(run.rules->GameLogPath(), run.Folder() + "Numerella-.._x_y-18991230-00_00_00.log");
+    run.Play();
+    run.rules->BtStopClick();
+    run.rules->Timer1Timer();
+    EXPECT_EQ(run.session->GameLogPath(), run.Folder() + "Numerella-.._x_y-20040301-19_05_07.log");
 }
 
 TEST(Failures, ALogThatCannotBeWrittenStopsTheEndOfGame) {
     ProgramRun run({}, "Anna", kTenPairs);
-    run.hof->Add(Entry("100", "Bruno", "  80"));
-    ASSERT_FALSE(run.hof->Save());
+    run.Hof().Add(Entry("100", "Bruno", "  80"));
+    ASSERT_FALSE(run.Hof().Save());
     const std::string before = run.HallOfFameBytes();
-    // The log's folder is gone: the log cannot be created.
-    const std::string logPath = run.rules->GameLogPath();
-    ASSERT_TRUE(QDir().rename(run.dir.path(), run.dir.path() + "-moved"));
-    run.rules->BtSIClick();
+    // A folder stands where the log goes: the log cannot be created.
+    ASSERT_TRUE(QDir().mkdir(
+        QString::fromStdString(run.Folder() + "Numerella-Anna-20040301-19_05_07.log")));
+    run.Play();
     run.AnswerRight({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    ASSERT_TRUE(QDir().rename(run.dir.path() + "-moved", run.dir.path()));
     ASSERT_EQ(run.window.errors.size(), 1u);
-    EXPECT_EQ(run.window.errors[0], "Cannot create file " + run.rules->GameLogPath());
+    EXPECT_EQ(run.window.errors[0], "Cannot create file " + run.session->GameLogPath());
     EXPECT_EQ(run.window.log.back(), "error:" + run.window.errors[0]);
-    EXPECT_EQ(run.hof->Count(), 1u);           // no entry added
+    EXPECT_EQ(run.Hof().Count(), 1u);          // no entry added
     EXPECT_EQ(run.HallOfFameBytes(), before);  // and nothing saved
 }
 
@@ -215,19 +217,20 @@ TEST(Failures, AHallOfFameThatCannotBeSavedKeepsTheEntryForTheNextSave) {
     std::vector<std::pair<int, int>> pairs = kTenPairs;
     pairs.push_back({5, 5});
     ProgramRun run({}, "Anna", pairs);
-    const std::string hofPath = run.Folder() + "later/Numerella.HoF";
-    run.UseHallOfFameAt(hofPath);  // a folder that is not there yet
-    run.rules->BtSIClick();
+    const std::string hofPath = run.Folder() + "Numerella.HoF";
+    // Something in the lock's place that is not a lock: the hall of fame cannot be saved.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(hofPath + ".lock")));
+    run.Play();
     run.AnswerRight({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     ASSERT_EQ(run.window.errors.size(), 1u);
     EXPECT_EQ(run.window.errors[0], "Cannot create file " + hofPath);
-    EXPECT_EQ(run.hof->Count(), 1u);
+    EXPECT_EQ(run.Hof().Count(), 1u);
     EXPECT_EQ(ReadBytes(hofPath), "<missing>");
 
-    // The folder appears; the next game (stopped at once, no entry of its own) saves
-    // the entry kept from the first.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(run.Folder() + "later")));
-    run.rules->BtAltraClick();
+    // The obstacle goes; the next game (stopped at once, no entry of its own) saves the
+    // entry kept from the first.
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(hofPath + ".lock")));
+    run.PlayAgain();
     run.rules->BtStopClick();
     run.Tick(1);
     EXPECT_EQ(run.window.errors.size(), 1u);

@@ -319,17 +319,17 @@ TEST(LockHeldByAnotherCopy, ALockTakenOverMeanwhileIsNotRemovedByTheFirstHolder)
 
 TEST(LockHeldByAnotherCopy, TheGameWaitsWithTheWindowPaintedAndSaves) {
     NumerellaTest::ProgramRun run;
-    WriteBytes(run.hof->LockPath(), LockOf(getppid(), ThisHost()));
+    WriteBytes(run.Hof().LockPath(), LockOf(getppid(), ThisHost()));
     run.window.duringPause = [&] {
         if (run.window.pauses == 2) {
-            unlink(run.hof->LockPath().c_str());
+            unlink(run.Hof().LockPath().c_str());
         }
     };
-    run.rules->BtSIClick();
+    run.Play();
     run.AnswerRight({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     EXPECT_GE(run.window.pauses, 2);
     EXPECT_TRUE(run.window.errors.empty());
-    EXPECT_EQ(run.hof->Count(), 1u);
+    EXPECT_EQ(run.Hof().Count(), 1u);
     EXPECT_NE(run.HallOfFameBytes().find("Anna"), std::string::npos);
 }
 
@@ -448,29 +448,22 @@ TEST_P(DaylightSaving, AnAnswerTakesTheTimeItTook) {
     const double before = RomeAt(unix);
     ASSERT_NEAR(std::abs(RomeAt(unix + 7) - before) * 24.0, 1.0, 0.01) << "no step in Rome here";
 
-    std::vector<Attempt> told;
-    Folder f;
+    NumerellaTest::ProgramRun run;
+    run.env_.now = [&] { return RomeAt(unix); };
+    run.env_.steadyMs = [&] { return steady; };
+    run.Restart();
+    const std::vector<Attempt>& told = run.run.judged;
+
     NumerellaTest::SilentTraining window;
-    GameEnvironment env;
-    env.now = [&] { return RomeAt(unix); };
-    env.steadyMs = [&] { return steady; };
-    env.logFolder = f.path;
-    env.generator = std::make_shared<Generator>();
-    env.judged = [&](const Attempt& a) { told.push_back(a); };
-    TrainingRules training(window, env, "Anna");
+    TrainingRules training(window, run.run, run.session->Environment(), "Anna");
     training.FormActivate();
     training.ComboBox1Change(5);
     unix += 7;
     steady += 7000;
     training.PnNumero0Click(training.Fattore2());
 
-    NumerellaTest::ProgramRun run;
-    run.env_.now = [&] { return RomeAt(unix); };
-    run.env_.steadyMs = [&] { return steady; };
-    run.env_.judged = [&](const Attempt& a) { told.push_back(a); };
-    run.UseHallOfFameAt(run.Folder() + "Numerella.HoF");
     unix -= 7;
-    run.rules->BtSIClick();
+    run.Play();
     unix += 7;
     steady += 7000;
     run.rules->PnNumero0Click(run.rules->Fattore1() * run.rules->Fattore2());
@@ -509,14 +502,13 @@ TEST(NoHome, NothingIsWrittenWhateverTheWorkingFolderHolds) {
         NumerellaTest::RecordingWindow window;
         Session session(
             ProgramFiles::Installed("/usr/bin/Numerella", data, "/usr/share/numerella/"), env);
-        session.Start(window);
         EXPECT_TRUE(session.SignIn("Anna").error);
         EXPECT_TRUE(session.ApplySettings(Settings{}));
-        session.Rules().SetNomeGiocatore("Anna");
-        session.Rules().BtSIClick();
+        GameRules rules(window, session, session.Environment());
+        rules.BtSIClick(session.Impostazioni(), "Anna");
         for (int i = 0; i < 10; ++i) {
-            session.Rules().Timer1Timer();
-            session.Rules().PnNumero0Click(session.Rules().Fattore1() * session.Rules().Fattore2());
+            rules.Timer1Timer();
+            rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
         }
         EXPECT_FALSE(window.errors.empty());  // the game log could not be written: the box
         EXPECT_TRUE(FileLock(data + "Numerella.HoF.lock").Take(0, {}) ==

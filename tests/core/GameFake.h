@@ -14,6 +14,7 @@
 
 #include "game/GameEffects.h"
 #include "game/GameRules.h"
+#include "game/Session.h"
 #include "store/HallOfFame.h"
 #include "support/MyPro.h"
 
@@ -136,36 +137,76 @@ inline double FixedStart() {
     return MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0});
 }
 
-// A program run: a recording window, a hall of fame and game log in a temporary folder,
-// a fixed clock and a fixed seed.
+// Records what the rules tell the program run, in order, and passes it on to a session
+// when it has one (which then writes the files as the program does).
+class RunFake : public Numerella::RunEffects {
+  public:
+    Numerella::Session* session = nullptr;
+    std::vector<std::string> log;  // "judged", "finished", "opened:<name>", "closed:<n>"
+    std::vector<Numerella::Attempt> judged;
+    std::vector<Numerella::PartitaFinita> finished;
+    std::vector<std::vector<std::string>> closedLines;
+
+    void Judged(const Numerella::Attempt& attempt) override {
+        log.push_back("judged");
+        judged.push_back(attempt);
+        if (session) {
+            session->Judged(attempt);
+        }
+    }
+    std::vector<std::string> GameFinished(const Numerella::PartitaFinita& game,
+                                          const std::function<void(std::int64_t)>& pause) override {
+        log.push_back("finished");
+        finished.push_back(game);
+        return session ? session->GameFinished(game, pause) : std::vector<std::string>{};
+    }
+    std::optional<std::string> TrainingOpened(const std::string& player) override {
+        log.push_back("opened:" + player);
+        return session ? session->TrainingOpened(player) : std::nullopt;
+    }
+    std::vector<std::string> TrainingClosed(const std::string& player,
+                                            const std::vector<std::string>& lines) override {
+        log.push_back("closed:" + std::to_string(lines.size()));
+        closedLines.push_back(lines);
+        return session ? session->TrainingClosed(player, lines) : std::vector<std::string>{};
+    }
+};
+
+// The files of a program run kept in one folder: settings, hall of fame, game logs,
+// records and training logs.
+inline Numerella::ProgramFiles FilesIn(const std::string& folder) {
+    return Numerella::ProgramFiles::Installed(folder + "Numerella", folder, folder);
+}
+
+// A program run: a recording window, a session keeping its files in a temporary folder,
+// a fixed clock and a fixed seed, and the rules between them.
 struct ProgramRun {
     QTemporaryDir dir;
     RecordingWindow window;
-    std::unique_ptr<Numerella::HallOfFame> hof;
+    RunFake run;
+    std::unique_ptr<Numerella::Session> session;
     std::unique_ptr<Numerella::GameRules> rules;
+    Numerella::Settings settings;
+    std::string name;
     std::uint64_t seed = 42;
 
     // The questions to pose, in order (the draws then follow this script).
     std::deque<std::pair<int, int>> pairs;
     bool secondOfPair = false;
 
-    explicit ProgramRun(Numerella::Settings settings = {}, const std::string& name = "Anna",
+    explicit ProgramRun(Numerella::Settings s = {}, const std::string& player = "Anna",
                         std::vector<std::pair<int, int>> script = {})
-        : pairs(script.begin(), script.end()) {
-        hof = std::make_unique<Numerella::HallOfFame>(Folder() + "Numerella.HoF");
-        hof->Load();
-        Numerella::GameEnvironment env;
-        env.now = [] { return FixedStart(); };
-        env.timeToStr = [](double d) {
+        : settings(std::move(s)), name(player), pairs(script.begin(), script.end()) {
+        env_.now = [] { return FixedStart(); };
+        env_.timeToStr = [](double d) {
             const auto p = MyPro::DecodeDateTime(d);
             return MyPro::ZeriSinistra(static_cast<std::int32_t>(p.hour), 2) + ":" +
                    MyPro::ZeriSinistra(static_cast<std::int32_t>(p.minute), 2) + ":" +
                    MyPro::ZeriSinistra(static_cast<std::int32_t>(p.second), 2);
         };
-        env.seed = [this] { return seed; };
-        env.logFolder = Folder();
+        env_.seed = [this] { return seed; };
         if (!pairs.empty()) {
-            env.draw = [this](std::int64_t lo, std::int64_t) {
+            env_.draw = [this](std::int64_t lo, std::int64_t) {
                 if (pairs.empty()) {
                     return static_cast<std::int32_t>(lo);
                 }
@@ -177,24 +218,23 @@ struct ProgramRun {
                 return value;
             };
         }
-        rules = std::make_unique<Numerella::GameRules>(window, *hof, env);
-        rules->SetImpostazioni(settings);
-        rules->SetNomeGiocatore(name);
-        env_ = env;
+        Restart();
     }
 
-    // Starts the run again with its hall of fame at another path (same script and clock).
-    void UseHallOfFameAt(const std::string& path) {
-        const Numerella::Settings settings = rules->Impostazioni();
-        const std::string name = rules->NomeGiocatore();
-        hof = std::make_unique<Numerella::HallOfFame>(path);
-        hof->Load();
-        rules = std::make_unique<Numerella::GameRules>(window, *hof, env_);
-        rules->SetImpostazioni(settings);
-        rules->SetNomeGiocatore(name);
+    // A new program run in the same folder, with env_ as it stands now.
+    void Restart() {
+        rules.reset();
+        session = std::make_unique<Numerella::Session>(FilesIn(Folder()), env_);
+        run.session = session.get();
+        rules = std::make_unique<Numerella::GameRules>(window, run, session->Environment());
     }
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
+    Numerella::HallOfFame& Hof() { return session->ListaHoF(); }
+
+    // "Gioca" and "Giochi ancora" with this run's settings and player.
+    void Play() { rules->BtSIClick(settings, name); }
+    void PlayAgain() { rules->BtAltraClick(settings, name); }
 
     // Lets the clock tick n times; each tick needs the timer to be on.
     void Tick(int n) {
@@ -238,10 +278,10 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 inline std::string ProgramRun::LogBytes() const {
-    return ReadBytes(rules->GameLogPath());
+    return ReadBytes(session->GameLogPath());
 }
 inline std::string ProgramRun::HallOfFameBytes() const {
-    return ReadBytes(hof->FilePath());
+    return ReadBytes(session->ListaHoF().FilePath());
 }
 
 // Report lines joined with CR LF after each, as the game log holds them.

@@ -140,11 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --- What the rules tell it ----------------------------------------------------------------
 
 TEST(ProgressHooks, TheGameTellsEveryJudgedQuestion) {
-    std::vector<Attempt> told;
     NumerellaTest::ProgramRun run({}, "Zo\xEB", {{3, 4}, {2, 5}, {4, 6}});
-    run.env_.judged = [&](const Attempt& a) { told.push_back(a); };
-    run.UseHallOfFameAt(run.Folder() + "Numerella.HoF");
-    run.rules->BtSIClick();
+    const std::vector<Attempt>& told = run.run.judged;
+    run.Play();
     run.ClickAfter(2, 12);  // right
     run.ClickAfter(0, 11);  // wrong
     run.Tick(10);           // out of time
@@ -165,20 +163,18 @@ TEST(ProgressHooks, TheGameTellsEveryJudgedQuestion) {
 namespace {
 
 TEST(ProgressHooks, TrainingTellsItsAnswersToo) {
-    QTemporaryDir dir;
     NumerellaTest::SilentTraining window;
-    std::vector<Attempt> told;
+    NumerellaTest::RunFake run;
+    const std::vector<Attempt>& told = run.judged;
     GameEnvironment env;
     double clock = NumerellaTest::FixedStart();
     env.now = [&] { return clock; };
     std::int64_t steady = 0;
     env.steadyMs = [&] { return steady; };
-    env.logFolder = dir.path().toStdString() + "/";
     env.generator = std::make_shared<Generator>();
     int next = 3;  // 3 first, then 4, 5, ... so no factor repeats
     env.generator->draw = [&](std::int64_t, std::int64_t) { return next++ % 11; };
-    env.judged = [&](const Attempt& a) { told.push_back(a); };
-    TrainingRules rules(window, env, "Anna");
+    TrainingRules rules(window, run, env, "Anna");
     rules.FormActivate();
     rules.ComboBox1Change(5);  // 7 x 3 posed now
     clock += 2.5 / 86400.0;    // answered two and a half seconds later

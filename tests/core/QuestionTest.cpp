@@ -34,6 +34,7 @@ class Period : public ::testing::TestWithParam<PeriodCase> {};
 TEST_P(Period, IsTruncatedNotRounded) {
     const auto& c = GetParam();
     ProgramRun run(With(2, 4, c.secondi, c.linee));
+    run.Play();  // the settings come with the game
     EXPECT_EQ(run.rules->Intervallo(), c.intervallo);
 }
 
@@ -124,7 +125,11 @@ TEST(Questions, AskedPairsAreNotAskedAgainInEitherOrder) {
     ProgramRun run(With(3, 3));
     std::set<int> seconds;
     for (int i = 0; i < 11; ++i) {
-        run.rules->CreaOperazione();
+        if (i == 0) {
+            run.Play();  // the game poses the first
+        } else {
+            run.rules->CreaOperazione();
+        }
         EXPECT_EQ(run.rules->Fattore1(), 3);
         EXPECT_TRUE(seconds.insert(run.rules->Fattore2()).second);
     }
@@ -134,13 +139,18 @@ TEST(Questions, PosingSetsWeightTextMarkersThenOpensAfterPendingEvents) {
     NumerellaTest::ProgramRun run(With(2, 4, 8, 6));
     bool openDuringEvents = true;
     run.window.queued.push_back({[&] { openDuringEvents = run.rules->InAttesa(); }});
-    run.rules->CreaOperazione();
+    run.Play();  // the settings come with the game, which poses its first question
     EXPECT_FALSE(openDuringEvents);
     EXPECT_TRUE(run.rules->InAttesa());
     const int a = run.rules->Fattore1();
     const int b = run.rules->Fattore2();
     EXPECT_EQ(run.rules->Peso(), PesoDi(a, b));
-    EXPECT_EQ(run.window.log,
+    // What the posing did, from its question text to its pending events.
+    const auto from =
+        std::find(run.window.log.begin(), run.window.log.end(), "text:" + TestoDomanda(a, b));
+    const auto to = std::find(from, run.window.log.end(), "events");
+    ASSERT_NE(to, run.window.log.end());
+    EXPECT_EQ(std::vector<std::string>(from, to + 1),
               (std::vector<std::string>{"text:" + TestoDomanda(a, b), "marker:1:off",
                                         "marker:2:off", "marker:3:off", "marker:4:off",
                                         "marker:5:off", "marker:6:off", "marker:0:on", "events"}));
@@ -148,6 +158,8 @@ TEST(Questions, PosingSetsWeightTextMarkersThenOpensAfterPendingEvents) {
 
 TEST(Questions, MarkerHidingStopsAtTheLastMarkerThatExists) {
     ProgramRun run(With(2, 4, 8, 2000000000));
+    run.Play();  // the settings come with the game
+    run.window.log.clear();
     run.rules->CreaOperazione();
     EXPECT_EQ(run.window.Only("marker:").size(), 15u);  // 1..14 hidden, 0 shown
 }
@@ -167,7 +179,7 @@ TEST_P(Ranges, FirstFactorComesFromTheRangeCappedAtTen) {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         ProgramRun run(With(c.min, c.max));
         run.seed = seed;
-        run.rules->BtSIClick();
+        run.Play();
         for (int i = 0; i < 10; ++i) {
             got.insert(run.rules->Fattore1());
             run.rules->CreaOperazione();
@@ -187,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameStart, EffectsComeInOrderWithTheHeaderAtTheFirstGame) {
     ProgramRun run;
-    run.rules->BtSIClick();
+    run.Play();
     const auto& log = run.window.log;
     const std::vector<std::string> head(log.begin(), log.begin() + 11);
     EXPECT_EQ(head, (std::vector<std::string>{
@@ -213,15 +225,15 @@ TEST(GameStart, EffectsComeInOrderWithTheHeaderAtTheFirstGame) {
 
 TEST(GameStart, ALaterGameWritesOnlyAnEmptyLine) {
     ProgramRun run;
-    run.rules->BtSIClick();
+    run.Play();
     // Let the game end by Stop, then change the settings and play again.
     run.rules->BtStopClick();
     run.rules->Timer1Timer();
     Settings other = With(5, 9, 12, 10);
-    run.rules->SetImpostazioni(other);
+    run.settings = other;
     const std::size_t before = run.rules->Report().size();
     run.window.log.clear();
-    run.rules->BtAltraClick();
+    run.PlayAgain();
     const auto& report = run.rules->Report();
     ASSERT_GT(report.size(), before);
     EXPECT_EQ(report[before], "");
@@ -233,11 +245,11 @@ TEST(GameStart, ALaterGameWritesOnlyAnEmptyLine) {
 
 TEST(GameStart, AnotherGameAfterStopClearsTheStopAndTheCounters) {
     ProgramRun run;
-    run.rules->BtSIClick();
+    run.Play();
     run.rules->BtStopClick();
     run.rules->Timer1Timer();
     ASSERT_TRUE(run.rules->Interrotto());
-    run.rules->BtAltraClick();
+    run.PlayAgain();
     EXPECT_FALSE(run.rules->Interrotto());
     for (int t = 1; t <= 10; ++t) {
         EXPECT_EQ(run.window.counters[t], TileColour::BtnFace) << "counter " << t;

@@ -186,11 +186,10 @@ TEST_F(Folder, ANameTooLongForAFileNameKeepsItsAnswersAndSaysSo) {
 // The child is told once per game, after the report, never during a question.
 TEST(RecordTrouble, TheGameTellsItOnceAfterTheReport) {
     NumerellaTest::ProgramRun run({}, "Anna");
-    ProgressRecord record(run.Folder() + "missing/");
-    run.env_.judged = [&](const Attempt& a) { record.Append(a); };
-    run.env_.unwritten = [&] { return record.TakeTrouble(); };
-    run.UseHallOfFameAt(run.Folder() + "Numerella.HoF");
-    run.rules->BtSIClick();
+    const ProgressRecord& record = run.session->Record();
+    // A folder in the record's place: no answer can be written.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(record.PathFor("Anna"))));
+    run.Play();
     run.AnswerRight({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     const std::string error = CannotCreate(record.PathFor("Anna"));
     EXPECT_EQ(run.window.errors, std::vector<std::string>{error});
@@ -199,13 +198,12 @@ TEST(RecordTrouble, TheGameTellsItOnceAfterTheReport) {
     const auto told = std::find(log.begin(), log.end(), "error:" + error);
     EXPECT_LT(report, told);
     EXPECT_EQ(record.Read("Anna").size(), 10u);  // nothing lost: all ten wait
-    // The folder comes back: the next answer writes all eleven in order.
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(run.Folder() + "missing")));
-    run.rules->BtAltraClick();
-    run.rules->BtSIClick();
+    // The folder goes: the next answer writes all eleven in order.
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(record.PathFor("Anna"))));
+    run.PlayAgain();
     run.ClickAfter(0, run.rules->Fattore1() * run.rules->Fattore2());
-    EXPECT_EQ(record.TakeTrouble(), std::nullopt);
-    ProgressRecord reread(run.Folder() + "missing/");
+    EXPECT_TRUE(record.Waiting("Anna").empty());
+    ProgressRecord reread(run.Folder());
     EXPECT_EQ(reread.Read("Anna").size(), 11u);
 }
 
@@ -269,18 +267,18 @@ struct TrainingRun {
     QTemporaryDir dir;
     std::string folder = dir.path().toStdString() + "/";
     NumerellaTest::SilentTraining window;
-    ProgressRecord record{folder};
+    std::unique_ptr<Session> session;
     std::unique_ptr<TrainingRules> rules;
     TrainingRun() {
         GameEnvironment env;
         env.now = [] { return NumerellaTest::FixedStart(); };
-        env.logFolder = folder;
         env.generator = std::make_shared<Generator>();
         env.generator->Randomize(3);
-        env.judged = [this](const Attempt& a) { record.Append(a); };
-        env.unwritten = [this] { return record.TakeTrouble(); };
-        rules = std::make_unique<TrainingRules>(window, env, "Anna");
+        session = std::make_unique<Session>(NumerellaTest::FilesIn(folder), env);
+        rules = std::make_unique<TrainingRules>(window, *session, session->Environment(), "Anna");
     }
+    std::string LogPath() const { return session->Training().PathFor("Anna"); }
+    const ProgressRecord& record() const { return session->Record(); }
     void OneRightAnswer() {
         rules->FormActivate();
         rules->ComboBox1Change(1);  // table 3
@@ -293,10 +291,10 @@ TEST(TrainingLog, ANulCostsNoLineItIsKeptBeside) {
     TrainingRun t;
     const std::string damaged = std::string("  1)   3 x  2 =   6  - OK!\r\n\0", 29) +
                                 "  2)   3 x  4 =  12  - OK!\r\n" + std::string(20, '_') + "\r\n";
-    WriteBytes(t.rules->FileTraining(), damaged);
+    WriteBytes(t.LogPath(), damaged);
     t.OneRightAnswer();
-    EXPECT_EQ(ReadBytes(t.rules->FileTraining() + ".bak"), damaged);
-    const std::string log = ReadBytes(t.rules->FileTraining());
+    EXPECT_EQ(ReadBytes(t.LogPath() + ".bak"), damaged);
+    const std::string log = ReadBytes(t.LogPath());
     EXPECT_EQ(log.rfind("  1)   3 x  2 =   6  - OK!\r\n", 0), 0u);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);  // the old line, the new, the rule
     EXPECT_TRUE(t.window.errors.empty());
@@ -306,26 +304,26 @@ TEST(TrainingLog, ALinkInTheLogsPlaceIsNeitherFollowedNorReplaced) {
     TrainingRun t;
     const std::string target = t.folder + "altro.txt";
     WriteBytes(target, "mine\n");
-    ASSERT_EQ(symlink(target.c_str(), t.rules->FileTraining().c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), t.LogPath().c_str()), 0);
     t.OneRightAnswer();
     EXPECT_EQ(ReadBytes(target), "mine\n");
-    EXPECT_TRUE(IsLinkTo(t.rules->FileTraining(), target));
+    EXPECT_TRUE(IsLinkTo(t.LogPath(), target));
     // A link is a log that cannot be read: told at the opening, and never written over.
     ASSERT_FALSE(t.window.errors.empty());
-    EXPECT_EQ(t.window.errors[0].rfind("Cannot read file " + t.rules->FileTraining(), 0), 0u)
+    EXPECT_EQ(t.window.errors[0].rfind("Cannot read file " + t.LogPath(), 0), 0u)
         << t.window.errors[0];
 }
 
 TEST(TrainingLog, AnswersTheRecordCouldNotTakeAreToldAtClosing) {
     TrainingRun t;
-    ASSERT_EQ(mkfifo(t.record.PathFor("Anna").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(t.record().PathFor("Anna").c_str(), 0600), 0);
     t.rules->FormActivate();
     t.rules->ComboBox1Change(1);
     t.rules->PnNumero0Click(t.rules->Fattore2());
     t.rules->PnNumero0Click(t.rules->Fattore2());
     EXPECT_TRUE(t.window.errors.empty());  // never during a question
     t.rules->FormDeactivate();
-    EXPECT_EQ(t.window.errors, std::vector<std::string>{CannotCreate(t.record.PathFor("Anna"))});
+    EXPECT_EQ(t.window.errors, std::vector<std::string>{CannotCreate(t.record().PathFor("Anna"))});
 }
 
 TEST(TrainingLog, TheListOfTablesStopsAtNinetyNine) {

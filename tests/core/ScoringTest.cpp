@@ -30,7 +30,7 @@ class RightAnswers : public ::testing::TestWithParam<RightCase> {};
 TEST_P(RightAnswers, ScoreBySpeedAndWeight) {
     const auto& c = GetParam();
     ProgramRun run(Timing(c.secondi, c.linee), "Anna", {{c.a, c.b}, {2, 3}});
-    run.rules->BtSIClick();
+    run.Play();
     run.ClickAfter(c.ticks, c.a * c.b);
     EXPECT_EQ(run.rules->Report().at(7), c.line);
     EXPECT_EQ(run.rules->Punti(), c.punti);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WrongAnswer, ShowsTheProductInAParagraphOfItsOwn) {
     ProgramRun run({}, "Anna", {{7, 8}, {2, 3}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(2);
     run.window.log.clear();
     run.rules->PnNumero0Click(55);
@@ -96,7 +96,7 @@ TEST(WrongAnswer, ShowsTheProductInAParagraphOfItsOwn) {
 
 TEST(Timeout, GongFirstThenWarningPauseNextQuestionAndSoundtrack) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(9);
     run.window.log.clear();
     run.Tick(1);
@@ -117,7 +117,7 @@ TEST(Timeout, WithTheSoundtrackOffOnlyTheGong) {
     Settings s;
     s.SuonaMusica = false;
     ProgramRun run(s, "Anna", {{3, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(10);
     EXPECT_EQ(run.window.Only("gong").size(), 1u);
     EXPECT_EQ(run.window.Only("soundtrack").size(), 0u);
@@ -126,14 +126,14 @@ TEST(Timeout, WithTheSoundtrackOffOnlyTheGong) {
 TEST(Timeout, KeepsSecondsPerMarkerExtendedForThePointsAvailable) {
     // 700 ms and weight 0.5: 4 points available here, 3 when answered.
     ProgramRun run(Timing(7, 10), "Anna", {{0, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(10);
     EXPECT_EQ(run.rules->PuntiMax(), 4);
 }
 
 TEST(Timeout, FourteenMarkersTimeOutAtTheFourteenth) {
     ProgramRun run(Timing(8, 14), "Anna", {{3, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(13);
     EXPECT_EQ(run.rules->Conta(), 0);
     EXPECT_TRUE(run.window.markers[13]);
@@ -144,7 +144,7 @@ TEST(Timeout, FourteenMarkersTimeOutAtTheFourteenth) {
 
 TEST(Stop, TakesEffectAtTheNextTickWithoutColouringTheCounter) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(2);
     run.rules->BtStopClick();
     EXPECT_TRUE(run.rules->InAttesa());  // still open until the tick
@@ -166,7 +166,7 @@ TEST(Stop, TakesEffectAtTheNextTickWithoutColouringTheCounter) {
 
 TEST(Stop, AnAnswerBeforeTheTickIsJudgedAndTheNextQuestionEndsTheGame) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.rules->BtStopClick();
     run.rules->PnNumero0Click(12);
     EXPECT_EQ(run.rules->Punti(), 8);
@@ -178,42 +178,40 @@ TEST(Stop, AnAnswerBeforeTheTickIsJudgedAndTheNextQuestionEndsTheGame) {
 
 TEST(TypedAnswers, DigitsThenAnArrowKeyAnswerEnterDoesNot) {
     ProgramRun run({}, "Anna", {{7, 8}, {2, 3}});
-    run.rules->BtSIClick();
+    run.Play();
     for (char c : std::string("5a6 -")) {
         run.rules->FormKeyPress(c);
     }
     EXPECT_EQ(run.rules->Digitato(), "56");
-    run.rules->FormKeyDown(13);  // Enter
-    run.rules->FormKeyDown(41);
-    run.rules->FormKeyDown(36);
+    run.rules->FormKeyDown(Freccia::Nessuna);  // Enter, or any key but an arrow
     EXPECT_EQ(run.rules->Conta(), 0);
-    run.rules->FormKeyDown(39);  // right arrow
+    run.rules->FormKeyDown(Freccia::Destra);
     EXPECT_EQ(run.rules->Conta(), 1);
     EXPECT_EQ(run.rules->Punti(), 12);
     EXPECT_EQ(run.rules->Digitato(), "");
 }
 
 TEST(TypedAnswers, EveryArrowConfirms) {
-    for (std::uint16_t key : {37, 38, 39, 40}) {
+    for (Freccia key : {Freccia::Sinistra, Freccia::Su, Freccia::Destra, Freccia::Giu}) {
         ProgramRun run({}, "Anna", {{2, 3}, {2, 5}});
-        run.rules->BtSIClick();
+        run.Play();
         run.rules->FormKeyPress('6');
         run.rules->FormKeyDown(key);
-        EXPECT_EQ(run.rules->Conta(), 1) << "key " << key;
+        EXPECT_EQ(run.rules->Conta(), 1) << "key " << static_cast<int>(key);
     }
 }
 
 TEST(TypedAnswers, AnArrowWithNothingTypedDoesNothing) {
     ProgramRun run({}, "Anna", {{2, 3}, {2, 5}});
-    run.rules->BtSIClick();
-    run.rules->FormKeyDown(37);
+    run.Play();
+    run.rules->FormKeyDown(Freccia::Sinistra);
     EXPECT_EQ(run.rules->Conta(), 0);
     EXPECT_TRUE(run.rules->InAttesa());
 }
 
 TEST(TypedAnswers, DigitsTypedInThePauseAreDiscarded) {
     ProgramRun run({}, "Anna", {{2, 3}, {2, 5}, {3, 4}});
-    run.rules->BtSIClick();
+    run.Play();
     // During the pause (the pending events of the next question) the player types 9.
     run.window.queued.push_back({});
     run.window.queued.push_back({[&] { run.rules->FormKeyPress('9'); }});
@@ -243,11 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Digits, TypedValues,
 
 TEST(TypedAnswers, AnAnswerTooLongForAnIntegerIsJudgedWrong) {
     ProgramRun run({}, "Anna", {{2, 3}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     for (char c : std::string("99999999999")) {
         run.rules->FormKeyPress(c);
     }
-    run.rules->FormKeyDown(40);
+    run.rules->FormKeyDown(Freccia::Giu);
     EXPECT_EQ(run.rules->Report().at(7), " 2 x  3 = 999 * Errata *");
     EXPECT_EQ(run.window.counters[1], TileColour::Red);
 }
@@ -256,12 +254,12 @@ TEST(TypedAnswers, AnAnswerTooLongForAnIntegerIsJudgedWrong) {
 
 TEST(Reentrancy, AClickQueuedAtTheTimeoutIsIgnored) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.Tick(9);
     run.window.queued.push_back({[&] { run.rules->PnNumero0Click(12); },
                                  [&] {
                                      run.rules->FormKeyPress('1');
-                                     run.rules->FormKeyDown(37);
+                                     run.rules->FormKeyDown(Freccia::Sinistra);
                                  }});
     run.Tick(1);
     EXPECT_EQ(run.rules->Conta(), 1);
@@ -271,7 +269,7 @@ TEST(Reentrancy, AClickQueuedAtTheTimeoutIsIgnored) {
 
 TEST(Reentrancy, ClicksDuringTheWarningAndThePauseAreIgnored) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}, {3, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.window.onWarning = [&] { run.rules->PnNumero0Click(12); };
     run.window.queued.push_back({[&] { run.rules->PnNumero0Click(12); }});  // DisplayFinale
     run.window.queued.push_back({[&] { run.rules->PnNumero0Click(10); }});  // next question
@@ -284,7 +282,7 @@ TEST(Reentrancy, ClicksDuringTheWarningAndThePauseAreIgnored) {
 
 TEST(Reentrancy, AStopInThePauseTakesEffectAtTheFirstTickOfTheNextQuestion) {
     ProgramRun run({}, "Anna", {{3, 4}, {2, 5}, {3, 5}});
-    run.rules->BtSIClick();
+    run.Play();
     run.window.queued.push_back({});
     run.window.queued.push_back({[&] { run.rules->BtStopClick(); }});
     run.rules->PnNumero0Click(12);

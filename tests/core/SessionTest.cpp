@@ -31,7 +31,7 @@ struct SessionRun {
         env.seed = [] { return 42u; };
         session =
             std::make_unique<Session>(ProgramFiles::BesideExecutable(folder + "Numerella"), env);
-        lastPlayer = session->Start(window);
+        lastPlayer = session->UltimoGiocatore();
     }
 };
 
@@ -40,9 +40,9 @@ TEST(Session, StartsFromTheSettingsFile) {
         "[GIOCATORI]\r\nLastPlayer=Ann\x01"
         "a\r\n[PARAMETRI]\r\nTabellinaMax=7\r\nSecondiMax=0\r\n");
     EXPECT_EQ(r.lastPlayer, "Anna");  // without its control character
-    EXPECT_EQ(r.session->Rules().Impostazioni().TabellinaMax, 7);
-    EXPECT_EQ(r.session->Rules().Impostazioni().SecondiMax, 8);  // the timing rule
-    EXPECT_EQ(r.session->Giocatore(), "Anna");  // before anyone signs in: the name shown
+    EXPECT_EQ(r.session->Impostazioni().TabellinaMax, 7);
+    EXPECT_EQ(r.session->Impostazioni().SecondiMax, 8);  // the timing rule
+    EXPECT_EQ(r.session->Giocatore(), "Anna");           // before anyone signs in: the name shown
 }
 
 struct SignInCase {
@@ -57,7 +57,7 @@ TEST_P(SigningIn, StoresTheNameAndHandsItToTheRules) {
     const Session::SignedIn s = r.session->SignIn(GetParam().typed);
     EXPECT_EQ(s.name, GetParam().signedIn);
     EXPECT_FALSE(s.error);
-    EXPECT_EQ(r.session->Rules().NomeGiocatore(), GetParam().signedIn);
+    EXPECT_EQ(r.session->NomeGiocatore(), GetParam().signedIn);
     EXPECT_EQ(r.session->Giocatore(), GetParam().signedIn);
     EXPECT_NE(ReadBytes(r.folder + "Numerella.Ini").find("LastPlayer=" + GetParam().signedIn),
               std::string::npos);
@@ -76,7 +76,7 @@ TEST(Session, ASettingsFileThatCannotBeWrittenSignsNobodyIn) {
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(r.folder + "Numerella.Ini")));
     const Session::SignedIn s = r.session->SignIn("Bea");
     EXPECT_EQ(s.error, "Unable to write to " + r.folder + "Numerella.Ini");
-    EXPECT_EQ(r.session->Rules().NomeGiocatore(), "");
+    EXPECT_EQ(r.session->NomeGiocatore(), "");
     EXPECT_EQ(r.session->Giocatore(), "Bea");  // still the name typed
 }
 
@@ -98,31 +98,34 @@ TEST(Session, SettingsFromTheDialogAreCheckedInstalledAndWritten) {
     s.SecondiMax = 12;
     s.LineeSecondi = 6;
     EXPECT_FALSE(r.session->ApplySettings(s));
-    EXPECT_EQ(r.session->Rules().Intervallo(), 2000);
+    GameRules rules(r.window, *r.session, r.session->Environment());
+    rules.BtSIClick(r.session->Impostazioni(), "Anna");
+    EXPECT_EQ(rules.Intervallo(), 2000);
     const std::string ini = ReadBytes(r.folder + "Numerella.Ini");
     EXPECT_NE(ini.find("TabellinaMax=6"), std::string::npos);
     EXPECT_NE(ini.find("SecondiMax=12"), std::string::npos);
     s.LineeSecondi = 0;  // only a hand-made value gives it: the timing rule holds
     EXPECT_FALSE(r.session->ApplySettings(s));
-    EXPECT_EQ(r.session->Rules().Impostazioni().LineeSecondi, 10);
+    EXPECT_EQ(r.session->Impostazioni().LineeSecondi, 10);
 }
 
 TEST(Session, TheSoundtrackSwitchFlips) {
     SessionRun r;
-    const bool before = r.session->Rules().Impostazioni().SuonaMusica;
+    const bool before = r.session->Impostazioni().SuonaMusica;
     EXPECT_EQ(r.session->ToggleSoundtrack(), !before);
     EXPECT_EQ(r.session->ToggleSoundtrack(), before);
 }
 
 TEST(Session, TrainingSharesTheGamesGeneratorAndRecord) {
     SessionRun r;
-    const GameEnvironment env = r.session->TrainingEnvironment();
-    EXPECT_EQ(env.generator, r.session->Rules().SharedGenerator());
-    EXPECT_EQ(env.logFolder, "");  // run from its folder: the working folder, as designed
-    ASSERT_TRUE(env.judged);
-    env.judged(Attempt{"Bea", NumerellaTest::FixedStart(), true, 7, 8, 56, Esito::Giusta, 900});
+    GameRules rules(r.window, *r.session, r.session->Environment());
+    EXPECT_EQ(r.session->Environment().generator, rules.SharedGenerator());
+    // Run from its folder: the training logs lie in the working folder, as designed.
+    EXPECT_EQ(r.session->Training().PathFor("Bea"), "Training-Bea-20040301.log");
+    r.session->Judged(
+        Attempt{"Bea", NumerellaTest::FixedStart(), true, 7, 8, 56, Esito::Giusta, 900});
     EXPECT_EQ(r.session->Progress("Bea").Fact(7, 8).attempts, 1u);
-    EXPECT_EQ(env.unwritten(), std::nullopt);
+    EXPECT_EQ(r.session->Record().Read("Bea").size(), 1u);
 }
 
 }  // namespace

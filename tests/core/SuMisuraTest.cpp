@@ -162,12 +162,11 @@ TEST(SuMisuraGame, AsksThePlanScoresReportsAndLeavesTheHallOfFame) {
     const std::string hof =
         " 28 Bruno                           - 01 Marzo 2004     - 19:05 - 152\r\n";
     NumerellaTest::WriteBytes(run.Folder() + "Numerella.HoF", hof);
-    ProgressRecord record(run.Folder());
-    run.env_.judged = [&](const Attempt& a) { record.Append(a); };
-    run.UseHallOfFameAt(run.Folder() + "Numerella.HoF");
+    run.Restart();  // the hall of fame is read as the program run starts
+    const ProgressRecord& record = run.session->Record();
     const std::vector<std::pair<std::int32_t, std::int32_t>> plan = {
         {7, 8}, {2, 0}, {2, 1}, {4, 4}, {3, 9}, {2, 2}, {9, 9}, {3, 3}, {4, 7}, {2, 5}};
-    run.rules->GiocaSuMisura(plan);
+    run.rules->GiocaSuMisura(run.settings, run.name, plan);
     std::vector<std::pair<std::int32_t, std::int32_t>> asked;
     for (int i = 0; i < 10; ++i) {
         asked.emplace_back(run.rules->Fattore1(), run.rules->Fattore2());
@@ -178,14 +177,14 @@ TEST(SuMisuraGame, AsksThePlanScoresReportsAndLeavesTheHallOfFame) {
     const auto lines = run.window.Only("line:");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Gioco su misura"), lines.end());
     EXPECT_EQ(run.HallOfFameBytes(), hof);
-    EXPECT_EQ(run.hof->Count(), 1u);
+    EXPECT_EQ(run.Hof().Count(), 1u);
     const std::vector<Attempt> told = record.Read("Anna");
     ASSERT_EQ(told.size(), 10u);
     EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](const Attempt& t) { return t.suMisura; }));
     EXPECT_NE(NumerellaTest::ReadBytes(record.PathFor("Anna")).find("\tsu misura\t7\t8\t56\t"),
               std::string::npos);
     // The next ordinary game enters the hall of fame again.
-    run.rules->BtAltraClick();
+    run.PlayAgain();
     EXPECT_FALSE(run.rules->SuMisura());
 }
 
@@ -201,16 +200,14 @@ TEST(SuMisuraGame, TheSessionPlansItFromTheRecordAndTheRange) {
     env.timeToStr = [](double) { return std::string("16:48:00"); };
     env.seed = [] { return 1u; };
     Session session(ProgramFiles::BesideExecutable(folder + "Numerella"), env);
-    session.Start(window);
     EXPECT_EQ(session.DaRipassareOggi("Anna"), 0u);  // nothing asked yet: all new
     session.SignIn("Anna");
-    ProgressRecord record(folder);
-    ASSERT_FALSE(record.Append(On(kOggi - 1, 7, 8, S, 0)));
+    session.Judged(On(kOggi - 1, 7, 8, S, 0));
     EXPECT_EQ(session.DaRipassareOggi("Anna"), 1u);
-    session.GiocaSuMisura();
-    EXPECT_TRUE(session.Rules().SuMisura());
-    EXPECT_EQ(std::make_pair(session.Rules().Fattore1(), session.Rules().Fattore2()),
-              std::make_pair(7, 8));
+    GameRules rules(window, session, session.Environment());
+    rules.GiocaSuMisura(session.Impostazioni(), session.NomeGiocatore(), session.PianoSuMisura());
+    EXPECT_TRUE(rules.SuMisura());
+    EXPECT_EQ(std::make_pair(rules.Fattore1(), rules.Fattore2()), std::make_pair(7, 8));
 }
 
 }  // namespace

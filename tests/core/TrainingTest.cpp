@@ -65,10 +65,12 @@ struct Training {
     RecordingTraining window;
     std::shared_ptr<Generator> generator = std::make_shared<Generator>();
     std::deque<int> script;
+    std::unique_ptr<Session> session;
     std::unique_ptr<TrainingRules> rules;
     std::string logFolder;
+    std::string name;
 
-    explicit Training(const std::string& name = "Anna", std::vector<int> factors = {}) {
+    explicit Training(const std::string& player = "Anna", std::vector<int> factors = {}) {
         generator->Randomize(7);
         script.assign(factors.begin(), factors.end());
         generator->draw = [this](std::int64_t lo, std::int64_t hi) -> std::int32_t {
@@ -81,18 +83,21 @@ struct Training {
             return v;
         };
         logFolder = Folder();
-        Restart(name);
+        Restart(player);
     }
     // A new program run on the same day: the same folder, state afresh.
-    void Restart(const std::string& name = "Anna") {
+    void Restart(const std::string& player = "Anna") {
+        rules.reset();
         GameEnvironment env;
         env.now = [] { return NumerellaTest::FixedStart(); };
-        env.logFolder = logFolder;
         env.generator = generator;
-        rules = std::make_unique<TrainingRules>(window, env, name);
+        session = std::make_unique<Session>(NumerellaTest::FilesIn(logFolder), env);
+        rules = std::make_unique<TrainingRules>(window, *session, session->Environment(), player);
+        name = player;
     }
     std::string Folder() const { return dir.path().toStdString() + "/"; }
-    std::string LogBytes() const { return ReadBytes(rules->FileTraining()); }
+    std::string LogPath() const { return session->Training().PathFor(name); }
+    std::string LogBytes() const { return ReadBytes(LogPath()); }
     // The tile that carries the product asked (tile n carries n x table).
     void AnswerRight() { rules->PnNumero0Click(rules->Fattore2()); }
     void AnswerWrong() { rules->PnNumero0Click(rules->Fattore2() == 1 ? 2 : 1); }
@@ -107,7 +112,7 @@ TEST(TrainingRules, TheExampleOfTableSeven) {
     EXPECT_FALSE(t.window.rowShown[3]);  // the answer's row is hidden
     EXPECT_EQ(t.window.tiles[3], " 21");
     t.rules->PnNumero0Click(3);
-    EXPECT_EQ(t.rules->ListaTraining(), std::vector<std::string>{"  1)   7 x  3 =  21  - OK!"});
+    EXPECT_EQ(t.rules->Righe(), std::vector<std::string>{"  1)   7 x  3 =  21  - OK!"});
     EXPECT_EQ(t.window.esatti, "(Risultati esatti: 1)");
     EXPECT_EQ(t.window.rowText[3], " 7 x  3 =  21");
     // The verdict shows for a second, then the next question.
@@ -123,8 +128,7 @@ TEST(TrainingRules, AWrongAnswerIsCountedApart) {
     t.rules->FormActivate();
     t.rules->ComboBox1Change(0);  // table 2
     t.rules->PnNumero0Click(9);   // " 18" for 2 x 4
-    EXPECT_EQ(t.rules->ListaTraining(),
-              std::vector<std::string>{"  1)   2 x  4 =  18  - ATTENZIONE!"});
+    EXPECT_EQ(t.rules->Righe(), std::vector<std::string>{"  1)   2 x  4 =  18  - ATTENZIONE!"});
     EXPECT_EQ(t.window.errati, "(Risultati errati: 1)");
     EXPECT_EQ(t.window.esatti, "");
     EXPECT_EQ(t.rules->Errati(), 1);
@@ -196,7 +200,7 @@ TEST(TrainingRules, ANewTableAbandonsTheOpenQuestion) {
     t.rules->ComboBox1Change(0);
     t.rules->ComboBox1Change(2);  // table 4 while "  1)   2 x  3 = " is open
     EXPECT_EQ(t.window.question, "  1)   4 x  5 = ");
-    EXPECT_TRUE(t.rules->ListaTraining().empty());
+    EXPECT_TRUE(t.rules->Righe().empty());
     EXPECT_EQ(t.rules->Esatti() + t.rules->Errati(), 0);
     // Choosing the same table again changes nothing.
     const auto before = t.window.log.size();
@@ -217,7 +221,7 @@ TEST(TrainingRules, AClickDuringThePauseAnswersTheNextQuestion) {
     };
     t.rules->PnNumero0Click(3);
     EXPECT_EQ(t.rules->Esatti(), 2);
-    EXPECT_EQ(t.rules->ListaTraining().back(), "  2)   7 x  6 =  42  - OK!");
+    EXPECT_EQ(t.rules->Righe().back(), "  2)   7 x  6 =  42  - OK!");
 }
 
 TEST(TrainingRules, ATableAboveTenAsksTenTimes) {
@@ -264,7 +268,7 @@ TEST(TrainingLog, TwoOpeningsAndARestartOnOneDay) {
     t.AnswerRight();  // 7 x 3
     t.AnswerWrong();  // 7 x 5
     t.rules->FormDeactivate();
-    EXPECT_EQ(t.rules->FileTraining(), t.Folder() + "Training-Anna-20040301.log");
+    EXPECT_EQ(t.LogPath(), t.Folder() + "Training-Anna-20040301.log");
     const std::string first =
         Crlf({"  1)   7 x  3 =  21  - OK!", "  2)   7 x  5 =   7  - ATTENZIONE!", kSep});
     EXPECT_EQ(t.LogBytes(), first);
@@ -277,7 +281,7 @@ TEST(TrainingLog, TwoOpeningsAndARestartOnOneDay) {
     t.rules->FormActivate();
     t.rules->ComboBox1Change(0);
     t.AnswerRight();
-    const std::string line = t.rules->ListaTraining().back();
+    const std::string line = t.rules->Righe().back();
     EXPECT_EQ(line.substr(0, 6), "  1)  ");
     t.rules->FormDeactivate();
     EXPECT_EQ(t.LogBytes(), first + Crlf({line, kSep}));
@@ -292,45 +296,48 @@ TEST(TrainingLog, AnOpeningWithNothingToLogWritesAnEmptyFile) {
 
 TEST(TrainingLog, ReadsAnyLineEndAndKeepsTheSeparatorRule) {
     Training t;
-    QFile f(QString::fromStdString(t.rules->FileTraining()));
+    QFile f(QString::fromStdString(t.LogPath()));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("uno\rdue\nFINE");  // no separator at its end: a closing adds one
     f.close();
     t.rules->FormActivate();
-    EXPECT_EQ(t.rules->ListaTraining(), (std::vector<std::string>{"uno", "due", "FINE"}));
+    EXPECT_EQ(t.session->Training().Lines(), (std::vector<std::string>{"uno", "due", "FINE"}));
     t.rules->FormDeactivate();
     EXPECT_EQ(t.LogBytes(), Crlf({"uno", "due", "FINE", kSep}));
 }
 
 TEST(TrainingLog, ANameThatAFileNameCannotHoldStaysInTheFolder) {
     Training t("a/b:c");
-    EXPECT_EQ(t.rules->FileTraining(), t.Folder() + "Training-a_b_c-20040301.log");
+    EXPECT_EQ(t.LogPath(), t.Folder() + "Training-a_b_c-20040301.log");
     EXPECT_EQ(t.rules->LbNomeCaption(), "Ripasso di a/b:c");
     Training empty("");
-    EXPECT_EQ(empty.rules->FileTraining(), empty.Folder() + "Training--20040301.log");
+    EXPECT_EQ(empty.LogPath(), empty.Folder() + "Training--20040301.log");
     EXPECT_EQ(empty.rules->LbNomeCaption(), "Ripasso di ");
 }
 
 TEST(TrainingLog, LinesThatCannotBeWrittenWaitForTheNextClosing) {
     Training t("Anna", {3});
-    t.logFolder = t.Folder() + "log/";  // not there yet: the write fails
+    t.logFolder = t.Folder() + "log/";
     t.Restart();
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(t.logFolder)));  // gone: the write fails
     t.rules->FormActivate();
     t.rules->ComboBox1Change(5);
     t.AnswerRight();
     t.rules->FormDeactivate();
-    ASSERT_EQ(t.window.errors.size(), 1u);
-    EXPECT_EQ(t.window.errors[0].rfind("Cannot create file ", 0), 0u);
+    // The log, then the progress record kept in the same folder, each told once.
+    ASSERT_EQ(t.window.errors.size(), 2u);
+    EXPECT_EQ(t.window.errors[0], "Cannot create file " + t.LogPath());
+    EXPECT_EQ(t.window.errors[1], "Cannot create file " + t.session->Record().PathFor("Anna"));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(t.logFolder)));
     t.rules->FormActivate();
     t.rules->FormDeactivate();
     EXPECT_EQ(t.LogBytes(), Crlf({"  1)   7 x  3 =  21  - OK!", kSep}));
-    EXPECT_EQ(t.window.errors.size(), 1u);
+    EXPECT_EQ(t.window.errors.size(), 2u);
 }
 
 TEST(TrainingLog, ALogThatCannotBeReadIsNeverOverwritten) {
     Training t("Anna", {3});
-    const QString path = QString::fromStdString(t.rules->FileTraining());
+    const QString path = QString::fromStdString(t.LogPath());
     ASSERT_TRUE(QDir().mkdir(path));  // something in the way that cannot be read
     t.rules->FormActivate();
     ASSERT_EQ(t.window.errors.size(), 1u);

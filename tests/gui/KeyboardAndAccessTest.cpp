@@ -28,7 +28,7 @@ class KeyboardAndAccessTest : public QObject {
             d->BtEsci->setFocus();
             QTest::keyClick(d->BtEsci, Qt::Key_Return);
         });
-        QCOMPARE(p.main->Rules().Impostazioni().TabellinaMax, 4);
+        QCOMPARE(p.program->GetSession().Impostazioni().TabellinaMax, 4);
     }
 
     void theEndOfAGameFocusesAnotherGame() {
@@ -100,7 +100,7 @@ class KeyboardAndAccessTest : public QObject {
         QVERIFY(p.main->BtsPlayOn->focusPolicy() & Qt::TabFocus);
         p.main->BtsPlayOn->setFocus();
         QTest::keyClick(p.main->BtsPlayOn, Qt::Key_Space);
-        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(p.program->GetSession().Impostazioni().SuonaMusica);
     }
 
     // The focus follows to the loudspeaker now shown: Space, Space is off and on again.
@@ -108,13 +108,13 @@ class KeyboardAndAccessTest : public QObject {
         Program p({}, true);
         p.main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(p.main));
-        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(p.program->GetSession().Impostazioni().SuonaMusica);
         p.main->BtsPlayOff->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QVERIFY(!p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(!p.program->GetSession().Impostazioni().SuonaMusica);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->BtsPlayOn));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(p.program->GetSession().Impostazioni().SuonaMusica);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->BtsPlayOff));
         QCOMPARE(p.sound->calls.back(), std::string("soundtrack:suoni\\musica1.wav"));
     }
@@ -171,8 +171,9 @@ class KeyboardAndAccessTest : public QObject {
 
     void emptyingTheHallOfFameIsAskedFirst() {
         Program p;
-        p.main->ListaHoF().Add(Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
-        QVERIFY(!p.main->ListaHoF().Save());
+        p.program->GetSession().ListaHoF().Add(
+            Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
+        QVERIFY(!p.program->GetSession().ListaHoF().Save());
         const QByteArray before = p.Bytes("Numerella.HoF");
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         p.answer = "No";

@@ -239,7 +239,7 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(p.main->LbeNome->text(), QString::fromUtf8("Zoë  Martina Bianchi"));
         p.SignIn(p.main->LbeNome->text());
-        QCOMPARE(p.main->Rules().NomeGiocatore(), std::string("Zo\xEB  Martina Bianchi"));
+        QCOMPARE(p.program->GetSession().NomeGiocatore(), std::string("Zo\xEB  Martina Bianchi"));
     }
 
     void aNameIsShownAsPlainText() {
@@ -456,8 +456,10 @@ class MainWindowTest : public QObject {
 
     void hallOfFamePageFromTheNameScreen() {
         Program p;
-        p.main->ListaHoF().Add(Numerella::HallOfFame::EntryLine("Zeno", 38047.5, "12:00:00", 90));
-        p.main->ListaHoF().Add(Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
+        p.program->GetSession().ListaHoF().Add(
+            Numerella::HallOfFame::EntryLine("Zeno", 38047.5, "12:00:00", 90));
+        p.program->GetSession().ListaHoF().Add(
+            Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         QCOMPARE(p.main->Memo2->geometry(), QRect(0, 0, 782, 524));
         QVERIFY(p.main->BtTorna->isVisible());
@@ -550,12 +552,12 @@ class MainWindowTest : public QObject {
         Program p;
         QVERIFY(p.main->BtsPlayOn->isVisible());
         QTest::mouseClick(p.main->BtsPlayOn, Qt::LeftButton);
-        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(p.program->GetSession().Impostazioni().SuonaMusica);
         QVERIFY(p.main->BtsPlayOff->isVisible());
         QVERIFY(!p.main->BtsPlayOn->isVisible());
         QVERIFY(p.sound->Last().rfind("soundtrack:", 0) == 0);
         QTest::mouseClick(p.main->BtsPlayOff, Qt::LeftButton);
-        QVERIFY(!p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(!p.program->GetSession().Impostazioni().SuonaMusica);
         QCOMPARE(p.sound->Last(), std::string("stop"));
     }
 

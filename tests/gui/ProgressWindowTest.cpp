@@ -228,10 +228,11 @@ class ProgressWindowTest : public QObject {
         Write(p, "Bea", 3, 4, Esito::Sbagliata, 0, MyPro::Now() - 1);
         QVERIFY(p.main->BtSuMisura->isVisible());
         p.main->LbeNome->setText("Carla");  // the hint follows the name in the box
-        QCOMPARE(p.main->BtSuMisura->toolTip(), QString("Niente da ripassare oggi"));
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("Niente da ripassare oggi"));
         p.main->LbeNome->setText("Bea");
-        QCOMPARE(p.main->BtSuMisura->toolTip(), QString("1 fatto da ripassare oggi"));
-        QCOMPARE(p.main->BtSuMisura->accessibleDescription(), QString("1 fatto da ripassare oggi"));
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("1 fatto da ripassare oggi"));
+        QTRY_COMPARE(p.main->BtSuMisura->accessibleDescription(),
+                     QString("1 fatto da ripassare oggi"));
         QString above;
         p.InModal(
             p.program->FrmProgressi(),

@@ -58,7 +58,7 @@ class SetupDialogTest : public QObject {
         QCOMPARE(tabMax, QString("4"));
         QCOMPARE(focus, static_cast<QWidget*>(p.setup->LbeTabMax));
         QVERIFY(!musicButton);  // the soundtrack is off (no file beside the test)
-        QCOMPARE(p.main->Rules().Impostazioni().LineeSecondi, 10);
+        QCOMPARE(p.program->GetSession().Impostazioni().LineeSecondi, 10);
     }
 
     void anEditEmptiedOrHoldingLettersShowsItsFallback_data() {
@@ -110,12 +110,20 @@ class SetupDialogTest : public QObject {
             Retype(d->LbeSegnaTempo, "15");
             Ok(d);
         });
+        // The settings come with the next game.
+        p.SignIn("Anna");
+        p.StartGame();
         QCOMPARE(p.main->Rules().Intervallo(), 1428);  // 20 s / 14 steps, truncated
-        p.InSetup([&](TFrmSetup* d) {
-            Retype(d->LbeSegnaTempo, "7");
-            Ok(d);
-        });
-        const auto& set = p.main->Rules().Impostazioni();
+        QCOMPARE(p.main->Timer1->interval(), 1428);
+        p.main->Rules().BtStopClick();
+        p.main->Rules().Timer1Timer();  // the game ends on its report
+        p.InSetup(
+            [&](TFrmSetup* d) {
+                Retype(d->LbeSegnaTempo, "7");
+                Ok(d);
+            },
+            p.main->BtSetup1);
+        const auto& set = p.program->GetSession().Impostazioni();
         QCOMPARE(set.LineeSecondi, 6);
         QCOMPARE(p.main->PnTim0->text(), QString("- 6"));
         const QColor expected[] = {Colours::kLime,   Colours::kYellow, Colours::kYellow,
@@ -155,7 +163,7 @@ class SetupDialogTest : public QObject {
             Retype(d->LbeSegnaTempo, typed[3]);
             Ok(d);
         });
-        const auto& set = p.main->Rules().Impostazioni();
+        const auto& set = p.program->GetSession().Impostazioni();
         QCOMPARE((QList<int>{set.TabellinaMin, set.TabellinaMax, set.SecondiMax, set.LineeSecondi}),
                  held);
     }
@@ -174,7 +182,7 @@ class SetupDialogTest : public QObject {
             Ok(d);
         });
         QCOMPARE(seen, QStringList({"10", "10", "7"}));
-        QCOMPARE(p.main->Rules().Impostazioni().TabellinaMax, 10);
+        QCOMPARE(p.program->GetSession().Impostazioni().TabellinaMax, 10);
     }
 
     // What is typed beyond a spin button's range is held to it as the field is left, so
@@ -231,7 +239,7 @@ class SetupDialogTest : public QObject {
             QTest::mouseClick(d->BtMusica, Qt::LeftButton);
             No(d);
         });
-        const auto& set = p.main->Rules().Impostazioni();
+        const auto& set = p.program->GetSession().Impostazioni();
         QCOMPARE(set.TabellinaMax, 4);
         QVERIFY(!set.SuonaMusica);  // the tick went with NO
         QCOMPARE(set.ColonnaSonora, std::string("/musica/brano.wav"));
@@ -260,7 +268,7 @@ class SetupDialogTest : public QObject {
     void theSoundtrackIsAppliedAgainHoweverTheDialogCloses() {
         QFETCH(int, how);
         Program p({}, true);
-        QVERIFY(p.main->Rules().Impostazioni().SuonaMusica);
+        QVERIFY(p.program->GetSession().Impostazioni().SuonaMusica);
         QCOMPARE(p.sound->calls, std::vector<std::string>({"soundtrack:suoni\\musica1.wav"}));
         p.InSetup(
             [&](TFrmSetup* d) {
@@ -288,7 +296,7 @@ class SetupDialogTest : public QObject {
         });
         QCOMPARE(p.errorTexts,
                  QStringList({"Unable to write to " + p.dir.filePath("Numerella.Ini")}));
-        QCOMPARE(p.main->Rules().Impostazioni().TabellinaMax, 6);  // in force all the same
+        QCOMPARE(p.program->GetSession().Impostazioni().TabellinaMax, 6);  // in force all the same
         QVERIFY(p.Tile(60)->isEnabled());
         QCOMPARE(p.sound->calls.size(), size_t(1));  // only the start-up's
     }

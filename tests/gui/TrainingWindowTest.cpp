@@ -114,7 +114,7 @@ class TrainingWindowTest : public QObject {
             const int f2 = w->Rules().Fattore2();
             QTest::mouseClick(f2 == 0 ? w->PnNumero0 : w->Pannello(QString("PnNumero%1").arg(f2)),
                               Qt::LeftButton);
-            verdict = QString::fromStdString(w->Rules().ListaTraining().front());
+            verdict = QString::fromStdString(w->Rules().Righe().front());
             counter = w->LbConta->text();
             QTest::mouseClick(w->BtOK, Qt::LeftButton);
         });

@@ -1,0 +1,62 @@
+#include "TrainingLog.h"
+
+#include "store/ProgramFiles.h"
+#include "support/MyPro.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+TrainingLog::TrainingLog(std::string folder, std::string yyyymmdd)
+    : folder_(std::move(folder)), day_(std::move(yyyymmdd)) {}
+
+std::string TrainingLog::PathFor(const std::string& player) const {
+    return ProgramFiles::TrainingLogPath(folder_, player, day_);
+}
+
+std::optional<std::string> TrainingLog::Open(const std::string& player) {
+    path_ = PathFor(player);
+    lines_.clear();
+    std::optional<std::string> error;
+    const FileBytes file = ReadWholeFile(path_);
+    unreadable_ = file.status == ReadStatus::Unreadable;
+    if (unreadable_) {
+        error = "Cannot read file " + Utf8ToCp1252(path_) +
+                "\r\nThe training log is not written until it can be read, so that its "
+                "lines are not lost.";
+    } else if (file.status == ReadStatus::Read) {
+        lines_ = SplitTextLines(file.bytes);
+    }
+    backup_.Loaded(file.bytes, file.bytes.find('\0') != std::string::npos);
+    firstNew_ = lines_.size();
+    const auto waiting = waiting_.find(path_);
+    if (waiting != waiting_.end()) {
+        lines_.insert(lines_.end(), waiting->second.begin(), waiting->second.end());
+        waiting_.erase(waiting);
+    }
+    return error;
+}
+
+void TrainingLog::Add(const std::vector<std::string>& lines) {
+    lines_.insert(lines_.end(), lines.begin(), lines.end());
+}
+
+std::optional<std::string> TrainingLog::Close() {
+    if (!lines_.empty() && !(!lines_.back().empty() && lines_.back()[0] == '_')) {
+        lines_.push_back(MyPro::Replica('_', 20));
+    }
+    std::optional<std::string> error;
+    if (!unreadable_) {
+        error = backup_.Write(ProgramFiles::BackupPath(path_));
+        if (!error) {
+            error = SaveWholeFile(path_, JoinCrLf(lines_));
+        }
+    }
+    if (unreadable_ || error) {
+        auto& keep = waiting_[path_];
+        keep.assign(lines_.begin() + static_cast<std::ptrdiff_t>(firstNew_), lines_.end());
+    }
+    lines_.clear();
+    return error;
+}
+
+}  // namespace Numerella
