@@ -222,7 +222,7 @@ class TFrmMain : public QWidget, public GameEffects {
     // The same panels by family, for the code that drives them: markers_[0] is PnTim0,
     // tiles_[0] is PnNumero0, counters_[0] is unused (the counters count from 1).
     std::array<Ui::TPanel*, 15> markers_{};
-    std::array<Ui::TPanel*, 11> counters_{};
+    std::array<Ui::TPanel*, kDomandePerGioco + 1> counters_{};  // 1..10
     std::array<Ui::TPanel*, 101> tiles_{};
     std::unique_ptr<Ui::TileHighlight> highlight_;  // PannelloSotto and ColoreSotto
 

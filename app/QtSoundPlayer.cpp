@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/ProgramFiles.h"
 #include "store/SoundFile.h"
 
 namespace Numerella {
@@ -79,7 +80,7 @@ void QtSoundPlayer::PlaySoundtrack(const std::string& storedPath) {
 
 void QtSoundPlayer::PlayGong() {
     music_->stop();
-    Start(gong_, kGongPath, 1);
+    Start(gong_, ProgramFiles::kGong, 1);
 }
 
 void QtSoundPlayer::Stop() {

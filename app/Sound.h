@@ -22,7 +22,4 @@ class SoundPlayer {
     virtual void Stop() = 0;
 };
 
-// The gong's fixed path, relative to the working folder.
-inline constexpr const char* kGongPath = "suoni\\gong1.wav";
-
 }  // namespace Numerella

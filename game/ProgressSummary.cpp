@@ -18,7 +18,7 @@ namespace {
 
 // The rule over the latest attempts: outcomes and times, oldest first.
 template <typename Recents>
-std::pair<Padronanza, std::optional<std::int64_t>> Judge(const Recents& recents) {
+std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents& recents) {
     if (recents.empty()) {
         return {Padronanza::MaiChiesta, std::nullopt};
     }
@@ -44,7 +44,7 @@ Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
     for (std::size_t i = from; i < attempts.size(); ++i) {
         recents.emplace_back(attempts[i].esito, attempts[i].ms);
     }
-    return Judge(recents).first;
+    return LevelAndTypical(recents).first;
 }
 
 ProgressSummary ProgressSummary::Of(const ProgressRecord& record, const std::string& player) {
@@ -79,7 +79,7 @@ void ProgressSummary::Judge(const Tally& tally, FactProgress& out) {
         const Recent& r = tally.recent[i % kRecenti];
         recents.emplace_back(r.esito, r.ms);
     }
-    std::tie(out.level, out.typicalMs) = Numerella::Judge(recents);
+    std::tie(out.level, out.typicalMs) = LevelAndTypical(recents);
 }
 
 FactProgress ProgressSummary::Fact(std::int32_t a, std::int32_t b) const {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "store/FileStore.h"
+#include "store/GameLog.h"
 #include "store/ProgressExport.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -81,22 +81,20 @@ std::optional<std::string> Session::SvuotaHallOfFame(
 }
 
 std::optional<std::string> Session::Esporta(const std::string& path, const std::string& player) {
-    return SaveWholeFile(path, ProgressCsv(record_, player));
+    return SaveProgressCsv(path, record_, player);
 }
 
 // --- Progress and "Su misura" ---------------------------------------------------------------
 
-bool Session::Intera(const Conoscenza& c, const std::string& path) {
-    const FileIdentity now = IdentityOf(path);
+bool Session::Intera(const Conoscenza& c, const FileIdentity& now) {
     if (now.size < 0) {
         return c.letti == 0;
     }
     return now.size == c.letti && (c.letti == 0 || now.SameFile(c.file));
 }
 
-Session::Conoscenza Session::Aggiorna(Conoscenza c, const std::string& path,
-                                      const std::string& player) {
-    const FileIdentity now = IdentityOf(path);
+Session::Conoscenza Session::Aggiorna(Conoscenza c, const FileIdentity& now,
+                                      const std::string& path, const std::string& player) {
     if (c.letti > 0 && (!now.SameFile(c.file) || now.size < c.letti)) {
         c = Conoscenza{};  // not the file that was read: all of it again
     }
@@ -115,10 +113,11 @@ Session::Conoscenza& Session::Conosci(const std::string& player) {
         voce.pronta = voce.lettura.get();
     }
     const std::string path = record_.PathFor(player);
+    const FileIdentity now = record_.IdentityFor(player);
     if (!voce.pronta) {
-        voce.pronta = Aggiorna(Conoscenza{}, path, player);
-    } else if (!Intera(*voce.pronta, path)) {
-        voce.pronta = Aggiorna(std::move(*voce.pronta), path, player);
+        voce.pronta = Aggiorna(Conoscenza{}, now, path, player);
+    } else if (!Intera(*voce.pronta, now)) {
+        voce.pronta = Aggiorna(std::move(*voce.pronta), now, path, player);
     }
     return *voce.pronta;
 }
@@ -157,11 +156,11 @@ std::optional<std::size_t> Session::DaRipassareOggiSeNoto(const std::string& pla
         }
         voce.pronta = voce.lettura.get();
     }
-    const std::string path = record_.PathFor(player);
-    if (!voce.pronta || !Intera(*voce.pronta, path)) {
-        voce.lettura =
-            std::async(std::launch::async, Aggiorna,
-                       voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, path, player);
+    const FileIdentity now = record_.IdentityFor(player);
+    if (!voce.pronta || !Intera(*voce.pronta, now)) {
+        voce.lettura = std::async(std::launch::async, Aggiorna,
+                                  voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, now,
+                                  record_.PathFor(player), player);
         voce.pronta.reset();
         return std::nullopt;
     }
@@ -186,7 +185,6 @@ std::vector<Fatto> Session::PianoSuMisura() {
 void Session::Judged(const Attempt& attempt) {
     // A reading of this player's record still under way ends first, so that it cannot
     // meet the line appended now as well.
-    const std::string path = record_.PathFor(attempt.player);
     Voce* voce = nullptr;
     if (const auto it = conoscenze_.find(attempt.player); it != conoscenze_.end()) {
         voce = &it->second;
@@ -196,12 +194,13 @@ void Session::Judged(const Attempt& attempt) {
     }
     // When what is held covers the file and nothing waits, the line written now is taken
     // as it is written, with no reading; otherwise the next look reads what it lacks.
-    const bool inPasso = voce && voce->pronta && Intera(*voce->pronta, path) &&
+    const bool inPasso = voce && voce->pronta &&
+                         Intera(*voce->pronta, record_.IdentityFor(attempt.player)) &&
                          record_.Waiting(attempt.player).empty();
     record_.Append(attempt);
     if (inPasso && record_.Waiting(attempt.player).empty()) {
         voce->pronta->Add(attempt);
-        voce->pronta->file = IdentityOf(path);
+        voce->pronta->file = record_.IdentityFor(attempt.player);
         voce->pronta->letti = voce->pronta->file.size;
     }
 }
@@ -213,7 +212,7 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
     std::vector<std::string> errors;
     gameLogPath_ =
         ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio, game.ora);
-    if (auto logError = SaveWholeFile(gameLogPath_, JoinCrLf(game.report))) {
+    if (auto logError = SaveGameLog(gameLogPath_, game.report)) {
         errors.push_back(*logError);
     } else if (!game.suMisura) {
         if (game.voceHoF) {

@@ -134,10 +134,11 @@ class Session : public RunEffects {
         std::optional<Conoscenza> pronta;
     };
     // Whether what is held covers the whole file as it is now.
-    static bool Intera(const Conoscenza& c, const std::string& path);
+    static bool Intera(const Conoscenza& c, const FileIdentity& now);
     // What is held, brought up to the file: the lines added since, or the whole file
     // again when another file stands in its place or it was cut.
-    static Conoscenza Aggiorna(Conoscenza c, const std::string& path, const std::string& player);
+    static Conoscenza Aggiorna(Conoscenza c, const FileIdentity& now, const std::string& path,
+                               const std::string& player);
     // The player's entry, up to date with the file (a reading under way is waited for).
     Conoscenza& Conosci(const std::string& player);
     // The same with the lines still waiting to be written.

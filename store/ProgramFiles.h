@@ -54,6 +54,8 @@ class ProgramFiles {
     // Folder of the training logs, with its trailing separator, or empty for the
     // working folder.
     std::string TrainingLogFolder() const;
+    // The gong's stored path: the sounds' folder, as the settings store the soundtrack.
+    static constexpr const char* kGong = "suoni\\gong1.wav";
     // Where a sound given by its stored path (Windows-1252, "\" as separator, relative
     // or absolute) is opened: a UTF-8 path in the platform's form.
     std::string SoundPath(const std::string& storedPath) const;

@@ -1,5 +1,7 @@
 #include "ProgressExport.h"
 
+#include "store/FileStore.h"
+
 #include <string_view>
 
 namespace Numerella {
@@ -56,6 +58,11 @@ std::string ProgressCsv(const ProgressRecord& record, const std::string& player)
     std::string csv = kByteOrderMark + Row(ProgressRecord::Header());
     record.ForEach(player, [&csv](const Attempt& t) { csv += Row(ProgressRecord::Line(t)); });
     return csv;
+}
+
+std::optional<std::string> SaveProgressCsv(const std::string& path, const ProgressRecord& record,
+                                           const std::string& player) {
+    return SaveWholeFile(path, ProgressCsv(record, player));
 }
 
 }  // namespace Numerella

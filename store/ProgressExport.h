@@ -10,6 +10,7 @@
 // the name as typed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace Numerella {
 std::string ProgressCsv(const std::vector<Attempt>& attempts);
 // The same for a player's whole record, read line by line.
 std::string ProgressCsv(const ProgressRecord& record, const std::string& player);
+
+// Writes a player's whole record as that CSV file at a path; the error text
+// ("Cannot create file <path>"), or nothing.
+std::optional<std::string> SaveProgressCsv(const std::string& path, const ProgressRecord& record,
+                                           const std::string& player);
 
 // One field as the export writes it.
 std::string CsvField(const std::string& field);

@@ -71,6 +71,10 @@ class ProgressRecord {
                                   long long from, const std::function<void(const Attempt&)>& take,
                                   long long& end, FileIdentity& identity);
     std::vector<Attempt> Waiting(const std::string& player) const;
+    // Which file the player's record is now, and how long.
+    FileIdentity IdentityFor(const std::string& player) const {
+        return IdentityOf(PathFor(player));
+    }
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
 

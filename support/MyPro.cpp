@@ -193,12 +193,12 @@ std::string TimeToStr(TDateTime d) {
     return std::string(buffer, n);
 }
 
-void Attendi(std::int64_t secondi) {
-    Numerella::WaitMillis(Numerella::WholeSecondsMillis(secondi), Numerella::SystemWaitClock());
+void Attendi(std::int64_t secondi, const Numerella::WaitClock& clock) {
+    Numerella::WaitMillis(Numerella::WholeSecondsMillis(secondi), clock);
 }
 
-void AttendiSec(double secondi) {
-    Numerella::WaitMillis(Numerella::RoundedMillis(secondi), Numerella::SystemWaitClock());
+void AttendiSec(double secondi, const Numerella::WaitClock& clock) {
+    Numerella::WaitMillis(Numerella::RoundedMillis(secondi), clock);
 }
 
 }  // namespace MyPro

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/WallClock.h"
+
 namespace MyPro {
 
 // A local date and time: days since 30 December 1899, the time of day as the fraction.
@@ -54,10 +56,13 @@ TDateTime Date();  // today at midnight
 std::string TimeToStr(TDateTime d);
 
 // --- Waits -----------------------------------------------------------------------------
-// Block the caller until the local wall clock reaches start + the given time. Nothing
-// else runs meanwhile (no window event is handled). Unlike a busy loop these sleep in
-// short steps between clock readings, so they cost no processor time.
-void Attendi(std::int64_t secondi);
-void AttendiSec(double secondi);  // taken to the nearest millisecond, halves to even
+// Block the caller until the local wall clock reaches start + the given time. Unlike a
+// busy loop these sleep in short steps between clock readings, so they cost no processor
+// time. By default nothing else runs meanwhile (a plain sleep); a window passes a clock
+// whose sleep keeps its sound fed and its paint going (Ui::Attendi).
+void Attendi(std::int64_t secondi,
+             const Numerella::WaitClock& clock = Numerella::SystemWaitClock());
+// Taken to the nearest millisecond, halves to even.
+void AttendiSec(double secondi, const Numerella::WaitClock& clock = Numerella::SystemWaitClock());
 
 }  // namespace MyPro

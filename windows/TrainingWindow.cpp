@@ -110,7 +110,7 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
 
     // Rows 1 to 10 below row 0, 3 pixels apart, keeping their distance from the top and
     // right edges; tiles 1 to 10 in three columns beside the 0 tile.
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kFattoreMassimo; ++n) {
         auto* row = new TPanel(this);
         row->setFrameStyle(PnTab0->frameStyle());
         row->setLineWidth(PnTab0->lineWidth());
@@ -124,7 +124,7 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
         rows_[static_cast<std::size_t>(n)] = row;
         anchors_.emplace_back(row, QPoint(s(kClientWidth) - row->geometry().right() - 1, -1));
     }
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kFattoreMassimo; ++n) {
         auto* tile = new TPanel(this);
         tile->setGeometry(PnNumero0->x() + (n % 3) * (PnNumero0->width() + s(4)),
                           PnNumero0->y() + (n / 3) * (PnNumero0->height() + s(4)),
@@ -139,7 +139,7 @@ TFrmTraining::TFrmTraining(QWidget* mainWindow, Options options)
         tiles_[static_cast<std::size_t>(n)] = tile;
     }
     highlight_ = std::make_unique<TileHighlight>(PnNumero0, kTileHover);
-    for (int n = 0; n <= 10; ++n) {
+    for (int n = kFattoreMinimo; n <= kFattoreMassimo; ++n) {
         TPanel* tile = tiles_[static_cast<std::size_t>(n)];
         connect(tile, &TPanel::clicked, this, [this, n] { rules_->PnNumero0Click(n); });
         connect(tile, &TPanel::mouseMoved, this, [this, tile] { highlight_->Over(tile); });

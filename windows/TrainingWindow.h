@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/TrainingRules.h"
+#include "store/Fatti.h"
 #include "windows/UiKit.h"
 
 class QComboBox;
@@ -80,8 +81,8 @@ class TFrmTraining : public Ui::TiledDialog, public TrainingEffects {
     Options options_;
     std::unique_ptr<TrainingRules> rules_;
     Ui::PanelRegistry pannelli_;
-    std::array<Ui::TPanel*, 11> rows_{};
-    std::array<Ui::TPanel*, 11> tiles_{};
+    std::array<Ui::TPanel*, kLatoGriglia> rows_{};   // one per second factor
+    std::array<Ui::TPanel*, kLatoGriglia> tiles_{};  // one per product of the table
     std::unique_ptr<Ui::TileHighlight> highlight_;
     bool open_ = false;
     // Distances of the right-anchored controls from the right (and bottom) edge.

@@ -1,5 +1,6 @@
 #include "UiKit.h"
 
+#include "support/MyPro.h"
 #include "support/WallClock.h"
 
 #include <QAccessible>
@@ -400,11 +401,11 @@ WaitClock PumpingClock() {
 }  // namespace
 
 void Attendi(std::int64_t seconds) {
-    WaitMillis(WholeSecondsMillis(seconds), PumpingClock());
+    MyPro::Attendi(seconds, PumpingClock());
 }
 
 void AttendiSec(double seconds) {
-    WaitMillis(RoundedMillis(seconds), PumpingClock());
+    MyPro::AttendiSec(seconds, PumpingClock());
 }
 
 void PauseMillis(std::int64_t ms) {

@@ -142,6 +142,8 @@ inline double FixedStart() {
 class RunFake : public Numerella::RunEffects {
   public:
     Numerella::Session* session = nullptr;
+    // Without a session: what GameFinished and TrainingClosed answer.
+    std::vector<std::string> errorsToTell;
     std::vector<std::string> log;  // "judged", "finished", "opened:<name>", "closed:<n>"
     std::vector<Numerella::Attempt> judged;
     std::vector<Numerella::PartitaFinita> finished;
@@ -158,7 +160,7 @@ class RunFake : public Numerella::RunEffects {
                                           const std::function<void(std::int64_t)>& pause) override {
         log.push_back("finished");
         finished.push_back(game);
-        return session ? session->GameFinished(game, pause) : std::vector<std::string>{};
+        return session ? session->GameFinished(game, pause) : errorsToTell;
     }
     std::optional<std::string> TrainingOpened(const std::string& player) override {
         log.push_back("opened:" + player);
@@ -168,7 +170,7 @@ class RunFake : public Numerella::RunEffects {
                                             const std::vector<std::string>& lines) override {
         log.push_back("closed:" + std::to_string(lines.size()));
         closedLines.push_back(lines);
-        return session ? session->TrainingClosed(player, lines) : std::vector<std::string>{};
+        return session ? session->TrainingClosed(player, lines) : errorsToTell;
     }
 };
 

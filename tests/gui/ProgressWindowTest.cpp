@@ -68,6 +68,40 @@ class ProgressWindowTest : public QObject {
         QVERIFY(tip.contains("Tentativi 1, giuste 1"));
     }
 
+    // What the session read of a child is kept: a whole game and the progress window after
+    // it read the record no more, and a name typed key by key reads each name at most once.
+    void aGameAndTheWindowAfterItReadNothing() {
+        Program p;
+        QTest::keyClicks(p.main->LbeNome, "Anna");
+        QTRY_VERIFY(p.main->BtSuMisura->toolTip().startsWith("Niente"));
+        const std::size_t typed = Numerella::ProgressRecord::FileReads();
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Backspace);
+        QTest::keyClicks(p.main->LbeNome, "a");
+        QTRY_VERIFY(!p.main->BtSuMisura->toolTip().isEmpty());
+        QCOMPARE(Numerella::ProgressRecord::FileReads(), typed);  // "Ann", "Anna" held
+        QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
+        p.StartGame();
+        for (int q = 0; q < 10; ++q) {
+            p.ClickProduct();
+        }
+        QCOMPARE(p.main->CurrentScreen(), Numerella::Screen::Report);
+        bool shown = false;
+        p.InModal(
+            p.program->FrmProgressi(),
+            [&] {
+                shown = p.program->FrmProgressi()->windowTitle() == "Progressi di Anna";
+                QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi1);
+        QVERIFY(shown);
+        QCOMPARE(Numerella::ProgressRecord::FileReads(), typed);
+        QCOMPARE(p.program->GetSession()
+                     .Progress("Anna")
+                     .Fact(p.main->Rules().Fattore1(), p.main->Rules().Fattore2())
+                     .right,
+                 std::size_t(1));
+    }
+
     void theGridReadsWithoutColourAndByKeyboard() {
         Program p;
         Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
