@@ -4,6 +4,7 @@
 #include <limits>
 #include <tuple>
 
+#include "game/SuMisura.h"
 #include "store/Fatti.h"
 #include "store/HallOfFame.h"
 #include "support/MyPro.h"
@@ -35,23 +36,6 @@ std::string N(std::int64_t n) {
 }
 
 }  // namespace
-
-double PesoDi(std::int32_t a, std::int32_t b) {
-    double peso = 1.0;
-    if (a > 5 || b > 5) {
-        peso = 1.3;
-    }
-    if (a > 5 && b > 5) {
-        peso = 1.5;
-    }
-    if (a == 1 || a == 10 || b == 1 || b == 10) {
-        peso = 0.7;
-    }
-    if (a == 0 || b == 0) {
-        peso = 0.5;
-    }
-    return peso;
-}
 
 std::string ChiaveDi(std::int32_t a, std::int32_t b) {
     return SpaziSinistra(a, 2) + "x" + SpaziSinistra(b, 2);
@@ -189,6 +173,12 @@ void GameRules::Gioca(const Settings& settings, const std::string& player,
     punti_ = 0;
     puntiMax_ = 0;
     env_.generator->Randomize(env_.seed());
+    if (suMisura_) {
+        // Asked in an order drawn now, never the order the facts were chosen in.
+        const std::vector<Fatto> mescolato =
+            Mescola(std::vector<Fatto>(piano_.begin(), piano_.end()), *env_.generator);
+        piano_.assign(mescolato.begin(), mescolato.end());
+    }
     conta_ = 0;
     scatti_ = 0;
     fx_.SetTimerInterval(intervallo_);

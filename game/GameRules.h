@@ -25,8 +25,6 @@
 
 namespace Numerella {
 
-// Difficulty weight of a pair of factors.
-double PesoDi(std::int32_t a, std::int32_t b);
 // "·7x·8": the key under which a pair is remembered as asked.
 std::string ChiaveDi(std::int32_t a, std::int32_t b);
 
@@ -81,8 +79,9 @@ class GameRules {
     // A game with these settings (which must outlive it) for this player (Windows-1252).
     // Timing values that cannot work read as their defaults.
     void BtSIClick(const Settings& settings, const std::string& player);
-    // Beyond the design: a "Su misura" game, its questions in the order planned (at most
-    // ten are asked; past the plan's end they are drawn as usual). It is played, scored,
+    // Beyond the design: a "Su misura" game, its planned questions in an order drawn at
+    // its start with the game's generator (Mescola; at most ten are asked; past the
+    // plan's end they are drawn as usual). It is played, scored,
     // reported and logged like a game, its report begins with "Gioco su misura", its
     // answers are recorded as "su misura", and it never enters the hall of fame.
     // From the report screen, the report is hidden and the counters emptied first, as

@@ -30,6 +30,11 @@ std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents
     }
     const std::size_t n = recents.size(), right = rightTimes.size();
     const std::optional<std::int64_t> typical = TempoTipico(std::move(rightTimes));
+    if (n < kPerGiudicare) {
+        // Too few to judge: the latest result, never "sicura" nor "difficile".
+        return {recents.back().first == Esito::Giusta ? Padronanza::Lenta : Padronanza::Incerta,
+                typical};
+    }
     if (right * 5 >= n * 4) {
         return {*typical <= kLentezzaMs ? Padronanza::Sicura : Padronanza::Lenta, typical};
     }
@@ -40,9 +45,13 @@ std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents
 
 Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
     std::vector<std::pair<Esito, std::int64_t>> recents;
-    const std::size_t from = attempts.size() > kRecenti ? attempts.size() - kRecenti : 0;
-    for (std::size_t i = from; i < attempts.size(); ++i) {
-        recents.emplace_back(attempts[i].esito, attempts[i].ms);
+    for (const Attempt& t : attempts) {
+        if (!t.training) {
+            recents.emplace_back(t.esito, t.ms);
+        }
+    }
+    if (recents.size() > kRecenti) {
+        recents.erase(recents.begin(), recents.end() - static_cast<std::ptrdiff_t>(kRecenti));
     }
     return LevelAndTypical(recents).first;
 }
@@ -58,6 +67,13 @@ void ProgressSummary::Add(const Attempt& t) {
     FactProgress& c = tally.counts;
     c.a = t.a;
     c.b = t.b;
+    auto& [dayRight, dayAll] = days_[static_cast<int>(std::floor(t.when))];
+    dayRight += t.esito == Esito::Giusta ? 1 : 0;
+    ++dayAll;
+    if (t.training) {
+        ++c.training;  // counted apart: the table stood on the screen
+        return;
+    }
     ++c.attempts;
     if (t.esito == Esito::Giusta) {
         ++c.right;
@@ -67,9 +83,6 @@ void ProgressSummary::Add(const Attempt& t) {
     }
     tally.recent[tally.next % kRecenti] = {t.esito, t.ms};
     ++tally.next;
-    auto& [right, all] = days_[static_cast<int>(std::floor(t.when))];
-    right += t.esito == Esito::Giusta ? 1 : 0;
-    ++all;
 }
 
 void ProgressSummary::Judge(const Tally& tally, FactProgress& out) {
@@ -78,8 +91,10 @@ void ProgressSummary::Judge(const Tally& tally, FactProgress& out) {
     for (std::size_t i = tally.next - held; i < tally.next; ++i) {
         const Recent& r = tally.recent[i % kRecenti];
         recents.emplace_back(r.esito, r.ms);
+        out.recentMisses += r.esito == Esito::Giusta ? 0 : 1;
     }
     std::tie(out.level, out.typicalMs) = LevelAndTypical(recents);
+    out.provisional = !recents.empty() && recents.size() < kPerGiudicare;
 }
 
 FactProgress ProgressSummary::Fact(std::int32_t a, std::int32_t b) const {
@@ -98,14 +113,16 @@ FactProgress ProgressSummary::Fact(std::int32_t a, std::int32_t b) const {
 std::vector<FactProgress> ProgressSummary::MostMissed(std::size_t most) const {
     std::vector<FactProgress> missed;
     for (const auto& [fact, tally] : facts_) {
-        if (tally.counts.misses > 0) {
-            missed.push_back(Fact(fact.first, fact.second));
+        const FactProgress f = Fact(fact.first, fact.second);
+        if (f.recentMisses > 0) {
+            missed.push_back(f);
         }
     }
-    std::stable_sort(
-        missed.begin(), missed.end(), [](const FactProgress& x, const FactProgress& y) {
-            return x.misses != y.misses ? x.misses > y.misses : x.lastMiss > y.lastMiss;
-        });
+    std::stable_sort(missed.begin(), missed.end(),
+                     [](const FactProgress& x, const FactProgress& y) {
+                         return x.recentMisses != y.recentMisses ? x.recentMisses > y.recentMisses
+                                                                 : x.lastMiss > y.lastMiss;
+                     });
     if (missed.size() > most) {
         missed.resize(most);
     }

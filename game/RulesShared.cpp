@@ -33,6 +33,23 @@ GameEnvironment GameEnvironment::System() {
     return env;
 }
 
+double PesoDi(std::int32_t a, std::int32_t b) {
+    double peso = 1.0;
+    if (a > 5 || b > 5) {
+        peso = 1.3;
+    }
+    if (a > 5 && b > 5) {
+        peso = 1.5;
+    }
+    if (a == 1 || a == 10 || b == 1 || b == 10) {
+        peso = 0.7;
+    }
+    if (a == 0 || b == 0) {
+        peso = 0.5;
+    }
+    return peso;
+}
+
 std::int64_t MillisBetween(std::int64_t from, std::int64_t to) {
     return to > from ? to - from : 0;
 }

@@ -51,6 +51,10 @@ struct GameEnvironment {
     static GameEnvironment System();
 };
 
+// Difficulty weight of a pair of factors: 0.5 with a 0, 0.7 with a 1 or a 10, 1.5 with
+// both above 5, 1.3 with one, 1.0 otherwise.
+double PesoDi(std::int32_t a, std::int32_t b);
+
 // Milliseconds from one reading of the steady clock to a later one; 0 if it is not later.
 std::int64_t MillisBetween(std::int64_t from, std::int64_t to);
 

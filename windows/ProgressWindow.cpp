@@ -1,6 +1,7 @@
 #include "ProgressWindow.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -45,6 +47,16 @@ class CurrentCellFrame : public QStyledItemDelegate {
         QStyleOptionViewItem plain(option);
         plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
         QStyledItemDelegate::paint(painter, plain, index);
+        if (index.data(TFrmProgressi::kDaRipassareRole).toBool()) {
+            // A fact due today: a dark dot in the cell's top right corner.
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            const int d = std::max(5, option.rect.height() / 4);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(40, 40, 40));
+            painter->drawEllipse(QRect(option.rect.right() - d - 2, option.rect.top() + 2, d, d));
+            painter->restore();
+        }
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (view && view->currentIndex() == index && view->hasFocus()) {
             painter->save();
@@ -71,7 +83,7 @@ void TDailyChart::SetDays(std::vector<std::pair<int, double>> days, int today) {
     today_ = today;
     QStringList said;
     for (const auto& [day, share] : days_) {
-        said << QString("%1 giorni fa: %2%").arg(today_ - day).arg(std::lround(share * 100));
+        said << QString("%1: %2%").arg(EtichettaGiorno(day)).arg(std::lround(share * 100));
     }
     setAccessibleDescription(said.isEmpty() ? QStringLiteral("Nessun giorno di gioco")
                                             : said.join("; "));
@@ -91,7 +103,6 @@ void TDailyChart::paintEvent(QPaintEvent*) {
     }
     const double step = area.width() / static_cast<double>(kDays);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 114, 178));  // blue, the palette's
     for (const auto& [day, share] : days_) {
         const int back = today_ - day;
         if (back < 0 || back >= kDays) {
@@ -99,13 +110,35 @@ void TDailyChart::paintEvent(QPaintEvent*) {
         }
         const double x = area.left() + (kDays - 1 - back) * step;
         const double h = area.height() * share;
-        p.drawRect(QRectF(x + 1, area.bottom() - h, std::max(1.0, step - 2), h));
+        if (h >= 1) {
+            p.setBrush(kColoreGiorno);
+            p.drawRect(QRectF(x + 1, area.bottom() - h, std::max(1.0, step - 2), h));
+        } else {
+            // Played, and nothing right: a red mark on the zero line, so the day does not
+            // look like one not played.
+            p.setBrush(kColoreZero);
+            p.drawRect(QRectF(x + 1, area.bottom() - 3, std::max(1.0, step - 2), 4));
+        }
     }
+    // The days: the first and the last of every week, as day/month.
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(QRect(area.left(), area.bottom() + 2, area.width(), 16), Qt::AlignLeft,
-               QStringLiteral("4 settimane fa"));
-    p.drawText(QRect(area.left(), area.bottom() + 2, area.width(), 16), Qt::AlignRight,
-               QStringLiteral("oggi"));
+    QFont small = p.font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    p.setFont(small);
+    for (int back = kDays - 1; back >= 0; --back) {
+        const int i = kDays - 1 - back;
+        if (i % 7 != 0 && i % 7 != 6) {
+            continue;
+        }
+        const double x = area.left() + i * step;
+        p.drawText(QRectF(x - step, area.bottom() + 2, 3 * step, 14), Qt::AlignHCenter,
+                   EtichettaGiorno(today_ - back));
+    }
+}
+
+QString TDailyChart::EtichettaGiorno(int day) {
+    const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
+    return QString("%1/%2").arg(d.day).arg(d.month);
 }
 
 // --- Window ------------------------------------------------------------------------------
@@ -170,10 +203,17 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kNavy);
     layout->addWidget(LbTitolo);
 
+    auto* count = new QHBoxLayout;
     LbRipasso = new QLabel(this);
     LbRipasso->setObjectName("LbRipasso");
     LbRipasso->setTextFormat(Qt::PlainText);
-    layout->addWidget(LbRipasso);
+    count->addWidget(LbRipasso, 1);
+    BtCheCose =
+        DesignButton(this, "BtCheCose", QString::fromUtf8("Che cos'è?"), {0, 0, 130, 28}, s);
+    BtCheCose->setAccessibleDescription(
+        QStringLiteral("Che cosa vogliono dire i colori, le scatole e \"Su misura\""));
+    count->addWidget(BtCheCose);
+    layout->addLayout(count);
 
     Griglia = new QTableWidget(kUltimaTabellina - kPrimaTabellina + 1, kLatoGriglia, this);
     Griglia->setObjectName("Griglia");
@@ -196,6 +236,15 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     Griglia->setHorizontalHeaderLabels(columns);
     Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every row in sight on a screen 768 pixels high: rows no taller than their text needs,
+    // and the grid never smaller than all of them, so no scroll bar hides the "10 x" row.
+    Griglia->verticalHeader()->setMinimumSectionSize(Griglia->fontMetrics().height() + s(4));
+    Griglia->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Griglia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Griglia->setMinimumHeight(Griglia->horizontalHeader()->sizeHint().height() +
+                              Griglia->rowCount() *
+                                  Griglia->verticalHeader()->minimumSectionSize() +
+                              2 * Griglia->frameWidth());
     Griglia->setCornerButtonEnabled(false);
     for (QAbstractButton* corner : Griglia->findChildren<QAbstractButton*>()) {
         corner->setAccessibleName(QStringLiteral("Tabelline"));
@@ -241,6 +290,7 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     buttons->addWidget(BtChiudi);
     layout->addLayout(buttons);
     connect(BtEsporta, &QPushButton::clicked, this, &TFrmProgressi::Esporta);
+    connect(BtCheCose, &QPushButton::clicked, this, &TFrmProgressi::Spiega);
     connect(BtChiudi, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtSuMisura, &QPushButton::clicked, this, [this] {
         accept();
@@ -263,7 +313,10 @@ void TFrmProgressi::Carica(const std::string& player) {
     const ProgressSummary& summary = session_.Progress(player);
     const Calendario& calendario = session_.CalendarioDi(player);
     const std::int32_t oggi = session_.Oggi();
-    LbRipasso->setText(QString::fromStdString(TestoDaRipassare(session_.DaRipassareOggi(player))));
+    const Settings& range = session_.Impostazioni();
+    LbRipasso->setText(QString::fromStdString(
+        TestoDaRipassare(calendario.DaRipassare(range.TabellinaMin, range.TabellinaMax, oggi),
+                         calendario.Sbagliati(range.TabellinaMin, range.TabellinaMax, oggi))));
     BtSuMisura->setToolTip(LbRipasso->text());
     BtSuMisura->setAccessibleDescription(LbRipasso->text());
     setWindowTitle("Progressi di " + QString::fromStdString(player));
@@ -286,16 +339,23 @@ void TFrmProgressi::Carica(const std::string& player) {
             if (fact.typicalMs) {
                 detail += ", tempo tipico " + Secondi(*fact.typicalMs);
             }
+            if (fact.provisional) {
+                detail += QStringLiteral(" (ancora pochi tentativi)");
+            }
+            if (fact.training > 0) {
+                detail += QString(". Nel training %1 (non contano)").arg(fact.training);
+            }
             const StatoFatto stato = calendario.Stato(t, f);
+            item->setData(kDaRipassareRole, stato.DaRipassare(oggi));
             detail += stato.nuovo
                           ? QStringLiteral(". Su misura: nuovo")
                           : QString(". Su misura: scatola %1 di %2, %3")
                                 .arg(stato.scatola)
                                 .arg(kScatole)
-                                .arg(stato.Scadenza() <= oggi
+                                .arg(stato.DaRipassare(oggi)
                                          ? QStringLiteral("da ripassare oggi")
                                          : "da ripassare il " +
-                                               FromCp1252(MyPro::DataLunga(stato.Scadenza())));
+                                               FromCp1252(MyPro::DataLunga(stato.Scadenza(oggi))));
             item->setToolTip(detail);
             item->setData(Qt::AccessibleTextRole, QString("%1 per %2").arg(t).arg(f));
             item->setData(Qt::AccessibleDescriptionRole, detail);
@@ -310,8 +370,8 @@ void TFrmProgressi::Carica(const std::string& player) {
                                .arg(m.a)
                                .arg(m.b)
                                .arg(m.a * m.b)
-                               .arg(m.misses)
-                               .arg(m.misses == 1 ? "errore" : "errori"));
+                               .arg(m.recentMisses)
+                               .arg(m.recentMisses == 1 ? "errore" : "errori"));
     }
     if (Sbagliate->count() == 0) {
         Sbagliate->addItem(QStringLiteral("Nessun errore finora!"));
@@ -340,6 +400,32 @@ void TFrmProgressi::Esporta() {
     if (auto error = session_.Esporta(path->toStdString(), player_)) {
         QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
     }
+}
+
+// "Che cos'è?": the explanation for a parent, the text the package installs as LEGGIMI.
+void TFrmProgressi::Spiega() {
+    if (!spiegazione_) {
+        spiegazione_ = new QDialog(this);
+        spiegazione_->setObjectName("FrmSpiegazione");
+        spiegazione_->setWindowTitle(QString::fromUtf8("Che cos'è «Su misura»?"));
+        auto* layout = new QVBoxLayout(spiegazione_);
+        auto* text = new QPlainTextEdit(spiegazione_);
+        text->setObjectName("Spiegazione");
+        text->setReadOnly(true);
+        text->setAccessibleName(QString::fromUtf8("Che cos'è «Su misura»"));
+        QFile file(QStringLiteral(":/testi/LEGGIMI"));
+        if (file.open(QIODevice::ReadOnly)) {
+            text->setPlainText(QString::fromUtf8(file.readAll()));
+        }
+        text->setMinimumSize(fontMetrics().horizontalAdvance(QString(92, 'x')),
+                             fontMetrics().height() * 24);
+        layout->addWidget(text);
+        auto* close = new QPushButton(QStringLiteral("Chiudi"), spiegazione_);
+        close->setObjectName("BtChiudiSpiegazione");
+        connect(close, &QPushButton::clicked, spiegazione_, &QDialog::accept);
+        layout->addWidget(close, 0, Qt::AlignRight);
+    }
+    spiegazione_->exec();
 }
 
 }  // namespace Numerella

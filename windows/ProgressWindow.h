@@ -30,6 +30,11 @@ class TDailyChart : public QWidget {
     // (day number, share 0..1) for the days played, the last day being today.
     void SetDays(std::vector<std::pair<int, double>> days, int today);
     static constexpr int kDays = 28;
+    // A day's label: "14/12".
+    static QString EtichettaGiorno(int day);
+    // A day played, and the mark of a day played with nothing right.
+    static constexpr QColor kColoreGiorno{0, 114, 178};  // blue, the palette's
+    static constexpr QColor kColoreZero{213, 94, 0};     // vermillion
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -62,6 +67,9 @@ class TFrmProgressi : public QDialog {
     QPushButton* BtSuMisura = nullptr;  // "Gioca su misura"
     QLabel* LbRipasso = nullptr;        // how many facts are due today
     QPushButton* BtChiudi = nullptr;
+    QPushButton* BtCheCose = nullptr;  // "Che cos'è?": the explanation for a parent
+    // Set on a cell's item when its fact is due today (the cell shows a dot).
+    static constexpr int kDaRipassareRole = Qt::UserRole + 1;
     Ui::ElidedLabel* LbTitolo = nullptr;
 
     // Colours and symbols of the mastery levels: a palette that colour-blind eyes tell
@@ -72,6 +80,8 @@ class TFrmProgressi : public QDialog {
 
   private:
     void Esporta();
+    void Spiega();
+    QDialog* spiegazione_ = nullptr;
 
     Session& session_;
     std::string player_;

@@ -114,6 +114,44 @@ TEST(Summary, MostMissedFirstThenTheLatestMiss) {
     EXPECT_EQ(s.MostMissed(1).size(), 1u);
 }
 
+// Misses are counted among each fact's latest five attempts, as its colour is: a fact
+// missed often long ago and known now drops out of the list.
+TEST(Summary, MostMissedCountsTheLatestFiveOnly) {
+    ProgressSummary s;
+    for (int i = 0; i < 6; ++i) {
+        s.Add(Try(8, 9, S, 0, kDay - 30 + i * 0.1));  // missed six times a month ago
+    }
+    for (int i = 0; i < 5; ++i) {
+        s.Add(Try(8, 9, G, 900, kDay - 1 + i * 0.1));  // right five times since
+    }
+    s.Add(Try(6, 7, S, 0, kDay + 0.2));
+    const std::vector<FactProgress> missed = s.MostMissed(5);
+    ASSERT_EQ(missed.size(), 1u);
+    EXPECT_EQ(std::make_pair(missed[0].a, missed[0].b), std::make_pair(6, 7));
+    EXPECT_EQ(s.Fact(8, 9).misses, 6u);  // the whole count stays for the tooltip
+    EXPECT_EQ(s.Fact(8, 9).recentMisses, 0u);
+    EXPECT_EQ(s.Fact(8, 9).level, Padronanza::Sicura);
+}
+
+// Training answers are counted apart and judge nothing; two attempts are too few to
+// judge, and say so.
+TEST(Summary, TrainingApartAndFewAttemptsProvisional) {
+    ProgressSummary s;
+    Attempt inTraining = Try(7, 6, G, 1400);
+    inTraining.training = true;
+    s.Add(inTraining);
+    EXPECT_EQ(s.Fact(7, 6).level, Padronanza::MaiChiesta);
+    EXPECT_EQ(s.Fact(7, 6).training, 1u);
+    EXPECT_EQ(s.Fact(7, 6).attempts, 0u);
+    s.Add(Try(7, 6, S, 0));
+    EXPECT_EQ(s.Fact(7, 6).level, Padronanza::Incerta);
+    EXPECT_TRUE(s.Fact(7, 6).provisional);
+    s.Add(Try(7, 6, S, 0));
+    s.Add(Try(7, 6, T, 8000));
+    EXPECT_EQ(s.Fact(7, 6).level, Padronanza::Difficile);
+    EXPECT_FALSE(s.Fact(7, 6).provisional);
+}
+
 TEST(Summary, DailySharesOfTheLastDaysOnly) {
     ProgressSummary s;
     s.Add(Try(2, 2, G, 900, kDay - 40 + 0.5));  // too old

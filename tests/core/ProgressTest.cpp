@@ -106,7 +106,8 @@ class Mastery : public ::testing::TestWithParam<MasteryCase> {};
 TEST_P(Mastery, FollowsTheFiveMostRecentAttempts) {
     std::vector<Attempt> tries;
     for (const auto& [e, ms] : GetParam().tries) {
-        tries.push_back(Try("Anna", 7, 8, e, ms));
+        tries.push_back(Try("Anna", 7, 8, e, ms < 0 ? 700 : ms));
+        tries.back().training = ms < 0;  // a time of -1 marks an answer given in training
     }
     EXPECT_EQ(PadronanzaDi(tries), GetParam().expected);
 }
@@ -119,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Mastery,
     ::testing::Values(
         MasteryCase{"never", {}, Padronanza::MaiChiesta},
-        MasteryCase{"oneQuick", {{G, 1200}}, Padronanza::Sicura},
+        // Fewer than three attempts: too few to judge, the latest result shows.
+        MasteryCase{"oneQuickIsNotYetSure", {{G, 1200}}, Padronanza::Lenta},
+        MasteryCase{"oneMissIsNotYetOften", {{S, 0}}, Padronanza::Incerta},
+        MasteryCase{"twoQuick", {{G, 1200}, {G, 900}}, Padronanza::Lenta},
+        MasteryCase{"threeQuick", {{G, 1200}, {G, 900}, {G, 800}}, Padronanza::Sicura},
+        MasteryCase{"threeMisses", {{S, 0}, {T, 8000}, {S, 0}}, Padronanza::Difficile},
         MasteryCase{"fourOfFiveQuick",
                     {{G, 900}, {S, 0}, {G, 3000}, {G, 4000}, {G, 2000}},
                     Padronanza::Sicura},
@@ -134,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         MasteryCase{"recentMissesCount",
                     {{G, 900}, {G, 900}, {G, 900}, {S, 0}, {S, 0}, {T, 8000}},
                     Padronanza::Difficile},
-        MasteryCase{"halfOfTwo", {{G, 900}, {S, 0}}, Padronanza::Incerta}),
+        MasteryCase{"halfOfTwo", {{G, 900}, {S, 0}}, Padronanza::Incerta},
+        // Training answers (the table on the screen) are left out: one game answer left.
+        MasteryCase{
+            "trainingLeftOut", {{G, 900}, {G, -1}, {G, -1}, {G, -1}, {G, -1}}, Padronanza::Lenta}),
     [](const ::testing::TestParamInfo<MasteryCase>& p) { return std::string(p.param.name); });
 
 // --- What the rules tell it ----------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -25,9 +27,10 @@ constexpr auto S = Esito::Sbagliata;
 constexpr auto T = Esito::Scaduta;
 
 struct Step {
-    std::int32_t daysAgo;
+    std::int32_t daysAgo;  // negative: a day after today (a clock that ran ahead)
     Esito esito;
     std::int64_t ms;
+    bool training = false;
 };
 
 struct ScheduleCase {
@@ -43,13 +46,15 @@ class Schedule : public ::testing::TestWithParam<ScheduleCase> {};
 TEST_P(Schedule, FollowsTheAttempts) {
     Calendario c;
     for (const Step& s : GetParam().steps) {
-        c.Add(On(kOggi - s.daysAgo, 7, 8, s.esito, s.ms));
+        Attempt t = On(kOggi - s.daysAgo, 7, 8, s.esito, s.ms);
+        t.training = s.training;
+        c.Add(t);
     }
     const StatoFatto f = c.Stato(7, 8);
     EXPECT_EQ(f.nuovo, GetParam().nuovo);
     EXPECT_EQ(f.scatola, GetParam().scatola);
     if (!f.nuovo) {
-        EXPECT_EQ(f.Scadenza() - kOggi, GetParam().dueInDays);
+        EXPECT_EQ(f.Scadenza(kOggi) - kOggi, GetParam().dueInDays);
     }
 }
 
@@ -57,32 +62,42 @@ INSTANTIATE_TEST_SUITE_P(
     Facts, Schedule,
     ::testing::Values(
         ScheduleCase{"neverAsked", {}, true, 1, 0},
-        ScheduleCase{"newRightAndFastGoesToBoxTwo", {{0, G, 1500}}, false, 2, 1},
-        ScheduleCase{"fourSecondsIsStillFast", {{0, G, 4000}}, false, 2, 1},
-        ScheduleCase{"aSlowRightAnswerKeepsTheBox", {{2, G, 900}, {0, G, 4001}}, false, 2, 1},
+        ScheduleCase{"firstRightAndFastIsKnownAlready", {{0, G, 1500}}, false, 3, 3},
+        ScheduleCase{"fourSecondsIsStillFast", {{0, G, 4000}}, false, 3, 3},
+        ScheduleCase{"firstRightButSlowLeavesBoxOne", {{0, G, 4001}}, false, 2, 1},
+        ScheduleCase{"slowRightAfterAMissLeavesBoxOne", {{2, S, 0}, {0, G, 5000}}, false, 2, 1},
+        ScheduleCase{"slowRightKeepsAHigherBox", {{2, G, 900}, {0, G, 4001}}, false, 3, 3},
+        ScheduleCase{"fastRightMovesUpOne", {{4, G, 900}, {0, G, 900}}, false, 4, 7},
         ScheduleCase{
             "aTimeoutSendsToBoxOne", {{5, G, 900}, {3, G, 900}, {0, T, 8000}}, false, 1, 0},
         ScheduleCase{"missedTodayIsDueToday", {{0, S, 0}}, false, 1, 0},
-        ScheduleCase{
-            "boxFiveIsHeld",
-            {{40, G, 900}, {30, G, 900}, {20, G, 900}, {10, G, 900}, {5, G, 900}, {1, G, 900}},
-            false,
-            5,
-            20},
+        ScheduleCase{"boxFiveIsHeld",
+                     {{40, G, 900}, {30, G, 900}, {20, G, 900}, {10, G, 900}, {1, G, 900}},
+                     false,
+                     5,
+                     20},
         ScheduleCase{"missedAgainAfterWeeks",
                      {{60, G, 900}, {50, G, 900}, {40, G, 900}, {30, G, 900}, {2, S, 0}},
                      false,
                      1,
                      -2},
-        ScheduleCase{"dueLastWeekIsStillDue", {{10, G, 900}, {9, G, 900}}, false, 3, -6}),
+        ScheduleCase{"dueLastWeekIsStillDue", {{10, G, 900}, {9, G, 900}}, false, 4, -2},
+        ScheduleCase{"trainingMovesNoBoxAndIsNoAttempt",
+                     {{3, S, 0}, {1, G, 1400, true}, {0, G, 900, true}},
+                     false,
+                     1,
+                     -3},
+        ScheduleCase{"trainingAloneLeavesAFactNew", {{0, G, 900, true}}, true, 1, 0},
+        ScheduleCase{"aMissFiveYearsAheadIsDueToday", {{-1826, S, 0}}, false, 1, 0},
+        ScheduleCase{"aRightAnswerAheadCountsFromToday", {{-1826, G, 900}}, false, 3, 3}),
     [](const ::testing::TestParamInfo<ScheduleCase>& p) { return std::string(p.param.name); });
 
-std::vector<std::pair<int, int>> Pairs(std::initializer_list<std::pair<int, int>> l) {
+std::vector<Fatto> Pairs(std::initializer_list<Fatto> l) {
     return l;
 }
 
-// 7 x 8 missed yesterday, 2 x 3 answered fast five times: 7 x 8 comes first, and 2 x 3
-// not while anything else is due or new.
+// 7 x 8 missed yesterday, 2 x 3 known well: 7 x 8 comes first, then the two easiest new
+// facts, and 2 x 3 not while anything else is due or new.
 TEST(Plan, AMissedFactFirstAKnownOneLast) {
     Calendario c;
     for (int i = 5; i >= 1; --i) {
@@ -93,38 +108,76 @@ TEST(Plan, AMissedFactFirstAKnownOneLast) {
     ASSERT_EQ(plan.size(), 10u);
     EXPECT_EQ(plan.front(), std::make_pair(7, 8));
     EXPECT_EQ(std::count(plan.begin(), plan.end(), std::make_pair(2, 3)), 0);
-    EXPECT_EQ(plan[1], std::make_pair(2, 0));  // then the new facts, in order
-    EXPECT_EQ(plan[2], std::make_pair(2, 1));
+    EXPECT_EQ(plan[1], std::make_pair(2, 0));  // then the new facts, easiest first
+    EXPECT_EQ(plan[2], std::make_pair(3, 0));
 }
 
-TEST(Plan, TheThreeGroupsAndTheirTies) {
+TEST(Plan, TheGroupsInTheirOrderAndTheirTies) {
     Calendario c;
-    // Table 2 only: 11 facts. Due: 2x5 overdue 4 days (box 1), 2x1 and 2x2 overdue 1 day,
-    // in boxes 2 and 1. Not yet due: 2x7 tomorrow, 2x9 in 3 days. New: the rest.
-    c.Add(On(kOggi - 4, 2, 5, S, 0));
-    c.Add(On(kOggi - 2, 2, 1, G, 900));  // box 2, due in 1 day: overdue by 1
-    c.Add(On(kOggi - 1, 2, 2, S, 0));    // box 1, due the same day: overdue by 1
-    c.Add(On(kOggi, 2, 7, G, 900));      // box 2, due tomorrow
-    c.Add(On(kOggi - 1, 2, 9, G, 900));
-    c.Add(On(kOggi, 2, 9, G, 900));  // box 3, due in 3 days
+    // Table 2 only, 11 facts.
+    c.Add(On(kOggi - 4, 2, 5, S, 0));    // missed: box 1, overdue 4 days
+    c.Add(On(kOggi - 1, 2, 2, S, 0));    // missed: box 1, overdue 1 day
+    c.Add(On(kOggi - 5, 2, 1, S, 0));    //
+    c.Add(On(kOggi - 2, 2, 1, G, 900));  // review: box 2, overdue 1 day
+    c.Add(On(kOggi, 2, 7, G, 900));      // known at once: box 3, due in 3 days
+    c.Add(On(kOggi - 3, 2, 9, S, 0));    //
+    c.Add(On(kOggi, 2, 9, G, 900));      // box 2, due tomorrow
+    // New: 2 x 0 (weight 0.5), 2 x 10 (0.7), 2 x 3, 2 x 4 (1.0), 2 x 6, 2 x 8 (1.3).
     EXPECT_EQ(c.DaRipassare(2, 2, kOggi), 3u);
-    EXPECT_EQ(c.Piano(2, 2, kOggi, 11), Pairs({{2, 5},
-                                               {2, 2},
-                                               {2, 1},
-                                               {2, 0},
-                                               {2, 3},
-                                               {2, 4},
-                                               {2, 6},
-                                               {2, 8},
-                                               {2, 10},
-                                               {2, 7},
-                                               {2, 9}}));
+    EXPECT_EQ(c.Sbagliati(2, 2, kOggi), 2u);
+    EXPECT_EQ(c.Piano(2, 2, kOggi, 11), Pairs({{2, 5},   // misses, longest overdue first
+                                               {2, 2},   //
+                                               {2, 0},   // two new, easiest first
+                                               {2, 10},  //
+                                               {2, 1},   // review
+                                               {2, 3},   // more new, as there is room
+                                               {2, 4},   //
+                                               {2, 6},   //
+                                               {2, 8},   //
+                                               {2, 9},   // the soonest due
+                                               {2, 7}}));
     EXPECT_EQ(c.Piano(2, 2, kOggi).size(), 10u);  // ten, no fact twice
+}
+
+// Eight facts missed yesterday and a backlog of facts known well: six of the misses, two
+// new facts and the two most overdue of the backlog.
+TEST(Plan, SixMissesTwoNewThenTheBacklog) {
+    Calendario c;
+    const std::vector<Fatto> missed = {{6, 7}, {7, 8}, {8, 9}, {6, 8},
+                                       {7, 6}, {8, 7}, {9, 6}, {9, 8}};
+    for (int a = 2; a <= 9; ++a) {
+        for (int b = 0; b <= 4; ++b) {
+            c.Add(On(kOggi - 30, a, b, G, 900));  // box 3 a month ago: long overdue
+        }
+    }
+    for (const Fatto& f : missed) {
+        c.Add(On(kOggi - 1, f.first, f.second, S, 0));
+    }
+    const auto plan = c.Piano(2, 10, kOggi);
+    ASSERT_EQ(plan.size(), 10u);
+    const std::vector<Fatto> first6(plan.begin(), plan.begin() + 6);
+    EXPECT_EQ(first6, Pairs({{6, 7}, {6, 8}, {7, 6}, {7, 8}, {8, 7}, {8, 9}}));
+    EXPECT_EQ(plan[6], std::make_pair(10, 0));  // new, weight 0.5
+    EXPECT_EQ(plan[7], std::make_pair(2, 10));  // new, weight 0.7
+    EXPECT_EQ(plan[8], std::make_pair(2, 0));   // the backlog, overdue 27 days
+    EXPECT_EQ(plan[9], std::make_pair(2, 1));
+    EXPECT_EQ(c.DaRipassare(2, 10, kOggi), 48u);
+}
+
+// What a child who never played gets: only new facts exist, so after the two of the
+// first group the game is filled with more new ones, the easiest first.
+TEST(Plan, ABrandNewChildGetsTheEasiestFactsOfTheRange) {
+    const Calendario nuovo;
+    EXPECT_EQ(
+        nuovo.Piano(2, 4, kOggi),
+        Pairs({{2, 0}, {3, 0}, {4, 0}, {2, 1}, {2, 10}, {3, 1}, {3, 10}, {4, 1}, {4, 10}, {2, 2}}));
+    EXPECT_EQ(nuovo.DaRipassare(2, 4, kOggi), 0u);
 }
 
 TEST(Plan, FewerDueThanTenAreFollowedByTheSoonestDue) {
     Calendario c;
     for (int b = 0; b <= 10; ++b) {
+        c.Add(On(kOggi - 2, 3, b, S, 0));
         c.Add(On(kOggi - 1, 3, b, G, 900));  // all in box 2: due today
     }
     c.Add(On(kOggi, 3, 4, G, 900));  // 3 x 4 again today: box 3, due in 3 days
@@ -135,16 +188,66 @@ TEST(Plan, FewerDueThanTenAreFollowedByTheSoonestDue) {
     EXPECT_EQ(c.Piano(3, 3, kOggi, 11).back(), std::make_pair(3, 4));
 }
 
+// A range with its ends reversed is read in order, for the plan and the count alike.
+TEST(Plan, AReversedRangeIsReadInOrder) {
+    Calendario c;
+    c.Add(On(kOggi - 1, 3, 4, S, 0));
+    EXPECT_EQ(c.Piano(4, 2, kOggi), c.Piano(2, 4, kOggi));
+    EXPECT_EQ(c.Piano(4, 2, kOggi).front(), std::make_pair(3, 4));
+    EXPECT_EQ(c.DaRipassare(4, 2, kOggi), 1u);
+}
+
 TEST(Plan, IsReplayedFromTheRecordInFileOrder) {
     QTemporaryDir dir;
     ProgressRecord record(dir.path().toStdString() + "/");
-    ASSERT_FALSE(record.Append(On(kOggi - 3, 4, 6, G, 900)));
-    Attempt training = On(kOggi - 2, 4, 6, G, 900);
+    ASSERT_FALSE(record.Append(On(kOggi - 3, 4, 6, S, 0)));
+    ASSERT_FALSE(record.Append(On(kOggi - 2, 4, 6, G, 900)));
+    Attempt training = On(kOggi - 1, 4, 6, G, 900);
     training.training = true;
     ASSERT_FALSE(record.Append(training));
     const StatoFatto f = Calendario::Of(record, "Anna").Stato(4, 6);
-    EXPECT_EQ(f.scatola, 3);
-    EXPECT_EQ(f.Scadenza(), kOggi - 2 + 3);
+    EXPECT_EQ(f.scatola, 2);
+    EXPECT_EQ(f.Scadenza(kOggi), kOggi - 2 + 1);
+}
+
+// --- The order they are asked in ------------------------------------------------------------
+
+bool CountsOn(const std::vector<Fatto>& order) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (order[i].first == order[i - 1].first && order[i].second == order[i - 1].second + 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Shuffle, NeverTheOrderChosenNorCountingOnAndTheSameForASeed) {
+    const std::vector<Fatto> chosen =
+        Pairs({{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}});
+    std::set<std::vector<Fatto>> orders;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        Generator g;
+        g.Randomize(seed);
+        const std::vector<Fatto> asked = Mescola(chosen, g);
+        EXPECT_NE(asked, chosen);
+        EXPECT_FALSE(CountsOn(asked)) << "seed " << seed;
+        EXPECT_TRUE(std::is_permutation(asked.begin(), asked.end(), chosen.begin()));
+        Generator again;
+        again.Randomize(seed);
+        EXPECT_EQ(Mescola(chosen, again), asked);
+        orders.insert(asked);
+    }
+    EXPECT_GT(orders.size(), 290u);  // drawn, not fixed
+}
+
+TEST(Shuffle, DrawsThatAlwaysGiveTheSameStillNeverCountOn) {
+    Generator stuck;
+    stuck.draw = [](std::int64_t lo, std::int64_t) { return static_cast<std::int32_t>(lo); };
+    const std::vector<Fatto> chosen = Pairs({{2, 0}, {2, 1}, {2, 2}, {3, 5}});
+    const std::vector<Fatto> asked = Mescola(chosen, stuck);
+    EXPECT_NE(asked, chosen);
+    EXPECT_FALSE(CountsOn(asked));
+    EXPECT_EQ(Mescola(Pairs({{7, 8}}), stuck), Pairs({{7, 8}}));
 }
 
 }  // namespace
@@ -154,7 +257,7 @@ TEST(Plan, IsReplayedFromTheRecordInFileOrder) {
 
 namespace {
 
-// A whole "Su misura" game through the rules: the ten questions in the planned order,
+// A whole "Su misura" game through the rules: the ten planned questions, shuffled,
 // the report says so, the answers are recorded as "su misura", the hall of fame is
 // untouched.
 TEST(SuMisuraGame, AsksThePlanScoresReportsAndLeavesTheHallOfFame) {
@@ -172,7 +275,12 @@ TEST(SuMisuraGame, AsksThePlanScoresReportsAndLeavesTheHallOfFame) {
         asked.emplace_back(run.rules->Fattore1(), run.rules->Fattore2());
         run.ClickAfter(1, run.rules->Fattore1() * run.rules->Fattore2());
     }
-    EXPECT_EQ(asked, plan);
+    // The planned ten, in an order drawn with the game's generator (seeded by the run).
+    EXPECT_TRUE(std::is_permutation(asked.begin(), asked.end(), plan.begin()));
+    EXPECT_NE(asked, plan);
+    Generator seeded;
+    seeded.Randomize(run.seed);
+    EXPECT_EQ(asked, Mescola(plan, seeded));
     EXPECT_EQ(run.window.Only("report").size(), 1u);
     const auto lines = run.window.Only("line:");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Gioco su misura"), lines.end());
@@ -204,10 +312,20 @@ TEST(SuMisuraGame, TheSessionPlansItFromTheRecordAndTheRange) {
     session.SignIn("Anna");
     session.Judged(On(kOggi - 1, 7, 8, S, 0));
     EXPECT_EQ(session.DaRipassareOggi("Anna"), 1u);
+    const std::vector<Fatto> plan = session.PianoSuMisura();
+    ASSERT_EQ(plan.size(), 10u);
+    EXPECT_EQ(plan.front(), std::make_pair(7, 8));
+    EXPECT_TRUE(std::all_of(plan.begin(), plan.end(), [](const Fatto& f) { return f.first == 7; }));
     GameRules rules(window, session, session.Environment());
-    rules.GiocaSuMisura(session.Impostazioni(), session.NomeGiocatore(), session.PianoSuMisura());
+    rules.GiocaSuMisura(session.Impostazioni(), session.NomeGiocatore(), plan);
     EXPECT_TRUE(rules.SuMisura());
-    EXPECT_EQ(std::make_pair(rules.Fattore1(), rules.Fattore2()), std::make_pair(7, 8));
+    std::vector<Fatto> asked;
+    for (int i = 0; i < 10; ++i) {
+        asked.emplace_back(rules.Fattore1(), rules.Fattore2());
+        rules.Timer1Timer();
+        rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
+    }
+    EXPECT_TRUE(std::is_permutation(asked.begin(), asked.end(), plan.begin()));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // read by keyboard and by a screen reader; the most missed facts; the export.
 #include <QAccessible>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "WindowFixture.h"
@@ -17,6 +19,7 @@
 using Numerella::Attempt;
 using Numerella::Esito;
 using Numerella::Padronanza;
+using Numerella::TDailyChart;
 using Numerella::TFrmProgressi;
 using NumerellaTest::Program;
 
@@ -63,9 +66,12 @@ class ProgressWindowTest : public QObject {
                 QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
             },
             p.main->BtProgressi1);
-        QCOMPARE(cell, QString("%1 %2").arg(a * b).arg(TFrmProgressi::Simbolo(Padronanza::Sicura)));
-        QCOMPARE(colour, TFrmProgressi::Colore(Padronanza::Sicura));
+        // One right answer is too few to judge: the latest result shows, and the tooltip
+        // says why.
+        QCOMPARE(cell, QString("%1 %2").arg(a * b).arg(TFrmProgressi::Simbolo(Padronanza::Lenta)));
+        QCOMPARE(colour, TFrmProgressi::Colore(Padronanza::Lenta));
         QVERIFY(tip.contains("Tentativi 1, giuste 1"));
+        QVERIFY(tip.contains("ancora pochi tentativi"));
     }
 
     // What the session read of a child is kept: a whole game and the progress window after
@@ -102,10 +108,110 @@ class ProgressWindowTest : public QObject {
                  std::size_t(1));
     }
 
+    // Facts due today carry a dot in the cell, not only a line in the tooltip.
+    void dueFactsAreMarkedInTheGrid() {
+        Program p;
+        Write(p, "Bea", 3, 8, Esito::Sbagliata, 0, MyPro::Now() - 1);     // due: missed
+        Write(p, "Bea", 6, 6, Esito::Giusta, 900, MyPro::Now() - 0.001);  // box 3: not yet
+        TFrmProgressi* w = p.program->FrmProgressi();
+        w->Carica("Bea");
+        w->resize(760, 620);
+        w->show();
+        QTableWidget* g = w->Griglia;
+        QVERIFY(g->item(1, 8)->data(TFrmProgressi::kDaRipassareRole).toBool());
+        QVERIFY(!g->item(4, 6)->data(TFrmProgressi::kDaRipassareRole).toBool());
+        QVERIFY(!g->item(0, 0)->data(TFrmProgressi::kDaRipassareRole).toBool());
+        const QImage shot = g->viewport()->grab().toImage();
+        auto corner = [&](int row, int column) {
+            const QRect cell = g->visualItemRect(g->item(row, column));
+            const int d = std::max(5, cell.height() / 4);
+            return shot.pixelColor(cell.right() - 2 - d / 2, cell.top() + 2 + d / 2);
+        };
+        QCOMPARE(corner(1, 8), QColor(40, 40, 40));
+        QCOMPARE(corner(4, 6), TFrmProgressi::Colore(Padronanza::Lenta));
+        QCOMPARE(w->LbRipasso->text(), QString("1 fatto da ripassare oggi, di cui 1 sbagliato"));
+        w->hide();
+    }
+
+    // A day played with nothing right shows a red mark on the zero line; a day not played
+    // shows nothing; the days are named.
+    void theChartTellsADayAtZeroFromADayNotPlayed() {
+        Program p;
+        const double today = std::floor(MyPro::Now());
+        Write(p, "Bea", 7, 8, Esito::Sbagliata, 0, today - 3 + 0.5);  // played: 0 %
+        Write(p, "Bea", 7, 8, Esito::Giusta, 900, today - 1 + 0.5);   // played: 100 %
+        TFrmProgressi* w = p.program->FrmProgressi();
+        w->Carica("Bea");
+        w->resize(760, 620);
+        w->show();
+        TDailyChart* chart = w->Andamento;
+        const QImage shot = chart->grab().toImage();
+        const QRect area = chart->rect().adjusted(40, 8, -6, -18);
+        const double step = area.width() / static_cast<double>(TDailyChart::kDays);
+        auto columnAt = [&](int back, int aboveZero) {
+            const int x =
+                static_cast<int>(area.left() + (TDailyChart::kDays - 1 - back) * step + step / 2);
+            return shot.pixelColor(x, area.bottom() - aboveZero);
+        };
+        QCOMPARE(columnAt(3, 1), TDailyChart::kColoreZero);                // played, nothing right
+        QCOMPARE(columnAt(2, 1), chart->palette().color(QPalette::Base));  // not played
+        QCOMPARE(columnAt(1, area.height() / 2), TDailyChart::kColoreGiorno);
+        const QString said = chart->accessibleDescription();
+        QVERIFY(said.contains(TDailyChart::EtichettaGiorno(static_cast<int>(today) - 3) + ": 0%"));
+        QVERIFY(
+            said.contains(TDailyChart::EtichettaGiorno(static_cast<int>(today) - 1) + ": 100%"));
+        w->hide();
+    }
+
+    // On a screen 768 pixels high the window fits, and the grid shows all its rows, the
+    // "10 x" row too, with no scroll bar.
+    void theWholeGridShowsOnASmallScreen() {
+        Program p;
+        TFrmProgressi* w = p.program->FrmProgressi();
+        w->Carica("Bea");
+        const QSize least = w->minimumSizeHint();
+        QVERIFY2(least.height() <= 768 - 80, qPrintable(QString::number(least.height())));
+        QVERIFY(least.width() <= 1024);
+        w->resize(std::max(least.width(), 700), least.height());
+        w->show();
+        QTableWidget* g = w->Griglia;
+        QVERIFY(!g->verticalScrollBar()->isVisible());
+        const QRect last = g->visualItemRect(g->item(g->rowCount() - 1, 10));
+        QVERIFY(last.bottom() < g->viewport()->height());
+        QVERIFY(last.height() >= g->fontMetrics().height());
+        w->hide();
+    }
+
+    // "Che cos'è?" beside the count explains the colours, the boxes and "Su misura".
+    void whatIsItExplainsItToAParent() {
+        Program p;
+        TFrmProgressi* w = p.program->FrmProgressi();
+        QString text;
+        p.InModal(
+            w,
+            [&] {
+                QTimer::singleShot(0, [&] {
+                    QDialog* box = w->findChild<QDialog*>("FrmSpiegazione");
+                    QTRY_VERIFY(box && box->isVisible());
+                    text = box->findChild<QPlainTextEdit*>("Spiegazione")->toPlainText();
+                    QTest::mouseClick(box->findChild<QPushButton*>("BtChiudiSpiegazione"),
+                                      Qt::LeftButton);
+                });
+                QTest::mouseClick(w->BtCheCose, Qt::LeftButton);
+                w->reject();
+            },
+            p.main->BtProgressi);
+        QVERIFY(text.contains(QString::fromUtf8("Su misura")));
+        QVERIFY(text.contains("scatola 3"));
+        QVERIFY(text.contains("sbagli spesso"));
+        QVERIFY(text.contains("Training"));
+    }
+
     void theGridReadsWithoutColourAndByKeyboard() {
         Program p;
         Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
         Write(p, "Bea", 7, 8, Esito::Scaduta, 8000);
+        Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
         Write(p, "Bea", 6, 6, Esito::Giusta, 6500);
         TFrmProgressi* w = p.program->FrmProgressi();
         w->Carica("Bea");
@@ -134,7 +240,8 @@ class ProgressWindowTest : public QObject {
                     ->data(Qt::AccessibleDescriptionRole)
                     .toString()
                     .contains("sbagli spesso"));
-        QCOMPARE(w->Sbagliate->item(0)->text(), QString("7 x 8 = 56   (2 errori)"));
+        // Its misses among its latest attempts, the ones its colour is judged on.
+        QCOMPARE(w->Sbagliate->item(0)->text(), QString("7 x 8 = 56   (3 errori)"));
     }
 
     void theExportWritesACsvFileForATeacher() {
@@ -169,7 +276,9 @@ class ProgressWindowTest : public QObject {
     // current cell is framed and keeps its mastery colour.
     void theKeyboardLeavesTheGridAndTheCurrentCellIsFramed() {
         Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
-        Write(p, "Bea", 7, 8, Esito::Giusta, 900);
+        for (int i = 0; i < 3; ++i) {
+            Write(p, "Bea", 7, 8, Esito::Giusta, 900);
+        }
         TFrmProgressi* w = p.program->FrmProgressi();
         QList<QWidget*> reached;
         QColor centre, edge;
@@ -277,12 +386,15 @@ class ProgressWindowTest : public QObject {
                 QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
             },
             p.main->BtProgressi);
-        QCOMPARE(above, QString("1 fatto da ripassare oggi"));
+        QCOMPARE(above, QString("1 fatto da ripassare oggi, di cui 1 sbagliato"));
         QTest::mouseClick(p.main->BtSuMisura, Qt::LeftButton);
         QCOMPARE(p.main->CurrentScreen(), Numerella::Screen::Playing);
         QVERIFY(p.main->Rules().SuMisura());
-        QCOMPARE(p.main->Rules().Fattore1(), 3);
-        QCOMPARE(p.main->Rules().Fattore2(), 4);
+        for (int q = 0; q < 10; ++q) {
+            p.ClickProduct();
+        }
+        // The missed fact is among the ten (in an order drawn for the game).
+        QVERIFY(p.Bytes("Progressi-Bea.tsv").contains("\tsu misura\t3\t4\t12\tgiusta\t"));
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Bea"));
     }
 
