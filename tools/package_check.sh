@@ -22,6 +22,9 @@ display=:81
 start_xvfb "$display" 1100x760
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
+# The explanation for parents, in the documentation folder, is the one the program shows.
+cmp "$work/root/usr/share/doc/numerella/LEGGIMI" "$here/packaging/LEGGIMI" ||
+  { echo "the package's LEGGIMI is not the program's"; exit 1; }
 mkdir -p "$work/home"
 export QT_QPA_PLATFORM=xcb  # a real window under Xvfb, whatever the tests around use
 echo "Xft.dpi: 120" | xrdb -merge

@@ -120,19 +120,21 @@ void TDailyChart::paintEvent(QPaintEvent*) {
             p.drawRect(QRectF(x + 1, area.bottom() - 3, std::max(1.0, step - 2), 4));
         }
     }
-    // The days: the first and the last of every week, as day/month.
+    // The days: the first and the last of every week, as day/month, each under its own
+    // end of the week, with a tick between the weeks.
     p.setPen(palette().color(QPalette::WindowText));
     QFont small = p.font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
     p.setFont(small);
-    for (int back = kDays - 1; back >= 0; --back) {
-        const int i = kDays - 1 - back;
-        if (i % 7 != 0 && i % 7 != 6) {
-            continue;
+    for (int week = 0; week < kDays / 7; ++week) {
+        const double from = area.left() + week * 7 * step;
+        const double to = from + 7 * step;
+        const QRectF below(from + 1, area.bottom() + 2, to - from - 2, 16);
+        p.drawText(below, Qt::AlignLeft, EtichettaGiorno(today_ - kDays + 1 + week * 7));
+        p.drawText(below, Qt::AlignRight, EtichettaGiorno(today_ - kDays + 7 + week * 7));
+        if (week > 0) {
+            p.drawLine(QPointF(from, area.bottom()), QPointF(from, area.bottom() + 6));
         }
-        const double x = area.left() + i * step;
-        p.drawText(QRectF(x - step, area.bottom() + 2, 3 * step, 14), Qt::AlignHCenter,
-                   EtichettaGiorno(today_ - back));
     }
 }
 
