@@ -1,5 +1,5 @@
-// Fuzzes the training log: any bytes as the day's log, then an opening with a few answers
-// and its closing. No line is lost or changed: the log written starts with every line the
+// Fuzzes the training log: any bytes as the day's log, then an opening that adds a few
+// lines and its closing. No line is lost or changed: the log written starts with every line the
 // old one held up to its first NUL, followed by the opening's lines, and a log that held
 // a NUL is kept whole beside it.
 #include <unistd.h>
@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "SilentTraining.h"
 #include "TempFolder.h"
-#include "game/TrainingRules.h"
 #include "store/FileStore.h"
+#include "store/TrainingLog.h"
 
 namespace {
 
@@ -26,29 +25,26 @@ std::string Read(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    NumerellaTest::SilentTraining window;
-    Numerella::GameEnvironment env;
-    env.now = [] { return 38047.5; };
-    env.logFolder = FuzzFolder("training_fuzz");
-    env.generator = std::make_shared<Numerella::Generator>();
-    env.generator->Randomize(size);
-    Numerella::TrainingRules rules(window, env, "Anna");
-    const std::string log = rules.FileTraining();
+    Numerella::TrainingLog training(FuzzFolder("training_fuzz"), "20040301");
+    const std::string log = training.PathFor("Anna");
     std::remove((log + ".bak").c_str());
     std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
 
-    rules.FormActivate();
-    rules.ComboBox1Change(size % 9);
-    for (int i = 0; i < 3; ++i) {
-        rules.PnNumero0Click((static_cast<int>(size) + i) % 11);
+    std::vector<std::string> errors;
+    if (auto error = training.Open("Anna")) {
+        errors.push_back(*error);
     }
-    const std::vector<std::string> opening(rules.ListaTraining().end() - 3,
-                                           rules.ListaTraining().end());
-    rules.FormDeactivate();
+    const std::vector<std::string> opening = {
+        "  1)   7 x  " + std::to_string(size % 11) + " =  ?  - OK!",
+        "  2)   7 x  3 =  21  - OK!", "  3)   7 x  4 =   1  - ATTENZIONE!"};
+    training.Add(opening);
+    if (auto error = training.Close()) {
+        errors.push_back(*error);
+    }
 
     const std::vector<std::string> old = Numerella::SplitTextLines(bytes);
     const std::vector<std::string> now = Numerella::SplitTextLines(Read(log));
-    if (!window.errors.empty()) {
+    if (!errors.empty()) {
         std::abort();  // every write can succeed here
     }
     if (now.size() < old.size() + 3 || now.size() > old.size() + 4 ||

@@ -133,33 +133,28 @@ play() {
   exec ./Numerella
 }
 
+# Installs what is missing, then runs the second half (play or check) as the user who
+# builds here.
+install_then() {
+  install_missing
+  local user
+  user="$(build_user)"
+  if [ -n "$user" ]; then
+    as_build_user "$user" "$1"
+  fi
+  "$1"
+}
+
+# A second half called by itself: never as root in a folder root does not own.
+second_half() {
+  [ -z "$(build_user)" ] || { echo "numerella.sh: $1 is not run as root here" >&2; exit 1; }
+  "$1"
+}
+
 case "${1:-}" in
-  run)
-    install_missing
-    user="$(build_user)"
-    if [ -n "$user" ]; then
-      as_build_user "$user" play
-    fi
-    play
-    ;;
-  play)
-    # The run command's second half: build and start, nothing installed.
-    [ -z "$(build_user)" ] || { echo "numerella.sh: play is not run as root here" >&2; exit 1; }
-    play
-    ;;
-  test)
-    install_missing
-    user="$(build_user)"
-    if [ -n "$user" ]; then
-      as_build_user "$user" check
-    fi
-    check
-    ;;
-  check)
-    # The test command's second half: build and test, nothing installed.
-    [ -z "$(build_user)" ] || { echo "numerella.sh: check is not run as root here" >&2; exit 1; }
-    check
-    ;;
+  run) install_then play ;;
+  test) install_then check ;;
+  play | check) second_half "$1" ;;  # build and start, or build and test; nothing installed
   who)
     # Who would build here: the user's name, or nothing for the one running this.
     build_user

@@ -174,6 +174,25 @@ TEST(Plan, ABrandNewChildGetsTheEasiestFactsOfTheRange) {
     EXPECT_EQ(nuovo.DaRipassare(2, 4, kOggi), 0u);
 }
 
+// A new child's first three games on one day, every answer right and fast: each game
+// brings the next easiest facts, as nothing falls due before three days.
+TEST(Plan, ANewChildsFirstThreeGames) {
+    Calendario c;
+    std::vector<std::vector<Fatto>> games;
+    for (int game = 0; game < 3; ++game) {
+        games.push_back(c.Piano(2, 4, kOggi));
+        for (const auto& [a, b] : games.back()) {
+            c.Add(On(kOggi, a, b, G, 1500));
+        }
+    }
+    EXPECT_EQ(games[1], Pairs({{2, 3}, {2, 4}, {2, 5}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 2},
+                               {4, 3}, {4, 4}}));
+    EXPECT_EQ(games[2], Pairs({{4, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 6}, {3, 7}, {3, 8},
+                               {3, 9}, {4, 6}}));
+    EXPECT_EQ(c.Stato(2, 0).scatola, 3);
+    EXPECT_EQ(c.DaRipassare(2, 4, kOggi + 3), 30u);  // all thirty come back in three days
+}
+
 TEST(Plan, FewerDueThanTenAreFollowedByTheSoonestDue) {
     Calendario c;
     for (int b = 0; b <= 10; ++b) {
