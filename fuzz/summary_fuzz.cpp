@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             f.training != g.training) {
             std::abort();
         }
-        if (f.right + f.misses != f.attempts || f.recentMisses > std::min<std::size_t>(
-                                                                    f.attempts, kRecenti)) {
+        if (f.right + f.misses != f.attempts ||
+            f.recentMisses > std::min<std::size_t>(f.attempts, kRecenti)) {
             std::abort();
         }
         if ((f.level == Padronanza::MaiChiesta) != (f.attempts == 0)) {
@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (f.provisional != (f.attempts > 0 && f.attempts < kPerGiudicare)) {
             std::abort();
         }
-        if (f.provisional &&
-            (f.level == Padronanza::Sicura || f.level == Padronanza::Difficile)) {
+        if (f.provisional && (f.level == Padronanza::Sicura || f.level == Padronanza::Difficile)) {
             std::abort();
         }
         if (f.level == Padronanza::Sicura && (!f.typicalMs || *f.typicalMs > kLentezzaMs)) {

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         errors.push_back(*error);
     }
     const std::vector<std::string> opening = {
-        "  1)   7 x  " + std::to_string(size % 11) + " =  ?  - OK!",
-        "  2)   7 x  3 =  21  - OK!", "  3)   7 x  4 =   1  - ATTENZIONE!"};
+        "  1)   7 x  " + std::to_string(size % 11) + " =  ?  - OK!", "  2)   7 x  3 =  21  - OK!",
+        "  3)   7 x  4 =   1  - ATTENZIONE!"};
     training.Add(opening);
     if (auto error = training.Close()) {
         errors.push_back(*error);

@@ -185,10 +185,12 @@ TEST(Plan, ANewChildsFirstThreeGames) {
             c.Add(On(kOggi, a, b, G, 1500));
         }
     }
-    EXPECT_EQ(games[1], Pairs({{2, 3}, {2, 4}, {2, 5}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 2},
-                               {4, 3}, {4, 4}}));
-    EXPECT_EQ(games[2], Pairs({{4, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 6}, {3, 7}, {3, 8},
-                               {3, 9}, {4, 6}}));
+    EXPECT_EQ(
+        games[1],
+        Pairs({{2, 3}, {2, 4}, {2, 5}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 2}, {4, 3}, {4, 4}}));
+    EXPECT_EQ(
+        games[2],
+        Pairs({{4, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 6}, {3, 7}, {3, 8}, {3, 9}, {4, 6}}));
     EXPECT_EQ(c.Stato(2, 0).scatola, 3);
     EXPECT_EQ(c.DaRipassare(2, 4, kOggi + 3), 30u);  // all thirty come back in three days
 }
