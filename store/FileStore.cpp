@@ -37,14 +37,15 @@ std::string CannotCreate(const std::string& path) {
     return "Cannot create file " + Utf8ToCp1252(path);
 }
 
-FolderHandle::FolderHandle(const std::string& folder) {
+FolderHandle::FolderHandle(const std::string& folder, Links links) {
     // The folder's own last name is not followed either; a trailing separator would make
     // the system follow it whatever the flags say, so it goes.
     std::string name = folder.empty() ? std::string(".") : folder;
     while (name.size() > 1 && name.back() == '/') {
         name.pop_back();
     }
-    fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd_ = ::open(name.c_str(),
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
 }
 
 FolderHandle::~FolderHandle() {
@@ -93,12 +94,13 @@ bool WriteAll(int fd, const std::string& bytes) {
 // whatever the link points at. Here the name is never resolved after the folder is open:
 // the temporary is made in that folder with O_EXCL, and renameat replaces whatever stands
 // at the name (a link included) without following it.
-std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes) {
+std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes,
+                                         Links folderLinks) {
     const auto [folder, name] = SplitFolder(path);
     if (OutsideTheProgramsFolders(path) || !IsPlainName(name)) {
         return CannotCreate(path);
     }
-    const FolderHandle dir(folder);
+    const FolderHandle dir(folder, folderLinks);
     if (!dir.IsOpen()) {
         return CannotCreate(path);
     }
@@ -136,12 +138,13 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
     return std::nullopt;
 }
 
-ReadOnlyFile::ReadOnlyFile(const std::string& path) {
+ReadOnlyFile::ReadOnlyFile(const std::string& path, Links links) {
     // Non-blocking, so a named pipe (or a device) cannot hold the program at the opening;
     // then anything but a regular file is refused.
     // O_NOFOLLOW: a link in the place of a file is a file that cannot be read, never the
     // file it points at (the program may run as root).
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                   (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd_ < 0) {
         // A link, dangling or not, is a file that cannot be read, not a missing one.
         struct stat st {};

@@ -11,6 +11,10 @@
 
 namespace Numerella {
 
+// Whether a link is followed: never for the program's own files; a sound the user chose
+// (a soundtrack in a music folder) may well be one, and is only played.
+enum class Links { Refuse, Follow };
+
 // Whether the program may write a file at this path: it is missing, or a regular file
 // that is not a symbolic link. Nothing the program writes goes through a link (the
 // program may run as root, and a link would let it write anywhere) or into a named pipe
@@ -28,7 +32,7 @@ bool OutsideTheProgramsFolders(const std::string& path);
 // symbolic link; an empty text is the working folder.
 class FolderHandle {
   public:
-    explicit FolderHandle(const std::string& folder);
+    explicit FolderHandle(const std::string& folder, Links links = Links::Refuse);
     ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
@@ -51,7 +55,11 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path);
 // refused and left as it is; a regular file keeps its permissions. Returns the error text
 // "Cannot create file <path>" on failure (the old file and whatever it is untouched),
 // nothing on success.
-std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes);
+// folderLinks: Follow only for a place the user chose in a file chooser (the export), whose
+// folder may well be a link (a documents folder on another disk); the name itself is never
+// followed.
+std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes,
+                                         Links folderLinks = Links::Refuse);
 
 // "Cannot create file <path>" for a UTF-8 path, in the program's Windows-1252 text.
 std::string CannotCreate(const std::string& path);
@@ -121,7 +129,7 @@ FileBytes ReadWholeFile(const std::string& path);
 // is a regular file. ReadWholeFile and ForEachLine read through it.
 class ReadOnlyFile {
   public:
-    explicit ReadOnlyFile(const std::string& path);
+    explicit ReadOnlyFile(const std::string& path, Links links = Links::Refuse);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

@@ -62,7 +62,7 @@ std::string ProgressCsv(const ProgressRecord& record, const std::string& player)
 
 std::optional<std::string> SaveProgressCsv(const std::string& path, const ProgressRecord& record,
                                            const std::string& player) {
-    return SaveWholeFile(path, ProgressCsv(record, player));
+    return SaveWholeFile(path, ProgressCsv(record, player), Links::Follow);
 }
 
 }  // namespace Numerella

@@ -22,8 +22,9 @@ std::string ProgressCsv(const std::vector<Attempt>& attempts);
 // The same for a player's whole record, read line by line.
 std::string ProgressCsv(const ProgressRecord& record, const std::string& player);
 
-// Writes a player's whole record as that CSV file at a path; the error text
-// ("Cannot create file <path>"), or nothing.
+// Writes a player's whole record as that CSV file at a path the user chose (its folder may
+// be a link, the file itself may not); the error text ("Cannot create file <path>"), or
+// nothing.
 std::optional<std::string> SaveProgressCsv(const std::string& path, const ProgressRecord& record,
                                            const std::string& player);
 

@@ -19,7 +19,7 @@ std::uint32_t Le32(const std::string& bytes, std::size_t at) {
 }  // namespace
 
 bool SoundFileFits(const std::string& path) {
-    const ReadOnlyFile file(path);
+    const ReadOnlyFile file(path, Links::Follow);
     if (file.Status() != ReadStatus::Read || file.Size() > kSuonoMassimo || file.Size() < 12) {
         return false;
     }

@@ -12,7 +12,8 @@ namespace Numerella {
 // program's own soundtrack.
 inline constexpr long long kSuonoMassimo = 64LL * 1024 * 1024;
 
-// True for a regular file of at most kSuonoMassimo bytes that is a RIFF WAVE file with a
+// True for a regular file (or a link to one: the user may have chosen a sound in a music
+// folder) of at most kSuonoMassimo bytes that is a RIFF WAVE file with a
 // format chunk and a data chunk, every chunk up to the data lying within the file and the
 // data chunk no longer than what follows it. Reads only the chunk headers.
 bool SoundFileFits(const std::string& path);

@@ -435,6 +435,32 @@ TEST(SoundFilesShipped, Fit) {
     EXPECT_TRUE(SoundFileFits(NUMERELLA_SOUND_DIR "/gong1.wav"));
 }
 
+// A soundtrack the user chose may be a link into a music folder: it is only played, and
+// plays; a link to a pipe is still silence.
+TEST_F(Folder, ASoundtrackThatIsALinkPlays) {
+    const std::string link = folder + "mia.wav";
+    ASSERT_EQ(symlink(NUMERELLA_SOUND_DIR "/musica1.wav", link.c_str()), 0);
+    EXPECT_TRUE(SoundFileFits(link));
+    Fifo(folder + "tubo.wav");
+    ASSERT_EQ(symlink((folder + "tubo.wav").c_str(), (folder + "tubo-link.wav").c_str()), 0);
+    EXPECT_FALSE(SoundFileFits(folder + "tubo-link.wav"));
+}
+
+// The export goes where the user chose, into a folder that is a link too (a documents
+// folder on another disk); a link at the file's own name is still never written through.
+TEST_F(Folder, TheExportGoesIntoAChosenFolderThatIsALink) {
+    const std::string disk = folder + "disco/";
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(disk)));
+    ASSERT_EQ(symlink(disk.c_str(), (folder + "Documenti").c_str()), 0);
+    ASSERT_FALSE(record.Append(Try("Anna", 7, 8)));
+    EXPECT_FALSE(SaveProgressCsv(folder + "Documenti/progressi-Anna.csv", record, "Anna"));
+    EXPECT_NE(ReadBytes(disk + "progressi-Anna.csv").find("Anna;"), std::string::npos);
+    WriteBytes(folder + "altro.txt", "mine");
+    ASSERT_EQ(symlink((folder + "altro.txt").c_str(), (disk + "legato.csv").c_str()), 0);
+    EXPECT_TRUE(SaveProgressCsv(folder + "Documenti/legato.csv", record, "Anna"));
+    EXPECT_EQ(ReadBytes(folder + "altro.txt"), "mine");
+}
+
 // --- The user's data folder ----------------------------------------------------------------------
 
 struct DataFolderCase {
