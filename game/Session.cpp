@@ -86,11 +86,13 @@ std::optional<std::string> Session::Esporta(const std::string& path, const std::
 
 // --- Progress and "Su misura" ---------------------------------------------------------------
 
+// The file as it was at the end of the last reading: the same file, of the same size (a
+// last line still being written is read again once it grew, not before).
 bool Session::Intera(const Conoscenza& c, const FileIdentity& now) {
     if (now.size < 0) {
-        return c.letti == 0;
+        return c.file.size < 0;
     }
-    return now.size == c.letti && (c.letti == 0 || now.SameFile(c.file));
+    return now.SameFile(c.file) && now.size == c.file.size;
 }
 
 Session::Conoscenza Session::Aggiorna(Conoscenza c, const FileIdentity& now,
@@ -100,10 +102,14 @@ Session::Conoscenza Session::Aggiorna(Conoscenza c, const FileIdentity& now,
     }
     long long end = c.letti;
     FileIdentity read;
-    ProgressRecord::ForEachInFileFrom(
-        path, player, c.letti, [&c](const Attempt& t) { c.Add(t); }, end, read);
-    c.letti = end;
-    c.file = read;
+    if (ProgressRecord::ForEachInFileFrom(
+            path, player, c.letti, [&c](const Attempt& t) { c.Add(t); }, end, read) ==
+        ReadStatus::Read) {
+        c.letti = end;
+        c.file = read;
+    } else {
+        c.file = now;  // missing, or nothing that can be read: looked at again once it changes
+    }
     return c;
 }
 

@@ -123,7 +123,7 @@ class Session : public RunEffects {
         ProgressSummary sommario;
         Calendario calendario;
         long long letti = 0;  // the bytes taken: the next reading starts here
-        FileIdentity file;    // the file they were taken from
+        FileIdentity file;    // the file they were taken from, as it was then
         void Add(const Attempt& t) {
             sommario.Add(t);
             calendario.Add(t);

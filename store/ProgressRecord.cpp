@@ -214,12 +214,12 @@ void ProgressRecord::ForEachInFile(const std::string& path, const std::string& p
     ForEachLine(path, [&](std::string_view line) { OfThePlayer(line, player, take); });
 }
 
-void ProgressRecord::ForEachInFileFrom(const std::string& path, const std::string& player,
-                                       long long from,
-                                       const std::function<void(const Attempt&)>& take,
-                                       long long& end, FileIdentity& identity) {
+ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std::string& player,
+                                             long long from,
+                                             const std::function<void(const Attempt&)>& take,
+                                             long long& end, FileIdentity& identity) {
     ++fileReads;
-    ForEachCompleteLine(
+    return ForEachCompleteLine(
         path, from, [&](std::string_view line) { OfThePlayer(line, player, take); }, end, identity);
 }
 

@@ -66,10 +66,12 @@ class ProgressRecord {
     static void ForEachInFile(const std::string& path, const std::string& player,
                               const std::function<void(const Attempt&)>& take);
     // The same from byte `from` on, whole lines only (ForEachCompleteLine): for what has
-    // been added since a reading ended at `from`. end and identity as it tells them.
-    static void ForEachInFileFrom(const std::string& path, const std::string& player,
-                                  long long from, const std::function<void(const Attempt&)>& take,
-                                  long long& end, FileIdentity& identity);
+    // been added since a reading ended at `from`. end and identity as it tells them; the
+    // status of the file as ReadWholeFile tells it.
+    static ReadStatus ForEachInFileFrom(const std::string& path, const std::string& player,
+                                        long long from,
+                                        const std::function<void(const Attempt&)>& take,
+                                        long long& end, FileIdentity& identity);
     std::vector<Attempt> Waiting(const std::string& player) const;
     // Which file the player's record is now, and how long.
     FileIdentity IdentityFor(const std::string& player) const {

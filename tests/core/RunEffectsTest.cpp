@@ -1,6 +1,7 @@
 // What the rules tell the program run, and what the session does with it: the rules never
 // touch a file, the session keeps what it read of each child and follows what is appended.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -207,6 +208,54 @@ TEST(SessionKnows, AnswersWaitingToBeWrittenCountToo) {
     EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 3u);
     EXPECT_EQ(s.session->Record().Read("Anna").size(), 3u);
 }
+
+// A record that cannot be read, or whose last line is torn, is read once and then left
+// alone until it changes: asking again reads nothing.
+struct Obstacle {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::size_t attempts;
+};
+
+class RecordAsItIs : public ::testing::TestWithParam<Obstacle> {};
+
+TEST_P(RecordAsItIs, IsReadOnceUntilItChanges) {
+    SessionFolder s;
+    GetParam().make(s.session->Record().PathFor("Anna"));
+    std::optional<std::size_t> due;
+    for (int i = 0; i < 500 && !due; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        due = s.session->DaRipassareOggiSeNoto("Anna");
+    }
+    ASSERT_TRUE(due);
+    const std::size_t reads = ProgressRecord::FileReads();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(s.session->DaRipassareOggiSeNoto("Anna"));
+        EXPECT_EQ(s.session->Progress("Anna").Fact(7, 8).attempts, GetParam().attempts);
+    }
+    EXPECT_EQ(ProgressRecord::FileReads(), reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordAsItIs,
+    ::testing::Values(Obstacle{"AFolder",
+                               [](const std::string& path) {
+                                   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path)));
+                               },
+                               0},
+                      Obstacle{"ALink",
+                               [](const std::string& path) {
+                                   ASSERT_EQ(symlink("/etc/hostname", path.c_str()), 0);
+                               },
+                               0},
+                      Obstacle{"ATornLastLine",
+                               [](const std::string& path) {
+                                   WriteBytes(path, std::string(ProgressRecord::Header()) + "\n" +
+                                                        ProgressRecord::Line(Answer(7, 8)) +
+                                                        "\nAnna\t2004-03");
+                               },
+                               1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The name screen's count never waits for a record: the first ask starts the reading and
 // says nothing; once the reading is in, the count comes without another.
