@@ -3,6 +3,7 @@
 #   tools/numerella.sh run    install what is missing, build, start the game
 #   tools/numerella.sh test   install what is missing, build, run every test
 #   tools/numerella.sh package   install what is missing, build, make the Debian package
+#   tools/numerella.sh who       the user a run as root would build and play as (see build_user)
 # Safe to run again: packages are installed only when missing, the build is incremental.
 set -euo pipefail
 
@@ -172,7 +173,7 @@ case "${1:-}" in
     ls "$build"/package/numerella_*_amd64.deb
     ;;
   *)
-    echo "usage: $0 run|test|package" >&2
+    echo "usage: $0 run|test|package|who" >&2
     exit 2
     ;;
 esac
