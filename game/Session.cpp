@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "store/GameLog.h"
+#include "store/Leggimi.h"
 #include "store/ProgressExport.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -80,6 +81,10 @@ std::optional<std::string> Session::SvuotaHallOfFame(
     return listaHoF_.Save(pause);
 }
 
+std::string Session::SpiegazioneSuMisura() {
+    return Numerella::SpiegazioneSuMisura();
+}
+
 std::optional<std::string> Session::Esporta(const std::string& path, const std::string& player) {
     return SaveProgressCsv(path, record_, player);
 }
@@ -103,7 +108,7 @@ Session::Conoscenza Session::Aggiorna(Conoscenza c, const FileIdentity& now,
     long long end = c.letti;
     FileIdentity read;
     if (ProgressRecord::ForEachInFileFrom(
-            path, player, c.letti, [&c](const Attempt& t) { c.Add(t); }, end, read) ==
+            path, player, c.letti, [&c](const Attempt& t) { c.progresso.Add(t); }, end, read) ==
         ReadStatus::Read) {
         c.letti = end;
         c.file = read;
@@ -128,20 +133,15 @@ Session::Conoscenza& Session::Conosci(const std::string& player) {
     return *voce.pronta;
 }
 
-Session::Conoscenza Session::ConTuttoIlRecord(const std::string& player) {
-    Conoscenza c = Conosci(player);
+Session::Progresso Session::ConLeAttese(Progresso progresso, const std::string& player) const {
     for (const Attempt& t : record_.Waiting(player)) {
-        c.Add(t);
+        progresso.Add(t);
     }
-    return c;
+    return progresso;
 }
 
-ProgressSummary Session::Progress(const std::string& player) {
-    return ConTuttoIlRecord(player).sommario;
-}
-
-Calendario Session::CalendarioDi(const std::string& player) {
-    return ConTuttoIlRecord(player).calendario;
+Session::Progresso Session::ProgressoDi(const std::string& player) {
+    return ConLeAttese(Conosci(player).progresso, player);
 }
 
 std::int32_t Session::Oggi() const {
@@ -150,6 +150,12 @@ std::int32_t Session::Oggi() const {
 
 std::size_t Session::DaRipassareOggi(const std::string& player) {
     return CalendarioDi(player).DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+}
+
+std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
+    const Settings& s = settings_;
+    return TestoDaRipassare(calendario.DaRipassare(s.TabellinaMin, s.TabellinaMax, Oggi()),
+                            calendario.Sbagliati(s.TabellinaMin, s.TabellinaMax, Oggi()));
 }
 
 // What the file holds beyond what is held is read on another thread, from where the last
@@ -170,11 +176,8 @@ std::optional<std::size_t> Session::DaRipassareOggiSeNoto(const std::string& pla
         voce.pronta.reset();
         return std::nullopt;
     }
-    Calendario calendario = voce.pronta->calendario;
-    for (const Attempt& t : record_.Waiting(player)) {
-        calendario.Add(t);
-    }
-    return calendario.DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+    return ConLeAttese(voce.pronta->progresso, player)
+        .calendario.DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
 }
 
 std::vector<Fatto> Session::PianoSuMisura() {
@@ -205,7 +208,7 @@ void Session::Judged(const Attempt& attempt) {
                          record_.Waiting(attempt.player).empty();
     record_.Append(attempt);
     if (inPasso && record_.Waiting(attempt.player).empty()) {
-        voce->pronta->Add(attempt);
+        voce->pronta->progresso.Add(attempt);
         voce->pronta->file = record_.IdentityFor(attempt.player);
         voce->pronta->letti = voce->pronta->file.size;
     }

@@ -92,17 +92,33 @@ class Session : public RunEffects {
     // The game log of this program run, once a game has ended (UTF-8 path).
     const std::string& GameLogPath() const { return gameLogPath_; }
     const TrainingLog& Training() const { return trainingLog_; }
+    // What "Su misura" is, for a parent (UTF-8): the package's LEGGIMI.
+    static std::string SpiegazioneSuMisura();
     // Writes a player's record as the teacher's CSV file; the error text, or nothing.
     std::optional<std::string> Esporta(const std::string& path, const std::string& player);
 
     // --- Progress and "Su misura" (players in UTF-8) ------------------------------------
-    // Read from the record the first time a player is asked for, then kept up to date.
-    ProgressSummary Progress(const std::string& player);
-    Calendario CalendarioDi(const std::string& player);
+    // What the record says of a player: the progress summary and the "Su misura" schedule.
+    struct Progresso {
+        ProgressSummary sommario;
+        Calendario calendario;
+        void Add(const Attempt& t) {
+            sommario.Add(t);
+            calendario.Add(t);
+        }
+    };
+    // Read from the record the first time a player is asked for, then kept up to date;
+    // with the answers still waiting to be written.
+    Progresso ProgressoDi(const std::string& player);
+    ProgressSummary Progress(const std::string& player) { return ProgressoDi(player).sommario; }
+    Calendario CalendarioDi(const std::string& player) { return ProgressoDi(player).calendario; }
     // Today, as the schedule counts days.
     std::int32_t Oggi() const;
     // How many facts of the settings' range of tables are due today.
     std::size_t DaRipassareOggi(const std::string& player);
+    // The count above the progress window's grid, over the settings' range of tables:
+    // "N fatti da ripassare oggi, di cui M sbagliati" (TestoDaRipassare).
+    std::string TestoDaRipassareOggi(const Calendario& calendario) const;
     // The same without waiting for the record: nothing while it is still being read (the
     // first ask starts reading it on another thread; ask again later).
     std::optional<std::size_t> DaRipassareOggiSeNoto(const std::string& player);
@@ -120,14 +136,9 @@ class Session : public RunEffects {
   private:
     // What the file of a player's record says, as far as it has been read.
     struct Conoscenza {
-        ProgressSummary sommario;
-        Calendario calendario;
+        Progresso progresso;
         long long letti = 0;  // the bytes taken: the next reading starts here
         FileIdentity file;    // the file they were taken from, as it was then
-        void Add(const Attempt& t) {
-            sommario.Add(t);
-            calendario.Add(t);
-        }
     };
     struct Voce {
         std::future<Conoscenza> lettura;  // valid while the record is read elsewhere
@@ -141,8 +152,8 @@ class Session : public RunEffects {
                                const std::string& player);
     // The player's entry, up to date with the file (a reading under way is waited for).
     Conoscenza& Conosci(const std::string& player);
-    // The same with the lines still waiting to be written.
-    Conoscenza ConTuttoIlRecord(const std::string& player);
+    // What is held, with the player's answers still waiting to be written.
+    Progresso ConLeAttese(Progresso progresso, const std::string& player) const;
 
     ProgramFiles files_;
     GameEnvironment env_;

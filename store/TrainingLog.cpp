@@ -41,7 +41,8 @@ void TrainingLog::Add(const std::vector<std::string>& lines) {
 }
 
 std::optional<std::string> TrainingLog::Close() {
-    if (!lines_.empty() && !(!lines_.back().empty() && lines_.back()[0] == '_')) {
+    const bool endsWithSeparator = !lines_.empty() && lines_.back().rfind('_', 0) == 0;
+    if (!lines_.empty() && !endsWithSeparator) {
         lines_.push_back(MyPro::Replica('_', 20));
     }
     std::optional<std::string> error;

@@ -1,7 +1,6 @@
 #include "ProgressWindow.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -312,13 +311,11 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
     // What the session holds of the player: read once per program run, then kept.
-    const ProgressSummary& summary = session_.Progress(player);
-    const Calendario& calendario = session_.CalendarioDi(player);
+    const Session::Progresso progresso = session_.ProgressoDi(player);
+    const ProgressSummary& summary = progresso.sommario;
+    const Calendario& calendario = progresso.calendario;
     const std::int32_t oggi = session_.Oggi();
-    const Settings& range = session_.Impostazioni();
-    LbRipasso->setText(QString::fromStdString(
-        TestoDaRipassare(calendario.DaRipassare(range.TabellinaMin, range.TabellinaMax, oggi),
-                         calendario.Sbagliati(range.TabellinaMin, range.TabellinaMax, oggi))));
+    LbRipasso->setText(QString::fromStdString(session_.TestoDaRipassareOggi(calendario)));
     BtSuMisura->setToolTip(LbRipasso->text());
     BtSuMisura->setAccessibleDescription(LbRipasso->text());
     setWindowTitle("Progressi di " + QString::fromStdString(player));
@@ -415,10 +412,7 @@ void TFrmProgressi::Spiega() {
         text->setObjectName("Spiegazione");
         text->setReadOnly(true);
         text->setAccessibleName(QString::fromUtf8("Che cos'è «Su misura»"));
-        QFile file(QStringLiteral(":/testi/LEGGIMI"));
-        if (file.open(QIODevice::ReadOnly)) {
-            text->setPlainText(QString::fromUtf8(file.readAll()));
-        }
+        text->setPlainText(QString::fromStdString(Session::SpiegazioneSuMisura()));
         text->setMinimumSize(fontMetrics().horizontalAdvance(QString(92, 'x')),
                              fontMetrics().height() * 24);
         layout->addWidget(text);

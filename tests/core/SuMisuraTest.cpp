@@ -362,3 +362,37 @@ TEST(Plan, AHugeRangeIsTheTablesTheGameAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The progress window's "Che cos'è?" shows the very words the package installs.
+TEST(Spiegazione, IsThePackagesLeggimi) {
+    const std::string shown = Numerella::Session::SpiegazioneSuMisura();
+    EXPECT_EQ(shown, NumerellaTest::ReadBytes(NUMERELLA_LEGGIMI));
+    EXPECT_NE(shown.find("scatola 3"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct CountText {
+    std::size_t due, missed;
+    const char* text;
+};
+
+class TheCountAboveTheGrid : public ::testing::TestWithParam<CountText> {};
+
+TEST_P(TheCountAboveTheGrid, SaysHowManyAndHowManyMissed) {
+    EXPECT_EQ(Numerella::TestoDaRipassare(GetParam().due, GetParam().missed), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TheCountAboveTheGrid,
+    ::testing::Values(CountText{0, 0, "Niente da ripassare oggi"},
+                      CountText{1, 0, "1 fatto da ripassare oggi"},
+                      CountText{1, 1, "1 fatto da ripassare oggi, di cui 1 sbagliato"},
+                      CountText{7, 0, "7 fatti da ripassare oggi"},
+                      CountText{7, 3, "7 fatti da ripassare oggi, di cui 3 sbagliati"}));
+
+}  // namespace
