@@ -104,11 +104,12 @@ TEST(SaveRace, ALinkSwappedInNeverReplacesWhatItPointsAt) {
     const std::string target = f.path + "Numerella.HoF";
     {
         Swapper swapper(target, shadow.path);
-        // Bounded by count: enough swaps to have met every moment of a save many times.
-        for (int i = 0; i < 1'000'000 && swapper.Swaps() < 5'000; ++i) {
+        // Bounded by the swaps, not by the saves nor by time: a refused save is much quicker
+        // than a swap, so on a slow machine a million saves met fewer than 5,000 swaps.
+        // 5,000 swaps meet every moment of a save many times over.
+        while (swapper.Swaps() < 5'000) {
             SaveWholeFile(target, "  1 Anna\r\n");
         }
-        EXPECT_GE(swapper.Swaps(), 5'000);
     }
     shadow.ExpectUntouched();
 }
@@ -119,8 +120,8 @@ TEST(SaveRace, TheHallOfFameSavedUnderTheLockHoldsToo) {
     HallOfFame hof(f.path + "Numerella.HoF");
     {
         Swapper swapper(hof.FilePath(), shadow.path);
-        for (int i = 0; i < 20'000 && swapper.Swaps() < 5'000; ++i) {
-            hof.Add(HallOfFame::EntryLine("Anna " + std::to_string(i), 38047.5, "19:05", 90));
+        for (int i = 0; swapper.Swaps() < 5'000; ++i) {
+            hof.Add(HallOfFame::EntryLine("Anna " + std::to_string(i % 100), 38047.5, "19:05", 90));
             hof.Save();
         }
     }
