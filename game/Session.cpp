@@ -201,16 +201,21 @@ void Session::Judged(const Attempt& attempt) {
             voce->pronta = voce->lettura.get();
         }
     }
-    // When what is held covers the file and nothing waits, the line written now is taken
-    // as it is written, with no reading; otherwise the next look reads what it lacks.
-    const bool inPasso = voce && voce->pronta &&
-                         Intera(*voce->pronta, record_.IdentityFor(attempt.player)) &&
-                         record_.Waiting(attempt.player).empty();
+    // When the line went alone right where what is held ends, it is taken as it was
+    // written, with no reading; otherwise (another copy or PC appended meanwhile, lines
+    // that waited went with it) the next look reads what is lacking.
     record_.Append(attempt);
-    if (inPasso && record_.Waiting(attempt.player).empty()) {
+    const auto& written = record_.LastWritten();
+    const auto continues = [&written](const Conoscenza& held) {
+        const bool fromNothing = held.letti == 0 && held.file.size < 0;
+        return (fromNothing || written->file.SameFile(held.file)) && written->from == held.letti;
+    };
+    if (voce && voce->pronta && written && continues(*voce->pronta) &&
+        record_.Waiting(attempt.player).empty()) {
         voce->pronta->progresso.Add(attempt);
-        voce->pronta->file = record_.IdentityFor(attempt.player);
-        voce->pronta->letti = voce->pronta->file.size;
+        voce->pronta->letti = written->to;
+        voce->pronta->file = written->file;
+        voce->pronta->file.size = written->to;
     }
 }
 

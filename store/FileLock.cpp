@@ -58,8 +58,8 @@ FileLock::Try FileLock::TryOnce() {
     if (OutsideTheProgramsFolders(path_)) {
         return Try::NoRight;
     }
-    const int fd = ::open(path_.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd =
+        OpenOwnFile(AT_FDCWD, path_, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         const std::string text = Contents();
         struct stat st {};
@@ -81,7 +81,7 @@ FileLock::Try FileLock::TryOnce() {
     }
     // Something stands at the lock path. Only a regular file can be a lock, and it is
     // read without following a link and without blocking.
-    const int in = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int in = OpenOwnFile(AT_FDCWD, path_, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) {
         return errno == ENOENT ? Try::Stale : Try::Refused;  // gone meanwhile: try again
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <QFileInfo>
 #include <QString>
@@ -20,6 +21,77 @@ QString ToQ(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 }  // namespace
+
+bool NoFollowRefusedAt(int folderFd) {
+    constexpr long kFuseMagic = 0x65735546;
+    struct statfs fs {};
+    return fstatfs(folderFd, &fs) == 0 && static_cast<long>(fs.f_type) == kFuseMagic;
+}
+
+namespace {
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder a name is opened from, for a look at its file system.
+int FolderFdFor(int dirFd, const std::string& name, int& owned) {
+    owned = -1;
+    if (dirFd != AT_FDCWD) {
+        return dirFd;
+    }
+    const std::string folder = FolderOf(name);
+    owned = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return owned;
+}
+
+}  // namespace
+
+int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
+    int owned = -1;
+    const int folderFd = FolderFdFor(dirFd, name, owned);
+    const bool refused = folderFd >= 0 && NoFollowRefusedAt(folderFd);
+    if (owned >= 0) {
+        ::close(owned);
+    }
+    if (!refused) {
+        return ::openat(dirFd, name.c_str(), flags | O_NOFOLLOW, mode);
+    }
+    flags &= ~(O_NOFOLLOW | O_APPEND);
+    if ((flags & O_CREAT) && (flags & O_EXCL)) {
+        return ::openat(dirFd, name.c_str(), flags, mode);  // never follows a link
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat before {};
+        if (fstatat(dirFd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !(flags & O_CREAT)) {
+                return -1;
+            }
+            const int fd = ::openat(dirFd, name.c_str(), flags | O_EXCL, mode);
+            if (fd >= 0 || errno != EEXIST) {
+                return fd;
+            }
+            continue;  // made meanwhile by someone else: look at it
+        }
+        if (S_ISLNK(before.st_mode)) {
+            errno = ELOOP;
+            return -1;
+        }
+        const int fd = ::openat(dirFd, name.c_str(), flags & ~O_CREAT, mode);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat after {};
+        if (fstat(fd, &after) != 0 || !SameInode(before, after)) {
+            ::close(fd);  // something else stood at the name by the time it was opened
+            errno = ELOOP;
+            return -1;
+        }
+        return fd;
+    }
+    errno = ELOOP;
+    return -1;
+}
 
 bool MayWriteAt(const std::string& path) {
     struct stat st {};
@@ -44,8 +116,8 @@ FolderHandle::FolderHandle(const std::string& folder, Links links) {
     while (name.size() > 1 && name.back() == '/') {
         name.pop_back();
     }
-    fd_ = ::open(name.c_str(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
+    fd_ = links == Links::Refuse ? OpenOwnFile(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                 : ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 FolderHandle::~FolderHandle() {
@@ -117,8 +189,8 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
         return CannotCreate(path);
     }
     const std::string temporary = TemporaryName(name);
-    const int fd = ::openat(dir.Fd(), temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    const int fd =
+        OpenOwnFile(dir.Fd(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0) {
         return CannotCreate(path);
     }
@@ -143,8 +215,9 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path, Links links) {
     // then anything but a regular file is refused.
     // O_NOFOLLOW: a link in the place of a file is a file that cannot be read, never the
     // file it points at (the program may run as root).
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
-                                   (links == Links::Refuse ? O_NOFOLLOW : 0));
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    fd_ =
+        links == Links::Refuse ? OpenOwnFile(AT_FDCWD, path, kFlags) : ::open(path.c_str(), kFlags);
     if (fd_ < 0) {
         // A link, dangling or not, is a file that cannot be read, not a missing one.
         struct stat st {};
@@ -311,12 +384,15 @@ AppendFile::AppendFile(const std::string& path) {
     if (OutsideTheProgramsFolders(path)) {
         return;
     }
-    fd_ =
-        ::open(path.c_str(),
-               O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    fd_ = OpenOwnFile(AT_FDCWD, path,
+                      O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
         return;
     }
+    // Where the file system refused O_APPEND it was not asked: every write then goes to
+    // the end as it is when it is made, which is the end of the file as long as the
+    // writers take turns (a shared record is appended under its lock).
+    append_ = (fcntl(fd_, F_GETFL) & O_APPEND) != 0;
     struct stat st {};
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
@@ -338,6 +414,9 @@ AppendFile::~AppendFile() {
 }
 
 bool AppendFile::Write(const std::string& bytes) {
+    if (!append_ && ::lseek(fd_, 0, SEEK_END) < 0) {
+        return false;
+    }
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
@@ -356,7 +435,39 @@ bool AppendFile::Write(const std::string& bytes) {
     if (!bytes.empty()) {
         endsLine_ = bytes.back() == '\n';
     }
+    lastTo_ = ::lseek(fd_, 0, SEEK_CUR);
+    lastFrom_ = lastTo_ < 0 ? -1 : lastTo_ - static_cast<long long>(bytes.size());
     return true;
+}
+
+FileIdentity AppendFile::Identity() const {
+    struct stat st {};
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<long long>(st.st_size)};
+}
+
+std::string AppendFile::Tail(std::size_t n) const {
+    const FileIdentity now = Identity();
+    const long long from = std::max(0LL, now.size - static_cast<long long>(n));
+    std::string out(static_cast<std::size_t>(now.size - from), '\0');
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t r =
+            ::pread(fd_, out.data() + got, out.size() - got, from + static_cast<long long>(got));
+        if (r <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return out;
+}
+
+bool AppendFile::Sync() const {
+    return fd_ >= 0 && ::fsync(fd_) == 0;
 }
 
 void BackupBeforeSave::Loaded(const std::string& bytes, bool dropped) {

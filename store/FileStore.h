@@ -15,6 +15,20 @@ namespace Numerella {
 // (a soundtrack in a music folder) may well be one, and is only played.
 enum class Links { Refuse, Follow };
 
+// Opens one of the program's own files (flags as for open(2)) without ever going through
+// a symbolic link at its last name: with O_NOFOLLOW where the file system takes it;
+// where it does not (see NoFollowRefusedAt), by looking at the name first and checking
+// that what was opened is what was looked at, a link being refused (ELOOP) either way.
+// With O_CREAT|O_EXCL the name is never followed anyway. -1 with errno on failure.
+// dirFd: the folder a relative name is opened from (AT_FDCWD for a path).
+int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode = 0644);
+
+// Whether the file system of this folder fails the open flags O_NOFOLLOW and O_APPEND.
+// Some FUSE clients of network shares do (smbnetfs fails such an open with EIO, and then
+// every open of the share for seconds after), so the program never asks those flags of
+// a FUSE file system: it checks identities instead, and appends under a lock.
+bool NoFollowRefusedAt(int folderFd);
+
 // Whether the program may write a file at this path: it is missing, or a regular file
 // that is not a symbolic link. Nothing the program writes goes through a link (the
 // program may run as root, and a link would let it write anywhere) or into a named pipe
@@ -64,6 +78,13 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
 // "Cannot create file <path>" for a UTF-8 path, in the program's Windows-1252 text.
 std::string CannotCreate(const std::string& path);
 
+// Which file a path names and how long it is: another file put in its place, or a file
+// grown or cut, shows as a different identity. A missing file has size -1.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    long long size = -1;
+    bool SameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
+};
 // A file opened for appending, as the progress record appends: never through a symbolic
 // link, only a regular file (created when missing), opened so that it cannot block.
 class AppendFile {
@@ -80,11 +101,21 @@ class AppendFile {
     // Writes all the bytes at the end; false when the system refused any of them (a
     // part may have been written).
     bool Write(const std::string& bytes);
+    // Where the last Write that went through whole put its bytes: [from, to).
+    long long LastFrom() const { return lastFrom_; }
+    long long LastTo() const { return lastTo_; }
+    // The file that is open, and its last bytes (up to n) as they are now.
+    FileIdentity Identity() const;
+    std::string Tail(std::size_t n) const;
+    // The written bytes on the disk.
+    bool Sync() const;
 
   private:
     int fd_ = -1;
     long long size_ = 0;
     bool endsLine_ = true;
+    bool append_ = true;  // opened with O_APPEND
+    long long lastFrom_ = -1, lastTo_ = -1;
 };
 
 // A copy of a file that loading did not take whole (the design's files end at their first
@@ -104,13 +135,6 @@ class BackupBeforeSave {
 
 enum class ReadStatus { Read, Missing, Unreadable };
 
-// Which file a path names and how long it is: another file put in its place, or a file
-// grown or cut, shows as a different identity. A missing file has size -1.
-struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
-    long long size = -1;
-    bool SameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
-};
 FileIdentity IdentityOf(const std::string& path);
 
 struct FileBytes {

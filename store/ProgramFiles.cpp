@@ -61,6 +61,45 @@ std::string ProgramFiles::ExportName(const std::string& player) {
     return "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".csv";
 }
 
+ProgramFiles ProgramFiles::WithClassFolder(const std::string& folder) const {
+    ProgramFiles files = *this;
+    files.classFolder_.clear();
+    if (!folder.empty()) {
+        files.classFolder_ =
+            QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(folder)))
+                .toStdString();
+        if (files.classFolder_.back() != '/') {
+            files.classFolder_ += '/';
+        }
+    }
+    return files;
+}
+
+std::string ProgramFiles::ClassSettingsPath() const {
+    return HasClassFolder() ? classFolder_ + "Numerella.Ini" : std::string();
+}
+
+std::string ProgramFiles::SpoolFolder() const {
+    return (installed_ ? dataFolder_ : ProgramFolder()) + "Numerella-in-attesa/";
+}
+
+std::string CartellaScelta(const std::vector<std::string>& args, const char* fromEnv,
+                           const std::string& fromSettings) {
+    static const std::string kOption = "--cartella";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == kOption && i + 1 < args.size()) {
+            return args[i + 1];
+        }
+        if (args[i].rfind(kOption + "=", 0) == 0) {
+            return args[i].substr(kOption.size() + 1);
+        }
+    }
+    if (fromEnv != nullptr && fromEnv[0] != '\0') {
+        return fromEnv;
+    }
+    return fromSettings;
+}
+
 std::string ProgramFiles::ProgramFolder() const {
     return FolderOf(exePath_);
 }
@@ -70,14 +109,23 @@ std::string ProgramFiles::SettingsPath() const {
 }
 
 std::string ProgramFiles::HallOfFamePath() const {
+    if (HasClassFolder()) {
+        return classFolder_ + "Numerella.HoF";
+    }
     return installed_ ? dataFolder_ + "Numerella.HoF" : ChangeExtension(exePath_, ".HoF");
 }
 
 std::string ProgramFiles::GameLogFolder() const {
+    if (HasClassFolder()) {
+        return classFolder_;
+    }
     return installed_ ? dataFolder_ : ProgramFolder();
 }
 
 std::string ProgramFiles::TrainingLogFolder() const {
+    if (HasClassFolder()) {
+        return classFolder_;
+    }
     return installed_ ? dataFolder_ : std::string();
 }
 

@@ -11,10 +11,16 @@
 //    /usr/bin), it keeps every file it writes in the user's data folder and finds its
 //    sounds where they were installed, so the stored "suoni\musica1.wav" keeps working
 //    from any working folder.
+// A class folder (a folder on the school's file server that every PC of a computer room
+// mounts) moves the class's files there: the hall of fame, the progress records, the game
+// and training logs, and the class settings. What belongs to the PC stays on the PC: its
+// own settings file, and the spool where results wait while the class folder cannot be
+// reached.
 // Every other part of the program asks this type and never works a path out itself.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Numerella {
 
@@ -41,6 +47,18 @@ class ProgramFiles {
     // the file system or in the working folder. Arguments: the two variables' values, or
     // nullptr when unset.
     static std::string UserDataFolder(const char* home, const char* xdgDataHome);
+
+    // The same program keeping the class's files in a folder (UTF-8, absolute; a trailing
+    // separator is added). An empty text: no class folder.
+    ProgramFiles WithClassFolder(const std::string& folder) const;
+    bool HasClassFolder() const { return !classFolder_.empty(); }
+    // The class folder with its trailing separator, empty when there is none.
+    const std::string& ClassFolder() const { return classFolder_; }
+    // The class settings (range of tables, seconds, markers, the teacher's password):
+    // "Numerella.Ini" in the class folder; empty without one.
+    std::string ClassSettingsPath() const;
+    // The PC's own folder of results waiting for the class folder, with its separator.
+    std::string SpoolFolder() const;
 
     bool IsInstalled() const { return installed_; }
     const std::string& ExePath() const { return exePath_; }
@@ -92,6 +110,14 @@ class ProgramFiles {
     bool installed_ = false;
     std::string dataFolder_;   // installed only
     std::string soundFolder_;  // installed only
+    std::string classFolder_;
 };
+
+// The class folder chosen at start-up, in order: the command line's "--cartella <folder>"
+// (or "--cartella=<folder>"), the variable NUMERELLA_CARTELLA, then "Cartella=" in the PC's
+// settings file. A relative folder is taken from the working folder. Empty: none.
+// args: the command line without the program's name; fromEnv: the variable or nullptr.
+std::string CartellaScelta(const std::vector<std::string>& args, const char* fromEnv,
+                           const std::string& fromSettings);
 
 }  // namespace Numerella

@@ -7,7 +7,13 @@
 #include <string_view>
 #include <utility>
 
+#include <unistd.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include "store/Fatti.h"
+#include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
 #include "support/MyPro.h"
@@ -150,9 +156,15 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
         } else if (!file.EndsLine()) {
             bytes = "\n";
         }
+        // The line alone, or after the column names of a new file: what it adds to a
+        // reading that ended where it starts is that line.
+        const bool alone = it->lines.size() == 1 && (bytes.empty() || file.IsEmpty());
         bytes += line;
         if (!file.Write(bytes)) {
             break;
+        }
+        if (alone) {
+            lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo()};
         }
         ++written;
     }
@@ -164,8 +176,106 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
     return true;
 }
 
+void ProgressRecord::UseSpool(std::string spoolFolder) {
+    spool_ = std::move(spoolFolder);
+}
+
+std::string ProgressRecord::SpoolPathFor(const std::string& path) const {
+    return spool_ + SplitFolder(path).second;
+}
+
+bool ProgressRecord::Deliver(const std::string& path, const std::string& line, bool& unreachable) {
+    unreachable = false;
+    const std::string spooled = SpoolPathFor(path);
+    const FileBytes waiting = ReadWholeFile(spooled);
+    if (waiting.status == ReadStatus::Unreadable) {
+        return false;
+    }
+    // A lock is held for the few milliseconds of an append; longer means a PC that died
+    // holding it (taken over after FileLock::kStaleMs) or a folder that hangs.
+    FileLock lock(ProgramFiles::LockPath(path));
+    switch (lock.Take(kLockWaitMs, {})) {
+        case FileLock::Outcome::Taken:
+            break;
+        case FileLock::Outcome::Busy:
+            return false;
+        case FileLock::Outcome::NoRight:
+        case FileLock::Outcome::Refused:
+            unreachable = true;
+            return false;
+    }
+    AppendFile file(path);
+    if (!file.IsOpen()) {
+        unreachable = true;
+        return false;
+    }
+    std::string bytes;
+    if (file.IsEmpty()) {
+        bytes = std::string(Header()) + "\n";
+    } else if (!file.EndsLine()) {
+        bytes = "\n";
+    }
+    // Lines that were delivered just before the program stopped, before their spool could
+    // go, are at the end of the record already: not written twice.
+    const bool delivered = !waiting.bytes.empty() && !file.IsEmpty() &&
+                           file.Tail(waiting.bytes.size()) == waiting.bytes;
+    const bool alone = (bytes.empty() || file.IsEmpty()) && (delivered || waiting.bytes.empty());
+    if (!delivered) {
+        bytes += waiting.bytes;
+    }
+    bytes += line;
+    if (!file.Write(bytes) || !file.Sync()) {
+        unreachable = true;
+        return false;  // a part may be there: it ends in a torn line, which reading skips
+    }
+    if (alone && !line.empty()) {
+        lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo()};
+    }
+    if (waiting.status == ReadStatus::Read) {
+        ::unlink(spooled.c_str());
+    }
+    return true;
+}
+
+bool ProgressRecord::DeliverSpool() {
+    if (spool_.empty()) {
+        return true;
+    }
+    bool all = true;
+    QDirIterator files(QString::fromStdString(spool_), {QStringLiteral("Progressi-*.tsv")},
+                       QDir::Files);
+    while (files.hasNext()) {
+        const std::string name = QFileInfo(files.next()).fileName().toStdString();
+        bool unreachable = false;
+        all = Deliver(folder_ + name, std::string(), unreachable) && all;
+    }
+    if (all) {
+        toldUnreachable_ = false;
+    }
+    return all;
+}
+
 std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
+    lastWritten_.reset();
+    if (!spool_.empty()) {
+        const std::string line = Line(attempt) + "\n";
+        bool unreachable = false;
+        if (Deliver(path, line, unreachable)) {
+            toldUnreachable_ = false;
+            return std::nullopt;
+        }
+        QDir().mkpath(QString::fromStdString(spool_));
+        AppendFile spooled(SpoolPathFor(path));
+        if (spooled.IsOpen() && spooled.Write(line) && spooled.Sync()) {
+            if (unreachable && !toldUnreachable_) {
+                toldUnreachable_ = true;
+                trouble_ = kNonRaggiungibile;
+            }
+            return std::nullopt;
+        }
+        // The PC's own disk failed too: the line waits in memory, as without a class folder.
+    }
     auto it = std::find_if(waiting_.begin(), waiting_.end(),
                            [&path](const Pending& w) { return w.path == path; });
     if (it == waiting_.end()) {
@@ -226,6 +336,11 @@ ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std:
 std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
     std::vector<Attempt> out;
     const std::string path = PathFor(player);
+    if (!spool_.empty()) {
+        ForEachLine(SpoolPathFor(path), [&](std::string_view line) {
+            OfThePlayer(line, player, [&out](const Attempt& t) { out.push_back(t); });
+        });
+    }
     for (const auto& w : waiting_) {
         if (w.path == path) {
             for (const std::string& line : w.lines) {

@@ -47,6 +47,31 @@ class ProgressRecord {
 
     std::string PathFor(const std::string& player) const;
 
+    // In a class folder, which many PCs append to at once: every append takes the record's
+    // lock ("<record>.lock") and writes at the end (some network file systems refuse
+    // O_APPEND); what cannot reach the folder (server down, share not mounted, permission
+    // lost) is appended to the same file name in the PC's own spool folder, which survives
+    // the program closing, and delivered, in order and once, by the next append of that
+    // player's that reaches the folder, or by DeliverSpool. spoolFolder: with its trailing
+    // separator.
+    void UseSpool(std::string spoolFolder);
+    // Delivers every record waiting in the spool; false when any still waits.
+    bool DeliverSpool();
+    // The text told once while results wait in the spool because the folder cannot be
+    // reached.
+    static constexpr const char* kNonRaggiungibile =
+        "La cartella della classe non \xE8 raggiungibile: i risultati sono salvati su questo "
+        "computer e saranno copiati quando torner\xE0 raggiungibile";
+
+    // Where the last Append wrote its line when it wrote that line alone: the file, and
+    // the bytes [from, to) the line took. Nothing when it wrote more (the column names,
+    // lines that waited) or nothing.
+    struct Written {
+        FileIdentity file;
+        long long from = -1, to = -1;
+    };
+    const std::optional<Written>& LastWritten() const { return lastWritten_; }
+
     // Appends one line (and the column names first, to a new file), after the lines of
     // that file still waiting to be written. Returns the error text, or nothing; a line
     // that could not be written waits for the next append.
@@ -93,8 +118,19 @@ class ProgressRecord {
     // Writes the waiting lines of one file, dropping the entry when all went; false when
     // any is still waiting.
     bool Flush(std::vector<Pending>::iterator file);
+    // Appends the lines waiting in the spool for a record and then `line`, under the
+    // record's lock; false when the folder could not take them (they stay where they were).
+    // unreachable: the failure was the folder's, not a lock another PC held.
+    bool Deliver(const std::string& path, const std::string& line, bool& unreachable);
+    std::string SpoolPathFor(const std::string& path) const;
+
+    // How long an append waits for another PC's hold of the record's lock.
+    static constexpr std::int64_t kLockWaitMs = 500;
 
     std::string folder_;
+    std::string spool_;  // with a class folder only
+    bool toldUnreachable_ = false;
+    std::optional<Written> lastWritten_;
     std::vector<Pending> waiting_;  // files with lines not yet written, few at most
     std::optional<std::string> trouble_;
 };

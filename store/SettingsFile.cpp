@@ -1,24 +1,30 @@
 #include "SettingsFile.h"
 
 #include "store/FileStore.h"
+#include "support/Text1252.h"
 
 namespace Numerella {
 
 using K = SettingsKeys;
 
-SettingsFile::SettingsFile(const ProgramFiles& files) : ini_(files.SettingsPath()), files_(files) {}
+SettingsFile::SettingsFile(const ProgramFiles& files) : ini_(files.SettingsPath()), files_(files) {
+    if (files.HasClassFolder()) {
+        classIni_.emplace(files.ClassSettingsPath());
+    }
+}
 
 StartupSettings SettingsFile::Read() const {
     StartupSettings out;
     Settings& s = out.settings;
     out.lastPlayer = ini_.ReadString(K::kGiocatori, K::kLastPlayer, "");
-    s.SecondiMax = ini_.ReadInteger(K::kParametri, K::kSecondiMax, Settings::kDefaultSecondiMax);
-    s.LineeSecondi =
-        ini_.ReadInteger(K::kParametri, K::kLineeSecondi, Settings::kDefaultLineeSecondi);
-    s.TabellinaMin =
-        ini_.ReadInteger(K::kParametri, K::kTabellinaMin, Settings::kDefaultTabellinaMin);
-    s.TabellinaMax =
-        ini_.ReadInteger(K::kParametri, K::kTabellinaMax, Settings::kDefaultTabellinaMax);
+    const auto number = [this](const char* key, std::int32_t fallback) {
+        const std::int32_t own = ini_.ReadInteger(K::kParametri, key, fallback);
+        return classIni_ ? classIni_->ReadInteger(K::kParametri, key, own) : own;
+    };
+    s.SecondiMax = number(K::kSecondiMax, Settings::kDefaultSecondiMax);
+    s.LineeSecondi = number(K::kLineeSecondi, Settings::kDefaultLineeSecondi);
+    s.TabellinaMin = number(K::kTabellinaMin, Settings::kDefaultTabellinaMin);
+    s.TabellinaMax = number(K::kTabellinaMax, Settings::kDefaultTabellinaMax);
     s.SuonaMusica = ini_.ReadBool(K::kParametri, K::kSuonaMusica, Settings::kDefaultSuonaMusica);
     s.ColonnaSonora =
         ini_.ReadString(K::kParametri, K::kColonnaSonora, Settings::kDefaultColonnaSonora);
@@ -39,7 +45,7 @@ std::optional<std::string> SettingsFile::WriteSettings(const Settings& s) {
                                                             {K::kSecondiMax, s.SecondiMax},
                                                             {K::kLineeSecondi, s.LineeSecondi}};
     for (const auto& [key, value] : numbers) {
-        if (auto e = ini_.WriteInteger(K::kParametri, key, value)) {
+        if (auto e = Numbers().WriteInteger(K::kParametri, key, value)) {
             return e;
         }
     }
@@ -47,6 +53,22 @@ std::optional<std::string> SettingsFile::WriteSettings(const Settings& s) {
         return e;
     }
     return ini_.WriteString(K::kParametri, K::kColonnaSonora, s.ColonnaSonora);
+}
+
+std::string SettingsFile::ReadCartella() const {
+    return Cp1252ToUtf8(ini_.ReadString(K::kParametri, K::kCartella, ""));
+}
+
+std::optional<std::string> SettingsFile::WriteCartella(const std::string& folder) {
+    return ini_.WriteString(K::kParametri, K::kCartella, Utf8ToCp1252(folder));
+}
+
+std::string SettingsFile::ReadPasswordDigest() const {
+    return Numbers().ReadString(K::kClasse, K::kPassword, "");
+}
+
+std::optional<std::string> SettingsFile::WritePasswordDigest(const std::string& digest) {
+    return Numbers().WriteString(K::kClasse, K::kPassword, digest);
 }
 
 }  // namespace Numerella

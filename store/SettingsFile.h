@@ -1,5 +1,11 @@
 // The settings file: the executable's path with the extension ".Ini", section GIOCATORI
 // with the last player's name and section PARAMETRI with the six settings.
+//
+// With a class folder the four numbers (tables, seconds, markers) are the class's: they
+// are read from and written to the class settings file ("Numerella.Ini" in the folder,
+// same sections), a number it lacks being the PC's own; the last player, the soundtrack
+// and the class folder itself stay in the PC's file. The class file's section CLASSE holds
+// the teacher's password, as a salted digest only.
 #pragma once
 
 #include <optional>
@@ -21,6 +27,10 @@ struct SettingsKeys {
     static constexpr const char* kTabellinaMax = "TabellinaMax";
     static constexpr const char* kSuonaMusica = "SuonaMusica";
     static constexpr const char* kColonnaSonora = "ColonnaSonora";
+    // The PC's class folder, and the teacher's password in the class settings.
+    static constexpr const char* kCartella = "Cartella";
+    static constexpr const char* kClasse = "CLASSE";
+    static constexpr const char* kPassword = "Password";
 };
 
 struct StartupSettings {
@@ -46,8 +56,20 @@ class SettingsFile {
     std::optional<std::string> WriteLastPlayer(const std::string& name);
     std::optional<std::string> WriteSettings(const Settings& s);
 
+    // The PC's class folder ("Cartella=" in section PARAMETRI), UTF-8; empty for none.
+    std::string ReadCartella() const;
+    std::optional<std::string> WriteCartella(const std::string& folder);
+    // The teacher's password digest in the class settings (empty: no password), and its
+    // writing. Without a class folder the PC's own file holds it.
+    std::string ReadPasswordDigest() const;
+    std::optional<std::string> WritePasswordDigest(const std::string& digest);
+
   private:
+    // Where the four numbers and the password live: the class file, or the PC's own.
+    IniFile& Numbers() { return classIni_ ? *classIni_ : ini_; }
+    const IniFile& Numbers() const { return classIni_ ? *classIni_ : ini_; }
     IniFile ini_;
+    std::optional<IniFile> classIni_;
     ProgramFiles files_;
 };
 
