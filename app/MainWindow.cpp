@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,7 +86,12 @@ TFrmMain::TFrmMain(Options options)
     // The session read the settings file and the hall of fame as it was built.
     rules_ = std::make_unique<GameRules>(*this, session_, session_.Environment());
     CreateControls();
-    FormCreate(session_.UltimoGiocatore());
+    FormCreate(session_.NomeIniziale());
+    if (session_.Files().HasClassFolder()) {
+        setWindowTitle(QStringLiteral("Numerella - classe: ") +
+                       QDir::toNativeSeparators(QString::fromStdString(session_.Cartella())));
+        OfferClassNames();
+    }
     qApp->installEventFilter(this);
 }
 
@@ -134,6 +142,8 @@ void TFrmMain::ShowScreen(Screen screen) {
         {{LbeNomeLabel, LbeNome, BtOK},             {Y,  N,    N,   N}},
         {{BtHall, BtTraining, BtSetup, BtEsci},     {Y,  N,    N,   N}},
         {{BtProgressi, BtSuMisura},                 {Y,  N,    N,   N}},
+        {{BtClasse},                                {Y,  N,    N,   N}},
+        {{BtCambia},                                {N,  N,    N,   Y}},
         {{LbCiao, BtSI, BtNO},                      {N,  Y,    N,   N}},
         {{BtStop},                                  {N,  N,    Y,   N}},
         {{LbPlay},                                  {N,  N,    Y,   Y}},  // under the report
@@ -151,6 +161,11 @@ void TFrmMain::ShowScreen(Screen screen) {
                 w->setVisible(shown[column] == Y);
             }
         }
+    }
+    // The class's buttons only with a class folder: without one nothing changes.
+    if (!session_.Files().HasClassFolder()) {
+        BtClasse->hide();
+        BtCambia->hide();
     }
     screen_ = screen;
     if (screen == Screen::NameEntry || screen == Screen::Report) {
@@ -368,6 +383,9 @@ void TFrmMain::BtTornaClick() {
 // The hall of fame goes for good: a child's click is asked to be confirmed first, with
 // "No" as the answer that Enter gives.
 void TFrmMain::BtCancellaClick() {
+    if (!Insegnante()) {
+        return;
+    }
     QMessageBox ask(QMessageBox::Question, QStringLiteral("Numerella"),
                     QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
                     QMessageBox::NoButton, this);
@@ -450,17 +468,98 @@ void TFrmMain::GiocaSuMisuraPer(const std::string& player) {
 // After the dialog, however it was closed: the window follows the settings, the file
 // gets all six of them, and the soundtrack is applied again (from its beginning when on).
 void TFrmMain::BtSetupClick() {
-    if (!windows_.setup) {
+    if (!windows_.setup || !Insegnante()) {
         return;
     }
+    TFrmSetup* setup = windows_.setup();
+    setup->SetCartella(QString::fromStdString(session_.CartellaScelta()));
     const std::optional<std::string> error =
-        session_.ApplySettings(windows_.setup()->Esegui(session_.Impostazioni()));
+        session_.ApplySettings(setup->Esegui(session_.Impostazioni()));
     ApplySettings();
     if (error) {
         ShowError(*error);
         return;  // the rest is not written and the sound is not applied again
     }
     ApplySoundtrack();
+    const TFrmSetup::DatiClasse classe = setup->Classe();
+    if (!classe.confermati) {
+        return;
+    }
+    if (!classe.password.isEmpty()) {
+        if (auto e = session_.ImpostaPassword(ToCp1252(classe.password))) {
+            ShowError(*e);
+        }
+    }
+    if (classe.cartella.toStdString() != session_.CartellaScelta()) {
+        if (auto e = session_.ScegliCartella(classe.cartella.toStdString())) {
+            ShowError(*e);
+        } else {
+            ShowWarning("La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.");
+        }
+    }
+}
+
+void TFrmMain::BtClasseClick() {
+    if (openClasse && Insegnante()) {
+        openClasse();
+    }
+}
+
+// The next child at a class PC: back to an empty name box, with the names of the class.
+void TFrmMain::BtCambiaClick() {
+    rules_->NuovoGiocatore();
+    session_.CambiaGiocatore();
+    Memo1->clear();
+    for (std::size_t n = 1; n < counters_.size(); ++n) {
+        counters_[n]->hide();
+    }
+    LbTabe->hide();
+    LbeNome->clear();
+    OfferClassNames();
+    ShowScreen(Screen::NameEntry);
+    LbeNome->setFocus();
+}
+
+bool TFrmMain::Insegnante() {
+    if (!session_.HaPassword()) {
+        return true;
+    }
+    for (;;) {
+        const std::optional<QString> typed = askPassword ? askPassword() : std::nullopt;
+        if (!typed) {
+            return false;
+        }
+        switch (session_.VerificaPassword(ToCp1252(*typed))) {
+            case Session::Verifica::Giusta:
+                return true;
+            case Session::Verifica::Sbagliata:
+                ShowWarning("Password sbagliata.");
+                return false;
+            case Session::Verifica::Aspetta:
+                ShowWarning("Aspetta qualche secondo prima di riprovare.");
+                return false;
+        }
+    }
+}
+
+// With a class folder the name box offers the names of the class's children as they are
+// typed; they are read again each time the name screen comes back.
+void TFrmMain::OfferClassNames() {
+    if (!session_.Files().HasClassFolder()) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& n : session_.NomiClasse()) {
+        names << QString::fromStdString(n);
+    }
+    if (!completer_) {
+        completer_ = new QCompleter(this);
+        completer_->setCaseSensitivity(Qt::CaseInsensitive);
+        completer_->setCompletionMode(QCompleter::PopupCompletion);
+        completer_->setObjectName("CompletaNome");
+        LbeNome->setCompleter(completer_);
+    }
+    completer_->setModel(new QStringListModel(names, completer_));
 }
 
 void TFrmMain::LbTitoloClick() {

@@ -21,6 +21,7 @@
 #include "support/VersionInfo.h"
 #include "windows/UiKit.h"
 
+class QCompleter;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -112,6 +113,11 @@ class TFrmMain : public QWidget, public GameEffects {
     // A "Su misura" game for the player signed in.
     void GiocaSuMisura();
     void BtSetupClick();
+    void BtClasseClick();
+    void BtCambiaClick();
+    // With a teacher's password set, asks for it (true when given right, or when none is
+    // set). A wrong one gets the box and a short wait before the next try.
+    bool Insegnante();
     void LbTitoloClick();
     void BtsPlayClick();
     void ApplySoundtrack();
@@ -154,10 +160,17 @@ class TFrmMain : public QWidget, public GameEffects {
     QPushButton* BtProgressi1 = nullptr;  // report panel, beyond the design
     QPushButton* BtSuMisura = nullptr;    // name screen, beyond the design
     QPushButton* BtSuMisura1 = nullptr;   // report panel, beyond the design
+    QPushButton* BtClasse = nullptr;      // name screen, with a class folder
+    QPushButton* BtCambia = nullptr;      // report panel, with a class folder
+    std::function<void()> openClasse;
+    // Asks for the teacher's password (the text typed, or nothing when cancelled);
+    // settable so that tests type it.
+    std::function<std::optional<QString>()> askPassword;
     // Opens the progress window for a player; set by the program wiring.
     std::function<void(const std::string& player)> openProgress;
     QTimer* Timer1 = nullptr;
     TVersionInfo VersionInfo1;
+    QCompleter* completer_ = nullptr;
 
     // --- GameEffects -------------------------------------------------------------------
     void SetQuestionText(const std::string& text) override;
@@ -180,6 +193,7 @@ class TFrmMain : public QWidget, public GameEffects {
     void HideReportScreen() override;
 
   protected:
+    void OfferClassNames();
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;

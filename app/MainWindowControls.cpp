@@ -236,6 +236,13 @@ void TFrmMain::CreateReportAndButtons() {
     // tell how many facts are due today.
     BtSuMisura = Button(this, "BtSuMisura", "Su misura", "", {480, 244, 135, 33});
     BtSuMisura1 = Button(PnMemo, "BtSuMisura1", "Su misura", "", {320, 44, 120, 33});
+    // Beyond the design, with a class folder only: the teacher's view of the class beside
+    // "Su misura", and the way back to the name screen for the next child at the end of
+    // the report panel's first row.
+    BtClasse =
+        Button(this, "BtClasse", "Classe", "I progressi di tutta la classe", {342, 244, 135, 33});
+    BtCambia = Button(PnMemo, "BtCambia", "Cambia giocatore",
+                      "Torna al nome, per il prossimo giocatore", {448, 8, 180, 33});
 
     // The hall-of-fame page.
     Memo2 = new QPlainTextEdit(this);
@@ -310,12 +317,14 @@ void TFrmMain::CreateClockAndWiring() {
     connect(BtSuMisura, &QPushButton::clicked, this, &TFrmMain::BtSuMisuraClick);
     connect(BtSuMisura1, &QPushButton::clicked, this, &TFrmMain::BtSuMisuraClick);
     connect(BtCancella, &QPushButton::clicked, this, &TFrmMain::BtCancellaClick);
+    connect(BtClasse, &QPushButton::clicked, this, &TFrmMain::BtClasseClick);
+    connect(BtCambia, &QPushButton::clicked, this, &TFrmMain::BtCambiaClick);
 
     // Keyboard focus order; panels, labels and speed buttons take none.
-    QWidget* order[] = {LbeNome,     BtOK,         BtSI,        BtNO,       Memo1,      BtFine,
-                        BtAltra,     BtHall1,      BtTraining1, BtSetup1,   BtTraining, BtHall,
-                        BtSetup,     BtStop,       Memo2,       BtCancella, BtTorna,    BtEsci,
-                        BtProgressi, BtProgressi1, BtSuMisura,  BtSuMisura1};
+    QWidget* order[] = {LbeNome,     BtOK,         BtSI,        BtNO,        Memo1,      BtFine,
+                        BtAltra,     BtHall1,      BtTraining1, BtSetup1,    BtTraining, BtHall,
+                        BtSetup,     BtStop,       Memo2,       BtCancella,  BtTorna,    BtEsci,
+                        BtProgressi, BtProgressi1, BtSuMisura,  BtSuMisura1, BtClasse,   BtCambia};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }

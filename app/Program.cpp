@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <QInputDialog>
 #include "support/MyPro.h"
 #include "support/Text1252.h"
+
 #include "windows/AboutBox.h"
+#include "windows/ClassWindow.h"
 #include "windows/MessageBox.h"
 #include "windows/ProgressWindow.h"
 #include "windows/SetupDialog.h"
@@ -27,6 +30,19 @@ Program::Program(ProgramOptions options)
     main_->SetWindows({[this] { return FrmSetup(); }, [this] { return FrmTraining(); },
                        [this] { return FrmLicenza(); }, [this] { return FrmMessage(); }});
     main_->openProgress = [this](const std::string& player) { FrmProgressi()->Mostra(player); };
+    main_->openClasse = [this] { FrmClasse()->Mostra(session_->LetturaDellaClasse()); };
+    TFrmMain* main = main_.get();
+    main_->askPassword = [main]() -> std::optional<QString> {
+        QInputDialog ask(main);
+        ask.setObjectName("ChiediPassword");
+        ask.setWindowTitle(QStringLiteral("Numerella"));
+        ask.setLabelText(QStringLiteral("Password dell'insegnante:"));
+        ask.setTextEchoMode(QLineEdit::Password);
+        if (ask.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return ask.textValue();
+    };
     // Enter presses the focused push button in all five windows.
     qApp->installEventFilter(new Ui::EnterPressesButtons(main_.get()));
 }
@@ -75,6 +91,17 @@ TFrmProgressi* Program::FrmProgressi() {
         };
     }
     return progressi_;
+}
+
+TFrmClasse* Program::FrmClasse() {
+    if (!classe_) {
+        classe_ = new TFrmClasse(main_.get(), scale_);
+        classe_->apriProgressi = [this](const std::string& child) {
+            FrmProgressi()->Mostra(child);
+        };
+        classe_->salva = &Session::EsportaClasse;
+    }
+    return classe_;
 }
 
 // The main window goes first, taking the four others with it; the session and the sound

@@ -19,6 +19,7 @@ class TFrmTraining;
 class TFrmLicenza;
 class TFrmMessage;
 class TFrmProgressi;
+class TFrmClasse;
 
 struct ProgramOptions {
     ProgramFiles files;
@@ -45,6 +46,7 @@ class Program {
     TFrmLicenza* FrmLicenza();
     TFrmMessage* FrmMessage();
     TFrmProgressi* FrmProgressi();  // beyond the design
+    TFrmClasse* FrmClasse();        // beyond the design, with a class folder
 
     Session& GetSession() { return *session_; }
 
@@ -57,6 +59,7 @@ class Program {
     TFrmLicenza* licenza_ = nullptr;
     TFrmMessage* message_ = nullptr;
     TFrmProgressi* progressi_ = nullptr;
+    TFrmClasse* classe_ = nullptr;
     std::unique_ptr<SoundPlayer> sound_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<TFrmMain> main_;

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/Program.h"
 #include "app/QtSoundPlayer.h"
+#include "store/SettingsFile.h"
 #include "windows/UiKit.h"
 
 int main(int argc, char* argv[]) {
@@ -22,10 +25,17 @@ int main(int argc, char* argv[]) {
     const QString exe = QCoreApplication::applicationFilePath();
     const QString sounds =
         QDir::cleanPath(QFileInfo(exe).absolutePath() + "/" NUMERELLA_DATA_FROM_BIN);
-    const Numerella::ProgramFiles files = Numerella::ProgramFiles::ForExecutable(
+    const Numerella::ProgramFiles own = Numerella::ProgramFiles::ForExecutable(
         exe.toStdString(),
         Numerella::ProgramFiles::UserDataFolder(std::getenv("HOME"), std::getenv("XDG_DATA_HOME")),
         sounds.toStdString() + "/");
+    // A class folder shared by the PCs of a computer room keeps the class's files.
+    std::vector<std::string> args;
+    for (const QString& a : QCoreApplication::arguments().mid(1)) {
+        args.push_back(a.toStdString());
+    }
+    const Numerella::ProgramFiles files = own.WithClassFolder(Numerella::CartellaScelta(
+        args, std::getenv("NUMERELLA_CARTELLA"), Numerella::SettingsFile(own).ReadCartella()));
     auto sound = std::make_unique<Numerella::QtSoundPlayer>(
         [files](const std::string& stored) { return files.SoundPath(stored); });
     Numerella::ProgramOptions options{

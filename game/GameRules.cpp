@@ -195,6 +195,13 @@ void GameRules::PreparaAltra() {
     interrotto_ = false;
 }
 
+void GameRules::NuovoGiocatore() {
+    report_.clear();
+    puntiMax_ = 0;
+    finita_ = false;
+    fx_.HideReportScreen();
+}
+
 void GameRules::BtAltraClick(const Settings& settings, const std::string& player) {
     PreparaAltra();
     BtSIClick(settings, player);

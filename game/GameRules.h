@@ -89,6 +89,9 @@ class GameRules {
     void GiocaSuMisura(const Settings& settings, const std::string& player,
                        std::vector<std::pair<std::int32_t, std::int32_t>> piano);
     bool SuMisura() const { return suMisura_; }
+    // Beyond the design, with a class folder: the next child sits at the PC. The run's
+    // report (and so its game log) starts again, with its heading, at the next game.
+    void NuovoGiocatore();
     void BtAltraClick(const Settings& settings, const std::string& player);
     void CreaOperazione();
     void Timer1Timer();

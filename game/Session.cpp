@@ -4,6 +4,7 @@
 
 #include "store/GameLog.h"
 #include "store/Leggimi.h"
+#include "store/Password.h"
 #include "store/ProgressExport.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -13,6 +14,7 @@ namespace Numerella {
 Session::Session(ProgramFiles files, GameEnvironment env)
     : files_(std::move(files)),
       env_(std::move(env)),
+      spool_(files_.HasClassFolder() ? files_.SpoolFolder() : std::string()),
       settingsFile_(files_),
       listaHoF_(files_.HallOfFamePath()),
       record_(files_.GameLogFolder()),
@@ -31,6 +33,10 @@ Session::Session(ProgramFiles files, GameEnvironment env)
     ultimo_ = WithoutControls(read.lastPlayer);
     typed_ = ultimo_;
     listaHoF_.Load();
+    if (spool_.Active()) {
+        record_.UseSpool(spool_.Folder());
+        ConsegnaAttese();
+    }
 }
 
 // A reading still under way on another thread is waited for: it holds a reference to
@@ -58,6 +64,14 @@ std::string Session::NomeOAnonimo(const std::string& name) {
 
 Session::SignedIn Session::SignIn(const std::string& typed) {
     SignedIn out{NomeOAnonimo(typed), std::nullopt};
+    // With a class folder, "giulia" or "Giulia " is Giulia, who has a record already:
+    // children type their names in many ways, and each way must not start over.
+    for (const std::string& known : NomiClasse()) {
+        if (StessoAlunno(known, Cp1252ToUtf8(out.name))) {
+            out.name = Utf8ToCp1252(known);
+            break;
+        }
+    }
     typed_ = out.name;
     out.error = settingsFile_.WriteLastPlayer(out.name);
     if (!out.error) {
@@ -219,25 +233,133 @@ void Session::Judged(const Attempt& attempt) {
     }
 }
 
+namespace {
+constexpr const char* kHoFInAttesa = "Numerella.HoF";
+}
+
+void Session::NonRaggiungibile(std::vector<std::string>& errors) {
+    if (!toldUnreachable_) {
+        toldUnreachable_ = true;
+        errors.emplace_back(ProgressRecord::kNonRaggiungibile);
+    }
+}
+
+bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
+    if (!spool_.Active()) {
+        return true;
+    }
+    bool all = record_.DeliverSpool();
+    for (const std::string& name : spool_.Names("Numerella-*.log")) {
+        const auto bytes = spool_.Waiting(name);
+        if (bytes && !SaveWholeFile(files_.GameLogFolder() + name, *bytes)) {
+            spool_.Done(name);
+        } else {
+            all = false;
+        }
+    }
+    for (const std::string& name : spool_.Names("Training-*.log")) {
+        const auto bytes = spool_.Waiting(name);
+        if (bytes && !trainingLog_.Deliver(name, *bytes)) {
+            spool_.Done(name);
+        } else {
+            all = false;
+        }
+    }
+    if (const auto entries = spool_.Waiting(kHoFInAttesa)) {
+        for (const std::string& line : SplitTextLines(*entries)) {
+            listaHoF_.Add(line);  // an entry delivered before is held already: not twice
+        }
+        if (!listaHoF_.Save(pause)) {
+            spool_.Done(kHoFInAttesa);
+        } else {
+            all = false;
+        }
+    }
+    if (all) {
+        toldUnreachable_ = false;
+    }
+    return all;
+}
+
+std::vector<std::string> Session::NomiClasse() const {
+    return files_.HasClassFolder() ? NomiDellaClasse(files_.ClassFolder())
+                                   : std::vector<std::string>{};
+}
+
+LetturaClasse Session::LetturaDellaClasse() const {
+    LetturaClasse how;
+    how.cartella = files_.HasClassFolder() ? files_.ClassFolder() : files_.GameLogFolder();
+    how.tabellinaMin = settings_.TabellinaMin;
+    how.tabellinaMax = settings_.TabellinaMax;
+    how.oggi = Oggi();
+    return how;
+}
+
+std::optional<std::string> Session::EsportaClasse(const std::string& path, const std::string& csv) {
+    return SaveWholeFile(path, csv, Links::Follow);
+}
+
+Session::Verifica Session::VerificaPassword(const std::string& typed) {
+    const std::int64_t now = env_.steadyMs();
+    if (sbagliataAlle_ && now - *sbagliataAlle_ < kAttesaPasswordMs) {
+        return Verifica::Aspetta;
+    }
+    if (PasswordMatches(Cp1252ToUtf8(typed), settingsFile_.ReadPasswordDigest())) {
+        sbagliataAlle_.reset();
+        return Verifica::Giusta;
+    }
+    sbagliataAlle_ = now;
+    return Verifica::Sbagliata;
+}
+
+std::optional<std::string> Session::ImpostaPassword(const std::string& password) {
+    return settingsFile_.WritePasswordDigest(
+        password.empty() ? std::string() : PasswordDigest(Cp1252ToUtf8(password)));
+}
+
 // The game log is written again whole; when it cannot be, the game makes no entry and
-// the hall of fame is not saved.
+// the hall of fame is not saved. With a class folder that cannot be reached, the log and
+// the entry wait in the PC's spool instead, and the game goes on.
 std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
                                                const std::function<void(std::int64_t)>& pause) {
     std::vector<std::string> errors;
+    if (spool_.Active()) {
+        ConsegnaAttese(pause);
+    }
     gameLogPath_ =
         ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio, game.ora);
+    const std::string logName = SplitFolder(gameLogPath_).second;
+    bool logKept = true;
     if (auto logError = SaveGameLog(gameLogPath_, game.report)) {
-        errors.push_back(*logError);
-    } else if (!game.suMisura) {
+        if (spool_.Put(logName, JoinCrLf(game.report))) {
+            NonRaggiungibile(errors);
+        } else {
+            errors.push_back(*logError);
+            logKept = false;
+        }
+    } else {
+        spool_.Done(logName);  // an older copy of this log must never come after it
+    }
+    if (logKept && !game.suMisura) {
         if (game.voceHoF) {
             listaHoF_.Add(*game.voceHoF);
         }
         if (auto error = listaHoF_.Save(pause)) {
-            errors.push_back(*error);
+            if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
+                NonRaggiungibile(errors);
+            } else if (!game.voceHoF && spool_.Active()) {
+                NonRaggiungibile(errors);
+            } else {
+                errors.push_back(*error);
+            }
         }
     }
     if (auto error = record_.TakeTrouble()) {
-        errors.push_back(*error);
+        if (*error == ProgressRecord::kNonRaggiungibile) {
+            NonRaggiungibile(errors);
+        } else {
+            errors.push_back(*error);
+        }
     }
     return errors;
 }
@@ -250,11 +372,23 @@ std::vector<std::string> Session::TrainingClosed(const std::string&,
                                                  const std::vector<std::string>& lines) {
     std::vector<std::string> errors;
     trainingLog_.Add(lines);
+    const std::string path = trainingLog_.Path();
     if (auto error = trainingLog_.Close()) {
-        errors.push_back(*error);
+        // With a class folder the lines wait in the spool; without, in memory.
+        if (spool_.Active() &&
+            spool_.Add(SplitFolder(path).second, JoinCrLf(trainingLog_.WaitingLines(path)))) {
+            trainingLog_.TakeWaiting(path);
+            NonRaggiungibile(errors);
+        } else {
+            errors.push_back(*error);
+        }
     }
     if (auto error = record_.TakeTrouble()) {
-        errors.push_back(*error);
+        if (*error == ProgressRecord::kNonRaggiungibile) {
+            NonRaggiungibile(errors);
+        } else {
+            errors.push_back(*error);
+        }
     }
     return errors;
 }

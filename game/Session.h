@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Classe.h"
 #include "game/ProgressSummary.h"
 #include "game/RulesShared.h"
 #include "game/RunEffects.h"
@@ -29,6 +30,7 @@
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
+#include "store/Spool.h"
 #include "store/TrainingLog.h"
 
 namespace Numerella {
@@ -77,6 +79,14 @@ class Session : public RunEffects {
     // The name in the name box, told as it changes: before anyone signs in, it is the
     // child who trains.
     void SetNomeDigitato(const std::string& typed) { typed_ = typed; }
+    // "Cambia giocatore": nobody is signed in until the next child is.
+    void CambiaGiocatore() {
+        giocatore_.clear();
+        typed_.clear();
+    }
+    // The name box's first text: the last player's name, or nothing with a class folder,
+    // where the next child is rarely the last one.
+    std::string NomeIniziale() const { return files_.HasClassFolder() ? std::string() : ultimo_; }
     // The child who is playing (Windows-1252): the one signed in, or else the name typed;
     // empty when there is none.
     std::string Giocatore() const;
@@ -125,6 +135,39 @@ class Session : public RunEffects {
     // The ten questions of a "Su misura" game for the player signed in.
     std::vector<Fatto> PianoSuMisura();
 
+    // --- A class folder ------------------------------------------------------------------
+    // The class folder in use (UTF-8, with its separator), empty without one.
+    const std::string& Cartella() const { return files_.ClassFolder(); }
+    // Delivers what waits in the PC's spool to the class folder: the progress records,
+    // game and training logs, hall-of-fame entries, in the order they were written. False
+    // when anything still waits. Done at start-up and at every game's end.
+    bool ConsegnaAttese(const std::function<void(std::int64_t)>& pause = {});
+    // The children of the class (UTF-8): those with a record in the folder, as a person
+    // sorts them; none without a class folder.
+    std::vector<std::string> NomiClasse() const;
+    // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
+    // change, which takes effect at the next start; the error text, or nothing.
+    std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
+    std::optional<std::string> ScegliCartella(const std::string& folder) {
+        return settingsFile_.WriteCartella(folder);
+    }
+    // How the class view reads the folder: the folder, the range of tables, today.
+    LetturaClasse LetturaDellaClasse() const;
+    // Writes the class table for the teacher where the teacher chose (its folder may be a
+    // link); the error text, or nothing.
+    static std::optional<std::string> EsportaClasse(const std::string& path,
+                                                    const std::string& csv);
+
+    // --- The teacher's password ----------------------------------------------------------
+    bool HaPassword() const { return !settingsFile_.ReadPasswordDigest().empty(); }
+    enum class Verifica { Giusta, Sbagliata, Aspetta };
+    // Checks a password typed (Windows-1252). After a wrong one, every try for the next
+    // kAttesaPasswordMs is Aspetta, unchecked: guessing goes slowly.
+    Verifica VerificaPassword(const std::string& typed);
+    static constexpr std::int64_t kAttesaPasswordMs = 2'000;
+    // Sets the password (empty: none); the error text when the file could not take it.
+    std::optional<std::string> ImpostaPassword(const std::string& password);
+
     // --- RunEffects -----------------------------------------------------------------------
     void Judged(const Attempt& attempt) override;
     std::vector<std::string> GameFinished(
@@ -155,8 +198,14 @@ class Session : public RunEffects {
     // What is held, with the player's answers still waiting to be written.
     Progresso ConLeAttese(Progresso progresso, const std::string& player) const;
 
+    // Tells kNonRaggiungibile among the errors, once until the folder is reached again.
+    void NonRaggiungibile(std::vector<std::string>& errors);
+
     ProgramFiles files_;
     GameEnvironment env_;
+    Spool spool_;
+    bool toldUnreachable_ = false;
+    std::optional<std::int64_t> sbagliataAlle_;  // the steady time of the last wrong password
     SettingsFile settingsFile_;
     Settings settings_;
     std::vector<std::string> problemi_;

@@ -8,7 +8,7 @@ namespace Numerella {
 
 namespace {
 
-constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kByteOrderMark = kCsvByteOrderMark;
 constexpr char kSeparatore = ';';
 
 // A record line's tab-separated fields as one CSV row.
@@ -44,6 +44,14 @@ std::string CsvField(const std::string& field) {
         }
     }
     return out + "\"";
+}
+
+std::string CsvRow(const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out += (i > 0 ? std::string(1, kSeparatore) : std::string()) + CsvField(fields[i]);
+    }
+    return out + "\r\n";
 }
 
 std::string ProgressCsv(const std::vector<Attempt>& attempts) {

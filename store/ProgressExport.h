@@ -30,5 +30,8 @@ std::optional<std::string> SaveProgressCsv(const std::string& path, const Progre
 
 // One field as the export writes it.
 std::string CsvField(const std::string& field);
+// The fields as one row of such a file, with its line end; and what the file starts with.
+std::string CsvRow(const std::vector<std::string>& fields);
+inline constexpr const char* kCsvByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace Numerella

@@ -7,11 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include <unistd.h>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-
 #include "store/Fatti.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
@@ -177,20 +172,13 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
 }
 
 void ProgressRecord::UseSpool(std::string spoolFolder) {
-    spool_ = std::move(spoolFolder);
-}
-
-std::string ProgressRecord::SpoolPathFor(const std::string& path) const {
-    return spool_ + SplitFolder(path).second;
+    spool_ = Spool(std::move(spoolFolder));
 }
 
 bool ProgressRecord::Deliver(const std::string& path, const std::string& line, bool& unreachable) {
     unreachable = false;
-    const std::string spooled = SpoolPathFor(path);
-    const FileBytes waiting = ReadWholeFile(spooled);
-    if (waiting.status == ReadStatus::Unreadable) {
-        return false;
-    }
+    const std::string name = SplitFolder(path).second;
+    const std::string waiting = spool_.Waiting(name).value_or(std::string());
     // A lock is held for the few milliseconds of an append; longer means a PC that died
     // holding it (taken over after FileLock::kStaleMs) or a folder that hangs.
     FileLock lock(ProgramFiles::LockPath(path));
@@ -217,11 +205,11 @@ bool ProgressRecord::Deliver(const std::string& path, const std::string& line, b
     }
     // Lines that were delivered just before the program stopped, before their spool could
     // go, are at the end of the record already: not written twice.
-    const bool delivered = !waiting.bytes.empty() && !file.IsEmpty() &&
-                           file.Tail(waiting.bytes.size()) == waiting.bytes;
-    const bool alone = (bytes.empty() || file.IsEmpty()) && (delivered || waiting.bytes.empty());
+    const bool delivered =
+        !waiting.empty() && !file.IsEmpty() && file.Tail(waiting.size()) == waiting;
+    const bool alone = (bytes.empty() || file.IsEmpty()) && (delivered || waiting.empty());
     if (!delivered) {
-        bytes += waiting.bytes;
+        bytes += waiting;
     }
     bytes += line;
     if (!file.Write(bytes) || !file.Sync()) {
@@ -231,21 +219,15 @@ bool ProgressRecord::Deliver(const std::string& path, const std::string& line, b
     if (alone && !line.empty()) {
         lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo()};
     }
-    if (waiting.status == ReadStatus::Read) {
-        ::unlink(spooled.c_str());
+    if (!waiting.empty()) {
+        spool_.Done(name);
     }
     return true;
 }
 
 bool ProgressRecord::DeliverSpool() {
-    if (spool_.empty()) {
-        return true;
-    }
     bool all = true;
-    QDirIterator files(QString::fromStdString(spool_), {QStringLiteral("Progressi-*.tsv")},
-                       QDir::Files);
-    while (files.hasNext()) {
-        const std::string name = QFileInfo(files.next()).fileName().toStdString();
+    for (const std::string& name : spool_.Names("Progressi-*.tsv")) {
         bool unreachable = false;
         all = Deliver(folder_ + name, std::string(), unreachable) && all;
     }
@@ -258,16 +240,14 @@ bool ProgressRecord::DeliverSpool() {
 std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
     lastWritten_.reset();
-    if (!spool_.empty()) {
+    if (spool_.Active()) {
         const std::string line = Line(attempt) + "\n";
         bool unreachable = false;
         if (Deliver(path, line, unreachable)) {
             toldUnreachable_ = false;
             return std::nullopt;
         }
-        QDir().mkpath(QString::fromStdString(spool_));
-        AppendFile spooled(SpoolPathFor(path));
-        if (spooled.IsOpen() && spooled.Write(line) && spooled.Sync()) {
+        if (spool_.Add(SplitFolder(path).second, line)) {
             if (unreachable && !toldUnreachable_) {
                 toldUnreachable_ = true;
                 trouble_ = kNonRaggiungibile;
@@ -336,10 +316,10 @@ ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std:
 std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
     std::vector<Attempt> out;
     const std::string path = PathFor(player);
-    if (!spool_.empty()) {
-        ForEachLine(SpoolPathFor(path), [&](std::string_view line) {
+    if (const auto spooled = spool_.Waiting(SplitFolder(path).second)) {
+        for (const std::string& line : SplitTextLines(*spooled)) {
             OfThePlayer(line, player, [&out](const Attempt& t) { out.push_back(t); });
-        });
+        }
     }
     for (const auto& w : waiting_) {
         if (w.path == path) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "store/FileStore.h"
+#include "store/Spool.h"
 
 namespace Numerella {
 
@@ -122,13 +123,12 @@ class ProgressRecord {
     // record's lock; false when the folder could not take them (they stay where they were).
     // unreachable: the failure was the folder's, not a lock another PC held.
     bool Deliver(const std::string& path, const std::string& line, bool& unreachable);
-    std::string SpoolPathFor(const std::string& path) const;
 
     // How long an append waits for another PC's hold of the record's lock.
     static constexpr std::int64_t kLockWaitMs = 500;
 
     std::string folder_;
-    std::string spool_;  // with a class folder only
+    Spool spool_{std::string()};  // with a class folder only
     bool toldUnreachable_ = false;
     std::optional<Written> lastWritten_;
     std::vector<Pending> waiting_;  // files with lines not yet written, few at most

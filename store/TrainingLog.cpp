@@ -1,5 +1,6 @@
 #include "TrainingLog.h"
 
+#include "store/FileLock.h"
 #include "store/ProgramFiles.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -40,6 +41,40 @@ void TrainingLog::Add(const std::vector<std::string>& lines) {
     lines_.insert(lines_.end(), lines.begin(), lines.end());
 }
 
+std::vector<std::string> TrainingLog::WaitingLines(const std::string& path) const {
+    const auto it = waiting_.find(path);
+    return it == waiting_.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> TrainingLog::TakeWaiting(const std::string& path) {
+    std::vector<std::string> out;
+    if (const auto it = waiting_.find(path); it != waiting_.end()) {
+        out = std::move(it->second);
+        waiting_.erase(it);
+    }
+    return out;
+}
+
+std::optional<std::string> TrainingLog::Deliver(const std::string& name, const std::string& text) {
+    const std::string path = folder_ + name;
+    FileLock lock(ProgramFiles::LockPath(path));
+    if (lock.Take(kLockWaitMs, {}) != FileLock::Outcome::Taken) {
+        return CannotCreate(path);
+    }
+    const FileBytes file = ReadWholeFile(path);
+    if (file.status == ReadStatus::Unreadable) {
+        return CannotCreate(path);
+    }
+    if (file.bytes.size() >= text.size() &&
+        file.bytes.compare(file.bytes.size() - text.size(), text.size(), text) == 0) {
+        return std::nullopt;  // delivered before
+    }
+    std::vector<std::string> lines = SplitTextLines(file.bytes);
+    const std::vector<std::string> added = SplitTextLines(text);
+    lines.insert(lines.end(), added.begin(), added.end());
+    return SaveWholeFile(path, JoinCrLf(lines));
+}
+
 std::optional<std::string> TrainingLog::Close() {
     const bool endsWithSeparator = !lines_.empty() && lines_.back().rfind('_', 0) == 0;
     if (!lines_.empty() && !endsWithSeparator) {
@@ -47,9 +82,22 @@ std::optional<std::string> TrainingLog::Close() {
     }
     std::optional<std::string> error;
     if (!unreadable_) {
-        error = backup_.Write(ProgramFiles::BackupPath(path_));
-        if (!error) {
-            error = SaveWholeFile(path_, JoinCrLf(lines_));
+        // Another copy of the program (another PC, with a class folder) may have written
+        // the same log since the opening: what it holds now comes first, under its lock.
+        FileLock lock(ProgramFiles::LockPath(path_));
+        const FileLock::Outcome taken = lock.Take(kLockWaitMs, {});
+        const FileBytes now = ReadWholeFile(path_);
+        if (taken == FileLock::Outcome::Busy || taken == FileLock::Outcome::Refused ||
+            now.status == ReadStatus::Unreadable) {
+            error = CannotCreate(path_);
+        } else {
+            std::vector<std::string> whole = SplitTextLines(now.bytes);
+            whole.insert(whole.end(), lines_.begin() + static_cast<std::ptrdiff_t>(firstNew_),
+                         lines_.end());
+            error = backup_.Write(ProgramFiles::BackupPath(path_));
+            if (!error) {
+                error = SaveWholeFile(path_, JoinCrLf(whole));
+            }
         }
     }
     if (unreadable_ || error) {

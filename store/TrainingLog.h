@@ -10,6 +10,7 @@
 // written again, and not written when that copy cannot be made.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,11 +38,21 @@ class TrainingLog {
     // empty log), then the whole log is written. The error text when it could not be.
     std::optional<std::string> Close();
 
+    // The lines of the log at a path that wait to be written; taken, they no longer wait.
+    std::vector<std::string> WaitingLines(const std::string& path) const;
+    std::vector<std::string> TakeWaiting(const std::string& path);
+    // Adds lines that waited elsewhere (CR LF text) at the end of the log named `name` in
+    // the logs' folder; lines already at its end (delivered before) are not added again.
+    // The error text, or nothing.
+    std::optional<std::string> Deliver(const std::string& name, const std::string& text);
+
     // The log open now: its path, and its lines so far (empty once closed).
     const std::string& Path() const { return path_; }
     const std::vector<std::string>& Lines() const { return lines_; }
 
   private:
+    // How long a closing waits for another copy's hold of the log's lock.
+    static constexpr std::int64_t kLockWaitMs = 2'000;
     std::string folder_, day_;
     std::string path_;
     std::vector<std::string> lines_;

@@ -148,6 +148,43 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     BtOK = DesignButton(this, "BtOK", QStringLiteral("OK"), {422, 276, 53, 33}, s);
     BtOK->setDefault(true);  // Enter in an edit confirms the dialog
 
+    // The class folder and the teacher's password, in the free space below the numbers.
+    const QFont small = DesignFont("MS Sans Serif", 12, false, s);
+    auto* cartellaLabel = new QLabel(QStringLiteral("Cartella della classe"), this);
+    cartellaLabel->setGeometry(s.Rect(16, 246, 200, 18));
+    cartellaLabel->setFont(small);
+    LbeCartella = new QLineEdit(this);
+    LbeCartella->setObjectName("LbeCartella");
+    LbeCartella->setGeometry(s.Rect(16, 264, 236, 25));
+    LbeCartella->setFont(small);
+    LbeCartella->setAccessibleName(cartellaLabel->text());
+    cartellaLabel->setBuddy(LbeCartella);
+    BtSfoglia = new QPushButton(QStringLiteral("Sfoglia..."), this);
+    BtSfoglia->setObjectName("BtSfoglia");
+    BtSfoglia->setGeometry(s.Rect(256, 264, 80, 25));
+    BtSfoglia->setFont(small);
+    auto* passwordLabel = new QLabel(QStringLiteral("Password dell'insegnante"), this);
+    passwordLabel->setGeometry(s.Rect(16, 292, 200, 18));
+    passwordLabel->setFont(small);
+    LbePassword = new QLineEdit(this);
+    LbePassword->setObjectName("LbePassword");
+    LbePassword->setGeometry(s.Rect(16, 310, 236, 25));
+    LbePassword->setFont(small);
+    LbePassword->setEchoMode(QLineEdit::Password);
+    LbePassword->setAccessibleName(passwordLabel->text());
+    LbePassword->setToolTip(QStringLiteral("Vuota: la password resta com'è"));
+    passwordLabel->setBuddy(LbePassword);
+    chooseFolder = [this](const QString& start) -> std::optional<QString> {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Cartella della classe"), start);
+        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+    };
+    connect(BtSfoglia, &QPushButton::clicked, this, [this] {
+        if (const auto folder = chooseFolder(LbeCartella->text())) {
+            LbeCartella->setText(*folder);
+        }
+    });
+
     StatusBar1 = AddStatusBar();
 
     connect(LbeTabMin, &QLineEdit::textChanged, this, &TFrmSetup::LbeTabMinChange);
@@ -159,8 +196,8 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     connect(BtOK, &QPushButton::clicked, this, &TFrmSetup::BtOKClick);
     connect(BtEsci, &QPushButton::clicked, this, &TFrmSetup::BtEsciClick);
 
-    QWidget* order[] = {LbeTabMax, LbeTempoMax, LbeSegnaTempo, BtOK,
-                        CbMusica1, BtMusica,    LbeTabMin,     BtEsci};
+    QWidget* order[] = {LbeTabMax, LbeTempoMax, LbeSegnaTempo, BtOK,      CbMusica1,  BtMusica,
+                        LbeTabMin, BtEsci,      LbeCartella,   BtSfoglia, LbePassword};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -178,8 +215,18 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     };
 }
 
+void TFrmSetup::SetCartella(const QString& folder) {
+    LbeCartella->setText(folder);
+}
+
+TFrmSetup::DatiClasse TFrmSetup::Classe() const {
+    return {LbeCartella->text().trimmed(), LbePassword->text(), accepted_};
+}
+
 Settings TFrmSetup::Esegui(const Settings& current) {
     values_ = current;
+    accepted_ = false;
+    LbePassword->clear();
     FormActivate();
     if (parentWidget()) {
         CentreOn(this, parentWidget()->frameGeometry());
@@ -249,6 +296,7 @@ void TFrmSetup::BtOKClick() {
     values_ = ImpostazioniDaDialogo(values_, {NumberIn(LbeTabMin), NumberIn(LbeTabMax),
                                               NumberIn(LbeTempoMax), NumberIn(LbeSegnaTempo)});
     values_.SuonaMusica = CbMusica1->isChecked();
+    accepted_ = true;
     accept();
 }
 

@@ -82,6 +82,20 @@ class TFrmSetup : public Ui::TiledDialog {
     Ui::TUpDown* UpDnMax = nullptr;
     Ui::TUpDown* UpDnTempoMax = nullptr;
     Ui::TUpDown* UpDnSegnaTempo = nullptr;
+    // Beyond the design, below the numbers: the class folder that the PCs of a computer
+    // room share, and the teacher's password (typed, never shown; empty keeps it as it is).
+    QLineEdit* LbeCartella = nullptr;
+    QPushButton* BtSfoglia = nullptr;
+    QLineEdit* LbePassword = nullptr;
+    struct DatiClasse {
+        QString cartella;
+        QString password;         // empty: unchanged
+        bool confermati = false;  // closed with OK
+    };
+    void SetCartella(const QString& folder);
+    DatiClasse Classe() const;
+    // The folder chooser of "Sfoglia..."; replaceable by tests.
+    std::function<std::optional<QString>(const QString& start)> chooseFolder;
     QCheckBox* CbMusica1 = nullptr;
     QPushButton* BtMusica = nullptr;
     QPushButton* BtEsci = nullptr;
@@ -101,6 +115,7 @@ class TFrmSetup : public Ui::TiledDialog {
 
     QString soundFolder_;
     Settings values_;  // what Esegui hands back
+    bool accepted_ = false;
 };
 
 }  // namespace Numerella

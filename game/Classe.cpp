@@ -1,0 +1,194 @@
+#include "Classe.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+#include <map>
+
+#include "game/ProgressSummary.h"
+#include "game/SuMisura.h"
+#include "store/FileStore.h"
+#include "store/ProgressExport.h"
+#include "store/ProgressRecord.h"
+#include "support/MyPro.h"
+
+namespace Numerella {
+
+namespace {
+
+// Upper/lower case and spaces do not tell two children apart.
+QString Chiave(const std::string& name) {
+    QString key = QString::fromStdString(name).toCaseFolded();
+    key.removeIf([](QChar c) { return c.isSpace(); });
+    return key;
+}
+
+void SortByName(std::vector<std::string>& names) {
+    QCollator collator(QLocale(QLocale::Italian, QLocale::Italy));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+    });
+}
+
+QStringList Records(const std::string& cartella) {
+    return QDir(QString::fromStdString(cartella))
+        .entryList({QStringLiteral("Progressi-*.tsv")}, QDir::Files, QDir::Name);
+}
+
+// What is read of one child.
+struct Lettura {
+    std::string nome;
+    ProgressSummary sommario;
+    Calendario calendario;
+    std::optional<std::int32_t> ultimo;
+    std::vector<std::int32_t> giorni;  // of the answers in the last weeks
+};
+
+// "dd/mm/yyyy", as a spreadsheet set to Italian reads a date.
+std::string DataItaliana(std::int32_t day) {
+    const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
+    return MyPro::ZeriSinistra(static_cast<std::int32_t>(d.day), 2) + "/" +
+           MyPro::ZeriSinistra(static_cast<std::int32_t>(d.month), 2) + "/" +
+           MyPro::ZeriSinistra(static_cast<std::int32_t>(d.year), 4);
+}
+
+}  // namespace
+
+bool StessoAlunno(const std::string& a, const std::string& b) {
+    return Chiave(a) == Chiave(b);
+}
+
+std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
+    std::vector<std::string> names;
+    for (const QString& file : Records(cartella)) {
+        std::optional<std::string> name;
+        ForEachLine(cartella + file.toStdString(), [&name](std::string_view line) {
+            if (!name) {
+                if (auto t = ProgressRecord::Parse(line)) {
+                    name = t->player;
+                }
+            }
+        });
+        if (name && std::none_of(names.begin(), names.end(),
+                                 [&](const std::string& n) { return StessoAlunno(n, *name); })) {
+            names.push_back(*name);
+        }
+    }
+    SortByName(names);
+    return names;
+}
+
+Classe LeggiClasse(const LetturaClasse& how) {
+    const QStringList files = Records(how.cartella);
+    const std::int32_t primoGiorno =
+        how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
+    std::map<QString, Lettura> byChild;
+    std::size_t done = 0;
+    for (const QString& file : files) {
+        if (how.annulla && how.annulla->load()) {
+            break;
+        }
+        ForEachLine(how.cartella + file.toStdString(), [&](std::string_view line) {
+            const auto t = ProgressRecord::Parse(line);
+            if (!t) {
+                return;  // the column names, or a torn line
+            }
+            Lettura& l = byChild[Chiave(t->player)];
+            if (l.nome.empty()) {
+                l.nome = t->player;
+            }
+            l.sommario.Add(*t);
+            l.calendario.Add(*t);
+            const std::int32_t day = GiornoDi(t->when);
+            l.ultimo = std::max(l.ultimo.value_or(day), day);
+            if (day >= primoGiorno && day <= how.oggi) {
+                l.giorni.push_back(day);
+            }
+        });
+        if (how.avanzamento) {
+            how.avanzamento(++done, static_cast<std::size_t>(files.size()));
+        }
+    }
+
+    Classe classe;
+    const std::vector<Fatto> fatti = FattiDi(how.tabellinaMin, how.tabellinaMax);
+    std::map<Fatto, FattoDellaClasse> perFatto;
+    for (const Fatto& f : fatti) {
+        perFatto[f].fatto = f;
+    }
+    for (const auto& [key, l] : byChild) {
+        AlunnoDellaClasse row;
+        row.nome = l.nome;
+        row.ultimo = l.ultimo;
+        row.fatti = fatti.size();
+        for (const std::int32_t day : l.giorni) {
+            row.risposte7 += day > how.oggi - 7 ? 1 : 0;
+            row.settimane[static_cast<std::size_t>(day - primoGiorno) / 7] += 1;
+        }
+        for (const Fatto& f : fatti) {
+            const FactProgress p = l.sommario.Fact(f.first, f.second);
+            FattoDellaClasse& c = perFatto[f];
+            if (p.level == Padronanza::Sicura) {
+                ++row.sapute;
+                ++c.sanno;
+            }
+            c.misses += p.recentMisses;
+        }
+        row.daRipassare = l.calendario.DaRipassare(how.tabellinaMin, how.tabellinaMax, how.oggi);
+        classe.alunni.push_back(std::move(row));
+    }
+    std::vector<std::string> order;
+    for (const auto& a : classe.alunni) {
+        order.push_back(a.nome);
+    }
+    SortByName(order);
+    std::stable_sort(classe.alunni.begin(), classe.alunni.end(),
+                     [&order](const AlunnoDellaClasse& a, const AlunnoDellaClasse& b) {
+                         return std::find(order.begin(), order.end(), a.nome) <
+                                std::find(order.begin(), order.end(), b.nome);
+                     });
+    if (!classe.alunni.empty()) {
+        const double children = static_cast<double>(classe.alunni.size());
+        for (const auto& [f, c] : perFatto) {
+            classe.quota[static_cast<std::size_t>(f.first - kFattoreMinimo)]
+                        [static_cast<std::size_t>(f.second - kFattoreMinimo)] =
+                static_cast<double>(c.sanno) / children;
+            if (c.misses > 0) {
+                classe.piuSbagliati.push_back(c);
+            }
+        }
+    }
+    std::stable_sort(
+        classe.piuSbagliati.begin(), classe.piuSbagliati.end(),
+        [](const FattoDellaClasse& a, const FattoDellaClasse& b) { return a.misses > b.misses; });
+    if (classe.piuSbagliati.size() > 5) {
+        classe.piuSbagliati.resize(5);
+    }
+    return classe;
+}
+
+std::string ClasseCsv(const Classe& classe) {
+    std::string csv =
+        std::string(kCsvByteOrderMark) +
+        CsvRow({"alunno", "ultimo_giorno", "risposte_7_giorni", "sai_bene", "fatti",
+                "da_ripassare_oggi", "settimana_1", "settimana_2", "settimana_3", "settimana_4"});
+    for (const AlunnoDellaClasse& a : classe.alunni) {
+        std::vector<std::string> row{a.nome,
+                                     a.ultimo ? DataItaliana(*a.ultimo) : std::string(),
+                                     std::to_string(a.risposte7),
+                                     std::to_string(a.sapute),
+                                     std::to_string(a.fatti),
+                                     std::to_string(a.daRipassare)};
+        for (const std::size_t n : a.settimane) {
+            row.push_back(std::to_string(n));
+        }
+        csv += CsvRow(row);
+    }
+    return csv;
+}
+
+}  // namespace Numerella

@@ -1,0 +1,70 @@
+// What the teacher sees of a class: every child who has a progress record in the class
+// folder, one row each, and the class's grid of facts. Read from the records alone, off
+// the window's thread (the window shows a progress bar meanwhile); nothing here knows a
+// widget.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/Fatti.h"
+
+namespace Numerella {
+
+// The weeks of the trend, oldest first; the last one ends today.
+inline constexpr std::size_t kSettimaneTendenza = 4;
+
+struct AlunnoDellaClasse {
+    std::string nome;                    // UTF-8, as the record writes it
+    std::optional<std::int32_t> ultimo;  // the last day played (days since 30 December 1899)
+    std::size_t risposte7 = 0;           // answers of the last 7 days, today included
+    std::size_t sapute = 0;              // facts of the range known well and quickly
+    std::size_t fatti = 0;               // facts of the range
+    std::size_t daRipassare = 0;         // facts of the range due today ("Su misura")
+    std::array<std::size_t, kSettimaneTendenza> settimane{};  // answers a week
+};
+
+struct FattoDellaClasse {
+    Fatto fatto;
+    std::size_t sanno = 0;   // children who know it well and quickly
+    std::size_t misses = 0;  // the class's misses among each child's latest attempts
+};
+
+struct Classe {
+    std::vector<AlunnoDellaClasse> alunni;  // by name, as a person sorts them
+    // The share of the class that knows each fact of the grid well (0..1), for the facts of
+    // the range; nothing outside it or with no child.
+    std::array<std::array<std::optional<double>, kLatoGriglia>, kLatoGriglia> quota{};
+    // The facts the class misses most (at most five), most misses first.
+    std::vector<FattoDellaClasse> piuSbagliati;
+};
+
+struct LetturaClasse {
+    std::string cartella;  // the class folder, with its separator (UTF-8)
+    std::int32_t tabellinaMin = 2, tabellinaMax = 10;
+    std::int32_t oggi = 0;
+    // Told after each record read: (records read, records in all).
+    std::function<void(std::size_t, std::size_t)> avanzamento;
+    const std::atomic<bool>* annulla = nullptr;  // set: the reading stops early
+};
+
+// Reads every record of the class folder. Names that differ only by upper/lower case or
+// spaces are one child (see StessoAlunno).
+Classe LeggiClasse(const LetturaClasse& how);
+
+// The class table as the teacher's CSV file, as a spreadsheet set to Italian opens it in
+// columns (the same rules as a child's export).
+std::string ClasseCsv(const Classe& classe);
+
+// Whether two names are one child's: equal but for upper/lower case and spaces.
+bool StessoAlunno(const std::string& a, const std::string& b);
+// The names of the children who have a record in the folder (UTF-8), as a person sorts
+// them, read from the first line of each record.
+std::vector<std::string> NomiDellaClasse(const std::string& cartella);
+
+}  // namespace Numerella

@@ -1,0 +1,59 @@
+#include "Spool.h"
+
+#include <unistd.h>
+#include <QDir>
+
+#include "store/FileStore.h"
+
+namespace Numerella {
+
+namespace {
+bool MakeFolder(const std::string& folder) {
+    return QDir().mkpath(QString::fromStdString(folder));
+}
+}  // namespace
+
+bool Spool::Add(const std::string& name, const std::string& bytes) const {
+    if (!Active() || !MakeFolder(folder_)) {
+        return false;
+    }
+    AppendFile file(folder_ + name);
+    return file.IsOpen() && file.Write(bytes) && file.Sync();
+}
+
+bool Spool::Put(const std::string& name, const std::string& bytes) const {
+    return Active() && MakeFolder(folder_) && !SaveWholeFile(folder_ + name, bytes);
+}
+
+std::optional<std::string> Spool::Waiting(const std::string& name) const {
+    if (!Active()) {
+        return std::nullopt;
+    }
+    FileBytes file = ReadWholeFile(folder_ + name);
+    if (file.status != ReadStatus::Read) {
+        return std::nullopt;
+    }
+    return std::move(file.bytes);
+}
+
+void Spool::Done(const std::string& name) const {
+    if (Active()) {
+        ::unlink((folder_ + name).c_str());
+    }
+}
+
+std::vector<std::string> Spool::Names(const std::string& wildcard) const {
+    std::vector<std::string> out;
+    if (!Active()) {
+        return out;
+    }
+    const QStringList names =
+        QDir(QString::fromStdString(folder_))
+            .entryList({QString::fromStdString(wildcard)}, QDir::Files, QDir::Name);
+    for (const QString& n : names) {
+        out.push_back(n.toStdString());
+    }
+    return out;
+}
+
+}  // namespace Numerella

@@ -1,0 +1,85 @@
+// One PC of a class, without a window: plays games in a class folder through the real
+// session and rules, answering every question right at once, and optionally trains. The
+// tests of many PCs at once start several of these on the mounts of one share.
+//   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines]
+// It prints the errors the program would show, one a line ("errore <text>"), then "fatto".
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "game/GameRules.h"
+#include "game/Session.h"
+#include "store/ProgramFiles.h"
+
+namespace {
+
+using namespace Numerella;
+
+// What a window would do, left undone; the errors are printed.
+class NoWindow : public GameEffects {
+  public:
+    void SetQuestionText(const std::string&) override {}
+    void ShowQuestion() override {}
+    void SetMarkerVisible(std::int32_t, bool) override {}
+    void ColourCounter(std::int32_t, TileColour) override {}
+    void AppendReportLine(const std::string&) override {}
+    void ShowWarning(const std::string& text) override { std::cout << "errore " << text << "\n"; }
+    void ShowError(const std::string& text) override { std::cout << "errore " << text << "\n"; }
+    void PlayGong() override {}
+    void RestartSoundtrack() override {}
+    void ProcessPendingEvents() override {}
+    void SetTimerInterval(std::int32_t) override {}
+    void SetTimerEnabled(bool) override {}
+    void WaitSeconds(std::int64_t) override {}
+    void PauseMillis(std::int64_t) override {}
+    void ShowPlayingScreen(const std::string&) override {}
+    void HideTilesAndMarkers() override {}
+    void ShowReportScreen() override {}
+    void HideReportScreen() override {}
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 5) {
+        std::cerr << "usage: numerella_class_player <pc-folder> <class-folder> <name> <games> "
+                     "[training-lines]\n";
+        return 2;
+    }
+    const std::string pc = std::string(argv[1]) + "/";
+    const ProgramFiles files =
+        ProgramFiles::Installed(pc + "Numerella", pc, pc).WithClassFolder(argv[2]);
+    Session session(files, GameEnvironment::System());
+    const Session::SignedIn in = session.SignIn(argv[3]);
+    if (in.error) {
+        std::cout << "errore " << *in.error << "\n";
+    }
+    NoWindow window;
+    GameRules rules(window, session, session.Environment());
+    const int games = std::stoi(argv[4]);
+    for (int g = 0; g < games; ++g) {
+        if (g == 0) {
+            rules.BtSIClick(session.Impostazioni(), session.NomeGiocatore());
+        } else {
+            rules.BtAltraClick(session.Impostazioni(), session.NomeGiocatore());
+        }
+        for (int q = 0; q < 10; ++q) {
+            rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
+        }
+    }
+    if (argc > 5) {
+        // A training: its lines go to the day's training log of the child.
+        if (auto error = session.TrainingOpened(session.NomeGiocatore())) {
+            std::cout << "errore " << *error << "\n";
+        }
+        std::vector<std::string> lines;
+        for (int i = 0; i < std::stoi(argv[5]); ++i) {
+            lines.push_back(session.NomeGiocatore() + " riga " + std::to_string(i));
+        }
+        for (const std::string& e : session.TrainingClosed(session.NomeGiocatore(), lines)) {
+            std::cout << "errore " << e << "\n";
+        }
+    }
+    std::cout << "fatto" << std::endl;
+    return 0;
+}

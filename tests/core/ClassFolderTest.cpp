@@ -1,0 +1,340 @@
+// A class folder on this machine: which files go there and which stay on the PC, results
+// that wait on the PC while the folder cannot be reached, children who type their names
+// in many ways, the teacher's view and password. The same on a real file server, with
+// many PCs at once, is in the class share tests.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "GameFake.h"
+#include "game/Classe.h"
+#include "game/Session.h"
+#include "store/FileStore.h"
+#include "store/Password.h"
+#include "store/ProgramFiles.h"
+#include "store/SettingsFile.h"
+
+namespace {
+
+using namespace Numerella;
+using NumerellaTest::ReadBytes;
+using NumerellaTest::WriteBytes;
+
+// A PC with its own folder, and a class folder that may come and go (by renaming it away,
+// as an unmounted share goes: root ignores permissions, so they cannot stand for it).
+struct ClassPc {
+    QTemporaryDir pcDir, serverDir;
+    std::string pc = pcDir.path().toStdString() + "/";
+    std::string classe = serverDir.path().toStdString() + "/classe/";
+    std::string away = serverDir.path().toStdString() + "/via";
+    std::int64_t steady = 0;
+    ClassPc() { QDir().mkpath(QString::fromStdString(classe)); }
+    ProgramFiles Files() const {
+        return ProgramFiles::Installed(pc + "Numerella", pc, pc).WithClassFolder(classe);
+    }
+    GameEnvironment Env() {
+        GameEnvironment env = GameEnvironment::System();
+        env.steadyMs = [this] { return steady; };
+        return env;
+    }
+    void Unreachable() const { ASSERT_EQ(std::rename(classe.c_str(), away.c_str()), 0); }
+    void Reachable() const { ASSERT_EQ(std::rename(away.c_str(), classe.c_str()), 0); }
+    static Attempt Answer(const std::string& player, int a, int b, int n) {
+        Attempt t;
+        t.player = player;
+        t.when = 46370.5 + n / 86400.0;
+        t.a = a;
+        t.b = b;
+        t.answer = a * b;
+        t.ms = 1000 + n;
+        return t;
+    }
+    std::vector<std::string> RecordLines(const std::string& player) const {
+        std::vector<std::string> out;
+        ForEachLine(ProgramFiles::ProgressRecordPath(classe, player),
+                    [&out](std::string_view l) { out.emplace_back(l); });
+        return out;
+    }
+};
+
+TEST(ClassFolder, TheClassesFilesGoThereAndThePcsStayOnThePc) {
+    ClassPc c;
+    const ProgramFiles f = c.Files();
+    EXPECT_EQ(f.HallOfFamePath(), c.classe + "Numerella.HoF");
+    EXPECT_EQ(f.GameLogFolder(), c.classe);
+    EXPECT_EQ(f.TrainingLogFolder(), c.classe);
+    EXPECT_EQ(f.ClassSettingsPath(), c.classe + "Numerella.Ini");
+    EXPECT_EQ(f.SettingsPath(), c.pc + "Numerella.Ini");
+    EXPECT_EQ(f.SpoolFolder().rfind(c.pc, 0), 0u);
+
+    // The class's numbers go to the class file; the soundtrack and the last player stay.
+    Session session(f, c.Env());
+    Settings s = session.Impostazioni();
+    s.TabellinaMin = 3;
+    s.TabellinaMax = 7;
+    s.SuonaMusica = false;
+    ASSERT_FALSE(session.ApplySettings(s));
+    ASSERT_FALSE(session.SignIn("Giulia").error);
+    const std::string classIni = ReadBytes(c.classe + "Numerella.Ini");
+    const std::string pcIni = ReadBytes(c.pc + "Numerella.Ini");
+    EXPECT_NE(classIni.find("TabellinaMax=7"), std::string::npos);
+    EXPECT_EQ(classIni.find("LastPlayer"), std::string::npos);
+    EXPECT_EQ(classIni.find("SuonaMusica"), std::string::npos);
+    EXPECT_NE(pcIni.find("LastPlayer=Giulia"), std::string::npos);
+    EXPECT_NE(pcIni.find("SuonaMusica=0"), std::string::npos);
+    // Another PC of the class reads the class's numbers.
+    ClassPc other;
+    const ProgramFiles otherFiles =
+        ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc)
+            .WithClassFolder(c.classe);
+    Session second(otherFiles, other.Env());
+    EXPECT_EQ(second.Impostazioni().TabellinaMin, 3);
+    EXPECT_EQ(second.Impostazioni().TabellinaMax, 7);
+    EXPECT_TRUE(second.NomeIniziale().empty()) << "a class PC starts with an empty name box";
+}
+
+struct Choice {
+    const char* name;
+    std::vector<std::string> args;
+    const char* env;
+    std::string settings, expected;
+};
+class ClassFolderChosen : public ::testing::TestWithParam<Choice> {};
+TEST_P(ClassFolderChosen, CommandLineThenVariableThenSettings) {
+    const Choice& c = GetParam();
+    EXPECT_EQ(CartellaScelta(c.args, c.env, c.settings), c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClassFolderChosen,
+    ::testing::Values(Choice{"None", {}, nullptr, "", ""},
+                      Choice{"Settings", {}, nullptr, "/srv/c", "/srv/c"},
+                      Choice{"EmptyVariable", {}, "", "/srv/c", "/srv/c"},
+                      Choice{"Variable", {}, "/mnt/v", "/srv/c", "/mnt/v"},
+                      Choice{"Option", {"--cartella", "/mnt/o"}, "/mnt/v", "/srv/c", "/mnt/o"},
+                      Choice{"OptionWithEquals", {"--cartella=/mnt/e"}, "/mnt/v", "", "/mnt/e"},
+                      Choice{"OptionWithoutFolder", {"--cartella"}, nullptr, "/srv/c", "/srv/c"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The folder goes away in the middle of a game: the answers, the game log and the entry
+// wait on the PC, the child is told once, and the next start delivers all of it once.
+TEST(ClassFolderUnreachable, NothingIsLostNorDoubledAndTheChildIsToldOnce) {
+    ClassPc c;
+    {
+        Session session(c.Files(), c.Env());
+        for (int n = 0; n < 5; ++n) {
+            session.Judged(ClassPc::Answer("Giulia", 3, n, n));
+        }
+        c.Unreachable();
+        for (int n = 5; n < 10; ++n) {
+            session.Judged(ClassPc::Answer("Giulia", 3, n, n));
+        }
+        EXPECT_EQ(session.Progress("Giulia").Fact(3, 7).attempts, 1u)
+            << "what waits on the PC counts";
+        PartitaFinita game{"Giulia",
+                           46370.5,
+                           "12:00:00",
+                           {"Numerella di Giulia"},
+                           HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                           false};
+        const std::vector<std::string> told = session.GameFinished(game, {});
+        EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+        for (int n = 10; n < 12; ++n) {
+            session.Judged(ClassPc::Answer("Giulia", 4, n - 10, n));
+        }
+        EXPECT_TRUE(session.GameFinished(game, {}).empty()) << "told once, not at every game";
+    }
+    c.Reachable();
+    Session next(c.Files(), c.Env());  // the next start delivers
+    const std::vector<std::string> lines = c.RecordLines("Giulia");
+    ASSERT_EQ(lines.size(), 13u);  // the column names and twelve answers
+    for (int n = 0; n < 12; ++n) {
+        EXPECT_EQ(
+            lines[static_cast<std::size_t>(n + 1)],
+            ProgressRecord::Line(ClassPc::Answer("Giulia", n < 10 ? 3 : 4, n < 10 ? n : n - 10, n)))
+            << "in order, line " << n;
+    }
+    EXPECT_NE(ReadBytes(c.classe + "Numerella.HoF").find("Giulia"), std::string::npos);
+    EXPECT_EQ(QDir(QString::fromStdString(c.Files().SpoolFolder())).entryList(QDir::Files),
+              QStringList{});
+    Session again(c.Files(), c.Env());
+    EXPECT_EQ(c.RecordLines("Giulia").size(), 13u) << "delivered once";
+}
+
+// A delivery that reached the record just before the PC stopped, its spool not yet gone:
+// the lines are at the end of the record already and are not written twice.
+TEST(ClassFolderUnreachable, LinesDeliveredBeforeTheSpoolWentAreNotWrittenTwice) {
+    ClassPc c;
+    const ProgramFiles f = c.Files();
+    const std::string line = ProgressRecord::Line(ClassPc::Answer("Giulia", 2, 2, 1)) + "\n";
+    WriteBytes(ProgramFiles::ProgressRecordPath(c.classe, "Giulia"),
+               std::string(ProgressRecord::Header()) + "\n" + line);
+    QDir().mkpath(QString::fromStdString(f.SpoolFolder()));
+    WriteBytes(f.SpoolFolder() + "Progressi-Giulia.tsv", line);
+    Session session(f, c.Env());
+    EXPECT_EQ(c.RecordLines("Giulia").size(), 2u);
+    EXPECT_FALSE(FileExists(f.SpoolFolder() + "Progressi-Giulia.tsv"));
+}
+
+TEST(ClassFolderUnreachable, TrainingLinesWaitAndComeOnce) {
+    ClassPc c;
+    {
+        Session session(c.Files(), c.Env());
+        c.Unreachable();
+        ASSERT_FALSE(session.TrainingOpened("Giulia"));
+        EXPECT_EQ(session.TrainingClosed("Giulia", {"3 x 4 = 12"}),
+                  std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+    }
+    c.Reachable();
+    { Session next(c.Files(), c.Env()); }
+    Session again(c.Files(), c.Env());
+    const std::string log = ReadBytes(
+        ProgramFiles::TrainingLogPath(c.classe, "Giulia", MyPro::DataCompatta(MyPro::Now())));
+    EXPECT_EQ(log, "3 x 4 = 12\r\n" + MyPro::Replica('_', 20) + "\r\n");
+}
+
+struct Typed {
+    const char* name;
+    std::string typed, signedInAs;
+};
+class ClassSignIn : public ::testing::TestWithParam<Typed> {};
+TEST_P(ClassSignIn, ANameThatDiffersOnlyByCaseOrSpacesIsTheKnownChild) {
+    ClassPc c;
+    Session session(c.Files(), c.Env());
+    session.Judged(ClassPc::Answer("Giulia Rossi", 2, 3, 1));
+    session.Judged(ClassPc::Answer("Marco", 2, 3, 1));
+    EXPECT_EQ(session.SignIn(GetParam().typed).name, GetParam().signedInAs);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ClassSignIn,
+                         ::testing::Values(Typed{"Same", "Giulia Rossi", "Giulia Rossi"},
+                                           Typed{"Lower", "giulia rossi", "Giulia Rossi"},
+                                           Typed{"NoSpace", "GiuliaRossi", "Giulia Rossi"},
+                                           Typed{"Padded", "  giulia  rossi ", "Giulia Rossi"},
+                                           Typed{"Upper", "MARCO", "Marco"},
+                                           Typed{"Another", "Giulio", "Giulio"},
+                                           Typed{"Blank", "", "Anonimo"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClassSignInWithoutFolder, NothingChanges) {
+    NumerellaTest::ProgramRun run;
+    run.session->Judged(ClassPc::Answer("Giulia", 2, 3, 1));
+    EXPECT_EQ(run.session->SignIn("giulia").name, "giulia");
+    EXPECT_TRUE(run.session->NomiClasse().empty());
+}
+
+TEST(ClassView, ReadsEveryChildWithRowsGridAndTheMostMissed) {
+    ClassPc c;
+    {
+        Session session(c.Files(), c.Env());
+        const double today = 46370.5;
+        auto answer = [&](const std::string& who, int a, int b, bool right, double when) {
+            Attempt t = ClassPc::Answer(who, a, b, 0);
+            t.when = when;
+            if (!right) {
+                t.answer = a * b + 1;
+                t.esito = Esito::Sbagliata;
+            }
+            session.Judged(t);
+        };
+        for (int i = 0; i < 5; ++i) {
+            answer("Anna", 2, 3, true, today);
+            answer("bruno", 2, 3, true, today - 10);
+            answer("Bruno", 7, 8, false, today - 20);  // one child, however typed
+            answer("Carla", 7, 8, false, today);
+        }
+    }
+    LetturaClasse how;
+    how.cartella = c.classe;
+    how.tabellinaMin = 2;
+    how.tabellinaMax = 8;
+    how.oggi = 46370;
+    std::vector<std::size_t> told;
+    how.avanzamento = [&](std::size_t done, std::size_t) { told.push_back(done); };
+    const Classe classe = LeggiClasse(how);
+    ASSERT_EQ(classe.alunni.size(), 3u);
+    EXPECT_EQ(classe.alunni[0].nome, "Anna");
+    EXPECT_EQ(classe.alunni[1].nome, "Bruno");  // two records, one child: the first spelling
+    EXPECT_EQ(classe.alunni[2].nome, "Carla");
+    EXPECT_EQ(told.back(), 4u);  // records read
+    const AlunnoDellaClasse& anna = classe.alunni[0];
+    EXPECT_EQ(anna.ultimo, 46370);
+    EXPECT_EQ(anna.risposte7, 5u);
+    EXPECT_EQ(anna.sapute, 1u);
+    EXPECT_EQ(anna.fatti, 77u);  // 7 tables of 11
+    EXPECT_EQ(anna.settimane[3], 5u);
+    const AlunnoDellaClasse& bruno = classe.alunni[1];
+    EXPECT_EQ(bruno.ultimo, 46360);
+    EXPECT_EQ(bruno.risposte7, 0u);
+    EXPECT_EQ(bruno.settimane[1] + bruno.settimane[2], 10u);
+    EXPECT_DOUBLE_EQ(*classe.quota[2][3], 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(*classe.quota[7][8], 0.0);
+    EXPECT_FALSE(classe.quota[9][1]) << "outside the range";
+    ASSERT_FALSE(classe.piuSbagliati.empty());
+    EXPECT_EQ(classe.piuSbagliati[0].fatto, (Fatto{7, 8}));
+    EXPECT_EQ(classe.piuSbagliati[0].misses, 10u);
+
+    const std::string csv = ClasseCsv(classe);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "alunno;ultimo_giorno;",
+                        0),
+              0u);
+    EXPECT_NE(csv.find("\r\nAnna;14/12/2026;5;1;77;"), std::string::npos) << csv;
+}
+
+TEST(ClassView, ANameThatLooksLikeAFormulaIsExportedAsText) {
+    Classe classe;
+    classe.alunni.push_back({"=HYPERLINK(\"x\")", std::nullopt, 0, 0, 0, 0, {}});
+    EXPECT_NE(ClasseCsv(classe).find("\r\n\"'=HYPERLINK(\"\"x\"\")\";;0"), std::string::npos);
+}
+
+TEST(ClassView, AReadingStopsWhenAsked) {
+    ClassPc c;
+    {
+        Session session(c.Files(), c.Env());
+        for (const char* who : {"A", "B", "C"}) {
+            session.Judged(ClassPc::Answer(who, 2, 2, 1));
+        }
+    }
+    std::atomic<bool> stop{false};
+    LetturaClasse how;
+    how.cartella = c.classe;
+    how.annulla = &stop;
+    how.avanzamento = [&](std::size_t, std::size_t) { stop = true; };
+    EXPECT_EQ(LeggiClasse(how).alunni.size(), 1u);
+}
+
+TEST(TeacherPassword, StoredOnlyAsASaltedDigestThatMatchesOnlyItself) {
+    const std::string a = PasswordDigest("maestra", 100'000);
+    const std::string b = PasswordDigest("maestra", 100'000);
+    EXPECT_NE(a, b) << "a new salt each time";
+    EXPECT_EQ(a.find("maestra"), std::string::npos);
+    EXPECT_EQ(a.rfind("pbkdf2-sha256$100000$", 0), 0u);
+    EXPECT_TRUE(PasswordMatches("maestra", a));
+    EXPECT_FALSE(PasswordMatches("Maestra", a));
+    EXPECT_FALSE(PasswordMatches("", a));
+    for (const std::string& damaged :
+         {std::string(), std::string("maestra"), a.substr(0, a.size() - 4),
+          std::string("pbkdf2-sha256$1$c2FsdA==$") + a.substr(a.rfind('$') + 1),
+          std::string("md5$100000$") + a.substr(a.find('$', 14) + 1)}) {
+        EXPECT_FALSE(PasswordMatches("maestra", damaged)) << damaged;
+    }
+}
+
+TEST(TeacherPassword, AWrongOneMakesTheNextTryWait) {
+    ClassPc c;
+    Session session(c.Files(), c.Env());
+    EXPECT_FALSE(session.HaPassword());
+    ASSERT_FALSE(session.ImpostaPassword("maestra"));
+    EXPECT_TRUE(session.HaPassword());
+    const std::string ini = ReadBytes(c.classe + "Numerella.Ini");
+    EXPECT_EQ(ini.find("maestra"), std::string::npos);
+    EXPECT_NE(ini.find("Password=pbkdf2-sha256$200000$"), std::string::npos);
+    EXPECT_EQ(session.VerificaPassword("sbagliata"), Session::Verifica::Sbagliata);
+    c.steady += Session::kAttesaPasswordMs - 1;
+    EXPECT_EQ(session.VerificaPassword("maestra"), Session::Verifica::Aspetta);
+    c.steady += 1;
+    EXPECT_EQ(session.VerificaPassword("maestra"), Session::Verifica::Giusta);
+}
+
+}  // namespace

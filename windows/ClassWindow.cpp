@@ -1,0 +1,299 @@
+#include "ClassWindow.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "support/MyPro.h"
+#include "support/Text1252.h"
+
+namespace Numerella {
+
+namespace {
+
+// A number cell that sorts as a number.
+QTableWidgetItem* Numero(long long n, const QString& shown = {}) {
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, shown.isEmpty() ? QVariant(n) : QVariant(shown));
+    item->setData(Qt::UserRole, n);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+// Sorts by the number kept under the shown text (a date, a trend).
+class CellaNumerica : public QTableWidgetItem {
+  public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        return data(Qt::UserRole).toLongLong() < other.data(Qt::UserRole).toLongLong();
+    }
+};
+
+QTableWidgetItem* Ordinata(const QString& shown, long long key) {
+    auto* item = new CellaNumerica(shown);
+    item->setData(Qt::UserRole, key);
+    return item;
+}
+
+// Four weeks as a line of small bars, oldest first: readable without a chart.
+QString Tendenza(const std::array<std::size_t, kSettimaneTendenza>& weeks) {
+    static const QString bars[] = {QStringLiteral("\u2581"), QStringLiteral("\u2582"),
+                                   QStringLiteral("\u2583"), QStringLiteral("\u2585"),
+                                   QStringLiteral("\u2587")};
+    const std::size_t most = *std::max_element(weeks.begin(), weeks.end());
+    QString out;
+    for (const std::size_t n : weeks) {
+        out += n == 0 ? QStringLiteral("\u00B7") : bars[most == 0 ? 0 : (n * 4) / most];
+    }
+    return out;
+}
+
+QString Giorno(std::int32_t day) {
+    const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.day, 2, 10, QChar('0'))
+        .arg(d.month, 2, 10, QChar('0'))
+        .arg(d.year);
+}
+
+}  // namespace
+
+QColor TFrmClasse::ColoreQuota(double share) {
+    const QColor low(213, 94, 0), mid(240, 228, 66), high(0, 158, 115);
+    const auto mix = [](const QColor& a, const QColor& b, double t) {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                                a.greenF() + (b.greenF() - a.greenF()) * t,
+                                a.blueF() + (b.blueF() - a.blueF()) * t);
+    };
+    share = std::clamp(share, 0.0, 1.0);
+    return share < 0.5 ? mix(low, mid, share * 2) : mix(mid, high, (share - 0.5) * 2);
+}
+
+TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
+    : QDialog(mainWindow), s_(scale), annulla_(std::make_shared<std::atomic<bool>>(false)) {
+    setObjectName("FrmClasse");
+    setWindowTitle(QStringLiteral("Classe"));
+    auto* layout = new QVBoxLayout(this);
+
+    Avanzamento = new QProgressBar(this);
+    Avanzamento->setObjectName("Avanzamento");
+    Avanzamento->setFormat(QStringLiteral("Lettura dei progressi: %v di %m"));
+    Avanzamento->setAccessibleName(QStringLiteral("Lettura dei progressi"));
+    layout->addWidget(Avanzamento);
+
+    Tabella = new QTableWidget(0, 7, this);
+    Tabella->setObjectName("Tabella");
+    Tabella->setHorizontalHeaderLabels(
+        {QStringLiteral("Alunno"), QStringLiteral("Ultimo giorno"),
+         QStringLiteral("Risposte (7 giorni)"), QStringLiteral("Sai bene e in fretta"),
+         QStringLiteral("Da ripassare oggi"), QStringLiteral("Ultime 4 settimane"),
+         QStringLiteral("Fatti")});
+    Tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Tabella->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tabella->verticalHeader()->hide();
+    Tabella->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Tabella->setAccessibleName(QStringLiteral("Alunni della classe"));
+    Tabella->setColumnHidden(6, true);  // the facts of the range: the same for every row
+    layout->addWidget(Tabella, 3);
+    connect(Tabella, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (apriProgressi && Tabella->item(row, 0)) {
+            apriProgressi(Tabella->item(row, 0)->text().toStdString());
+        }
+    });
+    // Enter on a row opens it as a double-click does: the keyboard reaches it too.
+    connect(Tabella, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) {
+        if (apriProgressi && item && Tabella->item(item->row(), 0)) {
+            apriProgressi(Tabella->item(item->row(), 0)->text().toStdString());
+        }
+    });
+
+    auto* bottom = new QHBoxLayout;
+    Griglia = new QTableWidget(kLatoGriglia, kLatoGriglia, this);
+    Griglia->setObjectName("Griglia");
+    Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Griglia->setAccessibleName(QStringLiteral("Quanti sanno ogni fatto"));
+    QStringList heads;
+    for (int n = kFattoreMinimo; n <= kFattoreMassimo; ++n) {
+        heads << QString::number(n);
+    }
+    Griglia->setHorizontalHeaderLabels(heads);
+    Griglia->setVerticalHeaderLabels(heads);
+    Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Griglia->setMinimumSize(s_(360), s_(260));
+    bottom->addWidget(Griglia, 2);
+    LbSbagliati = new QLabel(this);
+    LbSbagliati->setObjectName("LbSbagliati");
+    LbSbagliati->setWordWrap(true);
+    LbSbagliati->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    bottom->addWidget(LbSbagliati, 1);
+    layout->addLayout(bottom, 2);
+
+    auto* buttons = new QHBoxLayout;
+    BtEsporta = new QPushButton(QStringLiteral("Esporta per l'insegnante..."), this);
+    BtEsporta->setObjectName("BtEsporta");
+    BtChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    BtChiudi->setObjectName("BtChiudi");
+    buttons->addStretch();
+    buttons->addWidget(BtEsporta);
+    buttons->addWidget(BtChiudi);
+    layout->addLayout(buttons);
+    connect(BtEsporta, &QPushButton::clicked, this, &TFrmClasse::Esporta);
+    connect(BtChiudi, &QPushButton::clicked, this, &QDialog::close);
+
+    chooseExportFile = [this](const QString& suggested) -> std::optional<QString> {
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Esporta per l'insegnante"),
+                                         suggested, QStringLiteral("CSV (*.csv)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    guarda_.setInterval(50);
+    connect(&guarda_, &QTimer::timeout, this, &TFrmClasse::Guarda);
+    resize(s_(820), s_(600));
+}
+
+TFrmClasse::~TFrmClasse() {
+    Ferma();
+}
+
+void TFrmClasse::Ferma() {
+    annulla_->store(true);
+    if (lettura_.valid()) {
+        lettura_.wait();
+        lettura_ = {};
+    }
+    guarda_.stop();
+}
+
+void TFrmClasse::closeEvent(QCloseEvent* e) {
+    Ferma();  // a reading of a slow share stops at the next record
+    QDialog::closeEvent(e);
+}
+
+void TFrmClasse::Mostra(LetturaClasse how) {
+    Ferma();
+    annulla_ = std::make_shared<std::atomic<bool>>(false);
+    letti_ = std::make_shared<std::atomic<std::size_t>>(0);
+    tutti_ = std::make_shared<std::atomic<std::size_t>>(0);
+    how.annulla = annulla_.get();
+    how.avanzamento = [letti = letti_, tutti = tutti_](std::size_t done, std::size_t all) {
+        tutti->store(all);
+        letti->store(done);
+    };
+    // The reading holds its own shares of the counters; the stop flag outlives it, as
+    // every reading is waited for before the flag is replaced.
+    lettura_ = std::async(std::launch::async, [how] { return LeggiClasse(how); });
+    Tabella->setRowCount(0);
+    Tabella->setSortingEnabled(false);
+    BtEsporta->setEnabled(false);
+    Avanzamento->setRange(0, 0);  // busy until the number of records is known
+    Avanzamento->show();
+    LbSbagliati->clear();
+    guarda_.start();
+    show();
+    raise();
+}
+
+void TFrmClasse::Guarda() {
+    if (!lettura_.valid()) {
+        guarda_.stop();
+        return;
+    }
+    if (const std::size_t all = tutti_->load(); all > 0) {
+        Avanzamento->setRange(0, static_cast<int>(all));
+        Avanzamento->setValue(static_cast<int>(letti_->load()));
+    }
+    if (lettura_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    classe_ = lettura_.get();
+    guarda_.stop();
+    Avanzamento->hide();
+    Riempi();
+}
+
+void TFrmClasse::Riempi() {
+    Tabella->setSortingEnabled(false);
+    Tabella->setRowCount(static_cast<int>(classe_.alunni.size()));
+    int row = 0;
+    for (const AlunnoDellaClasse& a : classe_.alunni) {
+        Tabella->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(a.nome)));
+        Tabella->setItem(
+            row, 1,
+            Ordinata(a.ultimo ? Giorno(*a.ultimo) : QStringLiteral("-"), a.ultimo.value_or(0)));
+        Tabella->setItem(row, 2, Numero(static_cast<long long>(a.risposte7)));
+        Tabella->setItem(row, 3,
+                         Ordinata(QStringLiteral("%1 di %2").arg(a.sapute).arg(a.fatti),
+                                  static_cast<long long>(a.sapute)));
+        Tabella->setItem(row, 4, Numero(static_cast<long long>(a.daRipassare)));
+        long long total = 0;
+        for (std::size_t n : a.settimane) {
+            total = total * 100000 + static_cast<long long>(n);
+        }
+        QTableWidgetItem* trend = Ordinata(Tendenza(a.settimane), total);
+        trend->setToolTip(QStringLiteral("Risposte per settimana: %1, %2, %3, %4")
+                              .arg(a.settimane[0])
+                              .arg(a.settimane[1])
+                              .arg(a.settimane[2])
+                              .arg(a.settimane[3]));
+        Tabella->setItem(row, 5, trend);
+        Tabella->setItem(row, 6, Numero(static_cast<long long>(a.fatti)));
+        ++row;
+    }
+    Tabella->setSortingEnabled(true);
+    Tabella->sortByColumn(0, Qt::AscendingOrder);
+
+    for (int a = 0; a < kLatoGriglia; ++a) {
+        for (int b = 0; b < kLatoGriglia; ++b) {
+            auto* item = new QTableWidgetItem;
+            const auto share =
+                classe_.quota[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+            if (share) {
+                item->setBackground(ColoreQuota(*share));
+                item->setText(QStringLiteral("%1%").arg(qRound(*share * 100)));
+                item->setToolTip(QStringLiteral("%1 \u00D7 %2: lo sa bene il %3% della classe")
+                                     .arg(a + kFattoreMinimo)
+                                     .arg(b + kFattoreMinimo)
+                                     .arg(qRound(*share * 100)));
+            }
+            item->setTextAlignment(Qt::AlignCenter);
+            Griglia->setItem(a, b, item);
+        }
+    }
+    QString missed = QStringLiteral("<b>I fatti che la classe sbaglia di pi\u00F9</b><br>");
+    if (classe_.piuSbagliati.empty()) {
+        missed += QStringLiteral("Nessuno, per ora.");
+    }
+    for (const FattoDellaClasse& f : classe_.piuSbagliati) {
+        missed += QStringLiteral("%1 \u00D7 %2: %3 errori<br>")
+                      .arg(f.fatto.first)
+                      .arg(f.fatto.second)
+                      .arg(f.misses);
+    }
+    LbSbagliati->setText(missed);
+    BtEsporta->setEnabled(true);
+}
+
+void TFrmClasse::Esporta() {
+    if (!chooseExportFile || !salva) {
+        return;
+    }
+    const std::optional<QString> path = chooseExportFile(QStringLiteral("classe.csv"));
+    if (!path) {
+        return;
+    }
+    if (auto error = salva(path->toStdString(), ClasseCsv(classe_))) {
+        QMessageBox::warning(this, QStringLiteral("Numerella"),
+                             QString::fromStdString(Cp1252ToUtf8(*error)));
+    }
+}
+
+}  // namespace Numerella

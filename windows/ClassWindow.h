@@ -1,0 +1,77 @@
+// The "Classe" window, for the teacher: every child with a record in the class folder
+// (name, last day played, answers of the last 7 days, facts known well, facts due today,
+// the trend of the last 4 weeks), the class's grid of facts coloured by the share of the
+// class that knows each one well, the five facts the class misses most, and the export
+// for the teacher. The folder is read on another thread, with a progress bar meanwhile:
+// the window never waits for the share. Beyond the design.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/Classe.h"
+#include "windows/UiKit.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace Numerella {
+
+class TFrmClasse : public QDialog {
+    Q_OBJECT
+  public:
+    TFrmClasse(QWidget* mainWindow, Ui::Scaler scale = Ui::Scaler(1.0));
+    ~TFrmClasse() override;
+
+    // Starts reading the class as told and shows the window at once (not modally).
+    void Mostra(LetturaClasse how);
+    // Whether the reading is still under way.
+    bool Caricamento() const { return lettura_.valid(); }
+    const Classe& Letta() const { return classe_; }
+
+    // A double-click on a child's row opens that child's progress (UTF-8); set by the
+    // program wiring.
+    std::function<void(const std::string& child)> apriProgressi;
+    // The save dialog of the export; replaceable by tests. Returns the chosen path.
+    std::function<std::optional<QString>(const QString& suggested)> chooseExportFile;
+    // Writes the export; set by the program wiring (the session writes files).
+    std::function<std::optional<std::string>(const std::string& path, const std::string& bytes)>
+        salva;
+
+    QTableWidget* Tabella = nullptr;
+    QTableWidget* Griglia = nullptr;
+    QLabel* LbSbagliati = nullptr;
+    QProgressBar* Avanzamento = nullptr;
+    QPushButton* BtEsporta = nullptr;
+    QPushButton* BtChiudi = nullptr;
+
+    // The colour of a share of the class knowing a fact: from the palette's vermillion
+    // (nobody) through yellow to bluish green (everybody).
+    static QColor ColoreQuota(double share);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void Guarda();  // looks whether the reading ended
+    void Riempi();
+    void Esporta();
+    void Ferma();
+
+    Ui::Scaler s_;
+    Classe classe_;
+    std::future<Classe> lettura_;
+    std::shared_ptr<std::atomic<bool>> annulla_;
+    std::shared_ptr<std::atomic<std::size_t>> letti_, tutti_;
+    QTimer guarda_;
+};
+
+}  // namespace Numerella
