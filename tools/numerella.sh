@@ -17,6 +17,7 @@ packages=(
   fonts-comic-neue fonts-liberation2 fontconfig
   pulseaudio pulseaudio-utils
   dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool x11-xserver-utils
+  samba smbnetfs sshfs openssh-server fuse3 iproute2
 )
 
 as_root() {

@@ -69,10 +69,10 @@ cat >"$work/smb.conf" <<CONF
   guest ok = yes
   force user = root
 CONF
-smbd -s "$work/smb.conf" -D --no-process-group || skip "smbd did not start"
+# In a session of its own: smbd ends its process group when it stops.
+setsid smbd -s "$work/smb.conf" -D || skip "smbd did not start"
 for _ in $(seq 50); do ss -ltn | grep -q '127.0.0.1:445 ' && break; sleep 0.1; done
 ss -ltn | grep -q '127.0.0.1:445 ' || skip "smbd is not listening on 127.0.0.1:445"
-cp "$work/run/smbd.pid" "$work/run/smbd.pid" 2>/dev/null
 
 printf '[global]\n  client min protocol = SMB2\n' >"$work/home/.smb/smb.conf"
 printf 'auth "guest" ""\nsmb_query_browsers "false"\nhost 127.0.0.1 visible=true\n' \
