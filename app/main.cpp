@@ -34,8 +34,8 @@ int main(int argc, char* argv[]) {
     for (const QString& a : QCoreApplication::arguments().mid(1)) {
         args.push_back(a.toStdString());
     }
-    const Numerella::ProgramFiles files = own.WithClassFolder(Numerella::CartellaScelta(
-        args, std::getenv("NUMERELLA_CARTELLA"), Numerella::SettingsFile(own).ReadCartella()));
+    const Numerella::ProgramFiles files =
+        Numerella::ConLaCartella(own, args, std::getenv("NUMERELLA_CARTELLA"));
     auto sound = std::make_unique<Numerella::QtSoundPlayer>(
         [files](const std::string& stored) { return files.SoundPath(stored); });
     Numerella::ProgramOptions options{

@@ -1,7 +1,6 @@
 #include "Classe.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QLocale>
 #include <QString>
 #include <algorithm>
@@ -34,9 +33,14 @@ void SortByName(std::vector<std::string>& names) {
     });
 }
 
-QStringList Records(const std::string& cartella) {
-    return QDir(QString::fromStdString(cartella))
-        .entryList({QStringLiteral("Progressi-*.tsv")}, QDir::Files, QDir::Name);
+// The record files of the folder by child: a child's record is one file on each PC it
+// played on, all of one name.
+std::map<std::string, std::vector<std::string>> RecordsByName(const std::string& cartella) {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& path : ProgressRecord::RecordFilesIn(cartella)) {
+        out[SplitFolder(path).second].push_back(path);
+    }
+    return out;
 }
 
 // What is read of one child.
@@ -64,18 +68,14 @@ bool StessoAlunno(const std::string& a, const std::string& b) {
 
 std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
     std::vector<std::string> names;
-    for (const QString& file : Records(cartella)) {
-        std::optional<std::string> name;
-        ForEachLine(cartella + file.toStdString(), [&name](std::string_view line) {
-            if (!name) {
-                if (auto t = ProgressRecord::Parse(line)) {
-                    name = t->player;
-                }
+    for (const auto& [name, files] : RecordsByName(cartella)) {
+        for (const std::string& path : files) {
+            const auto player = ProgressRecord::FirstPlayerIn(path);
+            if (player && std::none_of(names.begin(), names.end(), [&](const std::string& n) {
+                    return StessoAlunno(n, *player);
+                })) {
+                names.push_back(*player);
             }
-        });
-        if (name && std::none_of(names.begin(), names.end(),
-                                 [&](const std::string& n) { return StessoAlunno(n, *name); })) {
-            names.push_back(*name);
         }
     }
     SortByName(names);
@@ -83,34 +83,31 @@ std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
 }
 
 Classe LeggiClasse(const LetturaClasse& how) {
-    const QStringList files = Records(how.cartella);
+    const auto records = RecordsByName(how.cartella);
     const std::int32_t primoGiorno =
         how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
     std::map<QString, Lettura> byChild;
+    const auto add = [&](const Attempt& t) {
+        Lettura& l = byChild[Chiave(t.player)];
+        if (l.nome.empty()) {
+            l.nome = t.player;
+        }
+        l.sommario.Add(t);
+        l.calendario.Add(t);
+        const std::int32_t day = GiornoDi(t.when);
+        l.ultimo = std::max(l.ultimo.value_or(day), day);
+        if (day >= primoGiorno && day <= how.oggi) {
+            l.giorni.push_back(day);
+        }
+    };
     std::size_t done = 0;
-    for (const QString& file : files) {
+    for (const auto& [name, files] : records) {
         if (how.annulla && how.annulla->load()) {
             break;
         }
-        ForEachLine(how.cartella + file.toStdString(), [&](std::string_view line) {
-            const auto t = ProgressRecord::Parse(line);
-            if (!t) {
-                return;  // the column names, or a torn line
-            }
-            Lettura& l = byChild[Chiave(t->player)];
-            if (l.nome.empty()) {
-                l.nome = t->player;
-            }
-            l.sommario.Add(*t);
-            l.calendario.Add(*t);
-            const std::int32_t day = GiornoDi(t->when);
-            l.ultimo = std::max(l.ultimo.value_or(day), day);
-            if (day >= primoGiorno && day <= how.oggi) {
-                l.giorni.push_back(day);
-            }
-        });
+        ProgressRecord::ForEachMerged(files, add);
         if (how.avanzamento) {
-            how.avanzamento(++done, static_cast<std::size_t>(files.size()));
+            how.avanzamento(++done, records.size());
         }
     }
 

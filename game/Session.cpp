@@ -32,9 +32,13 @@ Session::Session(ProgramFiles files, GameEnvironment env)
     // A name never holds control characters, whatever a hand-edited file says.
     ultimo_ = WithoutControls(read.lastPlayer);
     typed_ = ultimo_;
+    if (files_.HasClassFolder()) {
+        listaHoF_.InClassFolder(files_.ClassRecordFolder(),
+                                files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs);
+    }
     listaHoF_.Load();
     if (spool_.Active()) {
-        record_.UseSpool(spool_.Folder());
+        record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
         ConsegnaAttese();
     }
 }
@@ -105,31 +109,86 @@ std::optional<std::string> Session::Esporta(const std::string& path, const std::
 
 // --- Progress and "Su misura" ---------------------------------------------------------------
 
-// The file as it was at the end of the last reading: the same file, of the same size (a
-// last line still being written is read again once it grew, not before).
-bool Session::Intera(const Conoscenza& c, const FileIdentity& now) {
-    if (now.size < 0) {
-        return c.file.size < 0;
+Session::Identita Session::IdentitaDi(const std::string& player) const {
+    Identita now;
+    for (const std::string& path : record_.FilesFor(player)) {
+        now[path] = IdentityOf(path);
     }
-    return now.SameFile(c.file) && now.size == c.file.size;
+    return now;
 }
 
-Session::Conoscenza Session::Aggiorna(Conoscenza c, const FileIdentity& now,
-                                      const std::string& path, const std::string& player) {
-    if (c.letti > 0 && (!now.SameFile(c.file) || now.size < c.letti)) {
-        c = Conoscenza{};  // not the file that was read: all of it again
+// The file as it was at the end of the last reading: the same file, of the same size (a
+// last line still being written is read again once it grew, not before).
+bool Session::Intera(const Letto& held, const FileIdentity& now) {
+    if (now.size < 0) {
+        return held.file.size < 0;
     }
-    long long end = c.letti;
-    FileIdentity read;
-    if (ProgressRecord::ForEachInFileFrom(
-            path, player, c.letti, [&c](const Attempt& t) { c.progresso.Add(t); }, end, read) ==
-        ReadStatus::Read) {
-        c.letti = end;
-        c.file = read;
-    } else {
-        c.file = now;  // missing, or nothing that can be read: looked at again once it changes
+    return now.SameFile(held.file) && now.size == held.file.size;
+}
+
+bool Session::Intera(const Conoscenza& c, const Identita& now) {
+    if (c.files.size() != now.size()) {
+        return false;
     }
-    return c;
+    return std::all_of(now.begin(), now.end(), [&c](const auto& file) {
+        const auto held = c.files.find(file.first);
+        return held != c.files.end() && Intera(held->second, file.second);
+    });
+}
+
+Session::Conoscenza Session::Aggiorna(Conoscenza c, const Identita& now,
+                                      const std::string& player) {
+    std::vector<std::string> changed;
+    bool sameFiles = c.files.size() == now.size();
+    for (const auto& [path, identity] : now) {
+        const auto held = c.files.find(path);
+        if (held == c.files.end()) {
+            sameFiles = false;
+        } else if (!Intera(held->second, identity)) {
+            changed.push_back(path);
+        }
+    }
+    // Reads a file from where its reading ended; a file missing or that cannot be read
+    // is looked at again once it changes.
+    const auto readFrom = [&player, &now](Letto& l, const std::string& path,
+                                          const std::function<void(const Attempt&)>& take) {
+        long long end = l.letti;
+        FileIdentity read;
+        if (ProgressRecord::ForEachInFileFrom(path, player, l.letti, take, end, read) ==
+            ReadStatus::Read) {
+            l = {end, read};
+        } else {
+            l.file = now.at(path);
+        }
+    };
+    if (sameFiles && changed.empty()) {
+        return c;
+    }
+    if (sameFiles && changed.size() == 1) {
+        Letto& held = c.files[changed.front()];
+        const FileIdentity& identity = now.at(changed.front());
+        if (held.letti == 0 || (identity.SameFile(held.file) && identity.size >= held.letti)) {
+            readFrom(held, changed.front(), [&c](const Attempt& t) { c.progresso.Add(t); });
+            return c;
+        }
+    }
+    // All of it again. Several PCs' files are merged by time, as one record.
+    Conoscenza fresh;
+    std::vector<Attempt> all;
+    for (const auto& [path, identity] : now) {
+        readFrom(fresh.files[path], path, [&](const Attempt& t) {
+            if (now.size() == 1) {
+                fresh.progresso.Add(t);  // one file: taken as read, never held whole
+            } else {
+                all.push_back(t);
+            }
+        });
+    }
+    ProgressRecord::InOrderOfTime(all);
+    for (const Attempt& t : all) {
+        fresh.progresso.Add(t);
+    }
+    return fresh;
 }
 
 Session::Conoscenza& Session::Conosci(const std::string& player) {
@@ -137,12 +196,9 @@ Session::Conoscenza& Session::Conosci(const std::string& player) {
     if (voce.lettura.valid()) {
         voce.pronta = voce.lettura.get();
     }
-    const std::string path = record_.PathFor(player);
-    const FileIdentity now = record_.IdentityFor(player);
-    if (!voce.pronta) {
-        voce.pronta = Aggiorna(Conoscenza{}, now, path, player);
-    } else if (!Intera(*voce.pronta, now)) {
-        voce.pronta = Aggiorna(std::move(*voce.pronta), now, path, player);
+    const Identita now = IdentitaDi(player);
+    if (!voce.pronta || !Intera(*voce.pronta, now)) {
+        voce.pronta = Aggiorna(voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, now, player);
     }
     return *voce.pronta;
 }
@@ -182,11 +238,11 @@ std::optional<std::size_t> Session::DaRipassareOggiSeNoto(const std::string& pla
         }
         voce.pronta = voce.lettura.get();
     }
-    const FileIdentity now = record_.IdentityFor(player);
+    const Identita now = IdentitaDi(player);
     if (!voce.pronta || !Intera(*voce.pronta, now)) {
-        voce.lettura = std::async(std::launch::async, Aggiorna,
-                                  voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, now,
-                                  record_.PathFor(player), player);
+        voce.lettura =
+            std::async(std::launch::async, Aggiorna,
+                       voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, now, player);
         voce.pronta.reset();
         return std::nullopt;
     }
@@ -220,16 +276,19 @@ void Session::Judged(const Attempt& attempt) {
     // that waited went with it) the next look reads what is lacking.
     record_.Append(attempt);
     const auto& written = record_.LastWritten();
-    const auto continues = [&written](const Conoscenza& held) {
-        const bool fromNothing = held.letti == 0 && held.file.size < 0;
-        return (fromNothing || written->file.SameFile(held.file)) && written->from == held.letti;
-    };
-    if (voce && voce->pronta && written && continues(*voce->pronta) &&
-        record_.Waiting(attempt.player).empty()) {
+    if (!voce || !voce->pronta || !written || !record_.Waiting(attempt.player).empty()) {
+        return;
+    }
+    const auto held = voce->pronta->files.find(record_.PathFor(attempt.player));
+    if (held == voce->pronta->files.end()) {
+        return;
+    }
+    Letto& l = held->second;
+    const bool fromNothing = l.letti == 0 && l.file.size < 0;
+    if ((fromNothing || written->file.SameFile(l.file)) && written->from == l.letti) {
         voce->pronta->progresso.Add(attempt);
-        voce->pronta->letti = written->to;
-        voce->pronta->file = written->file;
-        voce->pronta->file.size = written->to;
+        l = {written->to, written->file};
+        l.file.size = written->to;
     }
 }
 

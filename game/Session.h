@@ -177,22 +177,31 @@ class Session : public RunEffects {
                                             const std::vector<std::string>& lines) override;
 
   private:
-    // What the file of a player's record says, as far as it has been read.
-    struct Conoscenza {
-        Progresso progresso;
+    // What a file of a player's record gave, as far as it has been read.
+    struct Letto {
         long long letti = 0;  // the bytes taken: the next reading starts here
         FileIdentity file;    // the file they were taken from, as it was then
     };
+    // What the files of a player's record say (one file, or with a class folder one per
+    // PC that the child played on), as far as they have been read.
+    struct Conoscenza {
+        Progresso progresso;
+        std::map<std::string, Letto> files;
+    };
+    // The files of a player's record as they are now.
+    using Identita = std::map<std::string, FileIdentity>;
     struct Voce {
         std::future<Conoscenza> lettura;  // valid while the record is read elsewhere
         std::optional<Conoscenza> pronta;
     };
-    // Whether what is held covers the whole file as it is now.
-    static bool Intera(const Conoscenza& c, const FileIdentity& now);
-    // What is held, brought up to the file: the lines added since, or the whole file
-    // again when another file stands in its place or it was cut.
-    static Conoscenza Aggiorna(Conoscenza c, const FileIdentity& now, const std::string& path,
-                               const std::string& player);
+    Identita IdentitaDi(const std::string& player) const;
+    // Whether what is held covers the whole record as it is now.
+    static bool Intera(const Letto& held, const FileIdentity& now);
+    static bool Intera(const Conoscenza& c, const Identita& now);
+    // What is held, brought up to the record: the lines added since to the one file that
+    // grew, or else all of it again (another file stands in a place, one was cut, another
+    // PC's file appeared or changed), the files merged by time.
+    static Conoscenza Aggiorna(Conoscenza c, const Identita& now, const std::string& player);
     // The player's entry, up to date with the file (a reading under way is waited for).
     Conoscenza& Conosci(const std::string& player);
     // What is held, with the player's answers still waiting to be written.

@@ -83,7 +83,8 @@ FileLock::Try FileLock::TryOnce() {
     // read without following a link and without blocking.
     const int in = OpenOwnFile(AT_FDCWD, path_, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) {
-        return errno == ENOENT ? Try::Stale : Try::Refused;  // gone meanwhile: try again
+        // Gone meanwhile (a network client may know it only as a stale handle): try again.
+        return errno == ENOENT || errno == ESTALE ? Try::Stale : Try::Refused;
     }
     struct stat st {};
     char buffer[512] = {};

@@ -30,10 +30,6 @@ bool NoFollowRefusedAt(int folderFd) {
 
 namespace {
 
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The folder a name is opened from, for a look at its file system.
 int FolderFdFor(int dirFd, const std::string& name, int& owned) {
     owned = -1;
@@ -62,8 +58,13 @@ int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
         return ::openat(dirFd, name.c_str(), flags, mode);  // never follows a link
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        struct stat before {};
-        if (fstatat(dirFd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+        // The name itself, never what a link there points at. An O_PATH opening asks
+        // nothing of the file system, so it takes O_NOFOLLOW, and it does not depend on
+        // what a network client remembers of the file (as a look and then an opening by
+        // name, compared, would: such a client may show a file replaced on the server as
+        // it was for seconds).
+        const int at = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (at < 0) {
             if (errno != ENOENT || !(flags & O_CREAT)) {
                 return -1;
             }
@@ -73,23 +74,22 @@ int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
             }
             continue;  // made meanwhile by someone else: look at it
         }
-        if (S_ISLNK(before.st_mode)) {
+        struct stat st {};
+        if (fstat(at, &st) != 0 || S_ISLNK(st.st_mode)) {
+            ::close(at);
             errno = ELOOP;
             return -1;
         }
-        const int fd = ::openat(dirFd, name.c_str(), flags & ~O_CREAT, mode);
-        if (fd < 0) {
-            return -1;
-        }
-        struct stat after {};
-        if (fstat(fd, &after) != 0 || !SameInode(before, after)) {
-            ::close(fd);  // something else stood at the name by the time it was opened
-            errno = ELOOP;
-            return -1;
-        }
+        // Opened again through that handle: the very file found, whatever stands at the
+        // name by now.
+        const int fd =
+            ::open(("/proc/self/fd/" + std::to_string(at)).c_str(), flags & ~O_CREAT, mode);
+        const int error = errno;
+        ::close(at);
+        errno = error;
         return fd;
     }
-    errno = ELOOP;
+    errno = EEXIST;
     return -1;
 }
 
@@ -124,6 +124,19 @@ FolderHandle::~FolderHandle() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+}
+
+bool MakeFolderIfMissing(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    // Made meanwhile by another PC is as good as made here.
+    return ::mkdir(folder.c_str(), 0777) == 0 ||
+           (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 std::pair<std::string, std::string> SplitFolder(const std::string& path) {
@@ -219,10 +232,14 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path, Links links) {
     fd_ =
         links == Links::Refuse ? OpenOwnFile(AT_FDCWD, path, kFlags) : ::open(path.c_str(), kFlags);
     if (fd_ < 0) {
-        // A link, dangling or not, is a file that cannot be read, not a missing one.
+        // A link, dangling or not, is a file that cannot be read, not a missing one (never
+        // followed, it fails with ELOOP). A name that was there when a network client last
+        // looked and is gone on the server now is missing.
         struct stat st {};
-        status_ = errno == ENOENT && lstat(path.c_str(), &st) != 0 ? ReadStatus::Missing
-                                                                   : ReadStatus::Unreadable;
+        const bool gone = errno == ENOENT || errno == ESTALE;
+        status_ = gone && (links == Links::Refuse || lstat(path.c_str(), &st) != 0)
+                      ? ReadStatus::Missing
+                      : ReadStatus::Unreadable;
         return;
     }
     struct stat st {};

@@ -16,11 +16,12 @@ namespace Numerella {
 enum class Links { Refuse, Follow };
 
 // Opens one of the program's own files (flags as for open(2)) without ever going through
-// a symbolic link at its last name: with O_NOFOLLOW where the file system takes it;
-// where it does not (see NoFollowRefusedAt), by looking at the name first and checking
-// that what was opened is what was looked at, a link being refused (ELOOP) either way.
-// With O_CREAT|O_EXCL the name is never followed anyway. -1 with errno on failure.
-// dirFd: the folder a relative name is opened from (AT_FDCWD for a path).
+// a symbolic link at its last name: with O_NOFOLLOW where the file system takes it; where
+// it does not (see NoFollowRefusedAt), by taking the name itself first (O_PATH, which asks
+// nothing of the file system) and opening again the file found through that handle. A
+// link is refused (ELOOP) either way; with O_CREAT|O_EXCL the name is never followed
+// anyway. -1 with errno on failure. dirFd: the folder a relative name is opened from
+// (AT_FDCWD for a path).
 int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode = 0644);
 
 // Whether the file system of this folder fails the open flags O_NOFOLLOW and O_APPEND.
@@ -56,6 +57,12 @@ class FolderHandle {
   private:
     int fd_ = -1;
 };
+
+// Makes a folder when it is missing; its parent must exist, so that a folder of an
+// unmounted share is never made on the PC's own disk. A folder that exists is never asked
+// to be made: some network clients (sshfs) answer that with an error, not EEXIST. True
+// when the folder is there.
+bool MakeFolderIfMissing(const std::string& folder);
 
 // A path's folder (with its trailing separator, or empty) and its file name.
 std::pair<std::string, std::string> SplitFolder(const std::string& path);

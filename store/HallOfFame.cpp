@@ -1,5 +1,6 @@
 #include "HallOfFame.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QString>
 #include <algorithm>
@@ -43,6 +44,7 @@ int HallOfFame::Compare(const Entry& a, const Entry& b) const {
 void HallOfFame::Load() {
     entries_.clear();
     added_.clear();
+    inOwnFile_ = 0;
     cleared_ = false;
     unreadable_ = false;
     const FileBytes file = ReadWholeFile(path_);
@@ -51,6 +53,7 @@ void HallOfFame::Load() {
         return;
     }
     LoadBytes(file.bytes);
+    TakeThePcsEntries();
 }
 
 void HallOfFame::LoadBytes(const std::string& bytes) {
@@ -76,21 +79,78 @@ void HallOfFame::LoadBytes(const std::string& bytes) {
     entries_ = std::move(loaded);
 }
 
-bool HallOfFame::Add(const std::string& line) {
+bool HallOfFame::Insert(const std::string& line) {
     Entry entry = MakeEntry(line);
     auto less = [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; };
     auto it = std::lower_bound(entries_.begin(), entries_.end(), entry, less);
     if (it != entries_.end() && Compare(*it, entry) == 0) {
         return false;
     }
-    added_.push_back(line);
     entries_.insert(it, std::move(entry));
     return true;
+}
+
+bool HallOfFame::Add(const std::string& line) {
+    if (!Insert(line)) {
+        return false;
+    }
+    added_.push_back(line);
+    return true;
+}
+
+void HallOfFame::InClassFolder(std::string ownFolder, std::string pcsFolder) {
+    ownFolder_ = std::move(ownFolder);
+    pcsFolder_ = std::move(pcsFolder);
+}
+
+std::vector<std::string> HallOfFame::PcsEntryFiles() const {
+    std::vector<std::string> files;
+    if (pcsFolder_.empty()) {
+        return files;
+    }
+    const QStringList pcs = QDir(QString::fromStdString(pcsFolder_))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& pc : pcs) {
+        const std::string path = pcsFolder_ + pc.toStdString() + "/" + kOwnEntries;
+        if (FileExists(path)) {
+            files.push_back(path);
+        }
+    }
+    return files;
+}
+
+void HallOfFame::TakeThePcsEntries() {
+    for (const std::string& path : PcsEntryFiles()) {
+        for (const std::string& line : SplitTextLines(ReadWholeFile(path).bytes)) {
+            Insert(line);
+        }
+    }
+}
+
+std::optional<std::string> HallOfFame::WriteOwnEntries() {
+    if (ownFolder_.empty() || inOwnFile_ >= added_.size()) {
+        return std::nullopt;
+    }
+    // The PCs' folder and this PC's are made when missing, never the class folder itself,
+    // which is missing when the share is not mounted.
+    if (!MakeFolderIfMissing(pcsFolder_) || !MakeFolderIfMissing(ownFolder_)) {
+        return CannotCreate(path_);
+    }
+    AppendFile own(ownFolder_ + kOwnEntries);
+    const std::vector<std::string> lines(added_.begin() + static_cast<std::ptrdiff_t>(inOwnFile_),
+                                         added_.end());
+    if (!own.IsOpen() || !own.Write((own.EndsLine() ? "" : "\r\n") + JoinCrLf(lines)) ||
+        !own.Sync()) {
+        return CannotCreate(path_);
+    }
+    inOwnFile_ = added_.size();
+    return std::nullopt;
 }
 
 void HallOfFame::Clear() {
     entries_.clear();
     added_.clear();
+    inOwnFile_ = 0;
     cleared_ = true;
 }
 
@@ -104,6 +164,9 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
     if (unreadable_) {
         return CannotRead();
     }
+    if (auto error = WriteOwnEntries()) {
+        return error;
+    }
     // Two copies of the program save one after the other. A save holds the lock for a few
     // milliseconds, so a copy is waited for up to ten seconds (a slow or shared disk)
     // before the error box; the caller's pause keeps its window painted meanwhile.
@@ -113,7 +176,13 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         case FileLock::Outcome::NoRight:  // the save below then fails the same way
             break;
         case FileLock::Outcome::Refused:  // no lock can ever be made there: at once
+            return CannotCreate(path_);
         case FileLock::Outcome::Busy:
+            // In a class folder the entries are in this PC's own file already, and the
+            // hall of fame shows them: the shared file takes them at a later save.
+            if (!ownFolder_.empty() && !cleared_) {
+                return std::nullopt;
+            }
             return CannotCreate(path_);
     }
     if (!cleared_) {
@@ -127,6 +196,14 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         for (const std::string& line : mine) {
             Add(line);
         }
+        TakeThePcsEntries();
+    } else {
+        // Emptied on purpose: the PCs' own entries go too, or they would come back.
+        for (const std::string& path : PcsEntryFiles()) {
+            if (auto error = SaveWholeFile(path, std::string())) {
+                return error;
+            }
+        }
     }
     if (auto error = backup_.Write(BackupPath())) {
         return error;  // no save without the copy
@@ -135,6 +212,7 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         return error;
     }
     added_.clear();
+    inOwnFile_ = 0;
     cleared_ = false;
     return std::nullopt;
 }

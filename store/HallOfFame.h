@@ -42,6 +42,16 @@ class HallOfFame {
 
     std::string LockPath() const { return ProgramFiles::LockPath(path_); }
 
+    // With a class folder, whose file server may show the shared file to one PC as it was
+    // seconds ago (a save made from that would leave another PC's entry out): every entry
+    // this PC makes is first appended to its own file in ownFolder, which only it writes
+    // (ProgramFiles::ClassRecordFolder), and every load and save takes the entries of
+    // every PC's own file too (pcsFolder: the folder of the PCs' folders). The shared file
+    // is then never short of an entry for longer than the next save. Both folders with
+    // their trailing separator; call it before Load.
+    void InClassFolder(std::string ownFolder, std::string pcsFolder);
+    static constexpr const char* kOwnEntries = "Numerella.HoF";
+
     // Adds a line at its place; false when an equal line is already held.
     bool Add(const std::string& line);
 
@@ -54,7 +64,9 @@ class HallOfFame {
     // is written and held. Returns the error text for the error box, or nothing. While
     // another copy holds the lock, pause(ms) is called between tries (empty: a plain
     // sleep), for up to kLockWaitMs; a lock path that holds anything but a regular file
-    // is the error at once.
+    // is the error at once. In a class folder, where the entries added are first written
+    // to the PC's own file (InClassFolder), a lock held by other PCs for the whole wait is
+    // no error: what was added waits for the next save, and the hall of fame shows it.
     static constexpr std::int64_t kLockWaitMs = 10'000;
     std::optional<std::string> Save(const std::function<void(std::int64_t ms)>& pause = {});
 
@@ -73,6 +85,14 @@ class HallOfFame {
         std::string line;
     };
     Entry MakeEntry(const std::string& line) const;
+    // Puts a line at its place; false when an equal line is already held.
+    bool Insert(const std::string& line);
+    // The PCs' own files of entries, those that can be seen.
+    std::vector<std::string> PcsEntryFiles() const;
+    // Takes every PC's entries that are not held, as loaded ones.
+    void TakeThePcsEntries();
+    // Appends the entries added since the last save to this PC's own file, once each.
+    std::optional<std::string> WriteOwnEntries();
     int Compare(const Entry& a, const Entry& b) const;
     std::string CannotRead() const;
 
@@ -81,8 +101,10 @@ class HallOfFame {
     std::vector<Entry> entries_;
     bool unreadable_ = false;
     BackupBeforeSave backup_;
-    std::vector<std::string> added_;  // lines added since the last load or save
-    bool cleared_ = false;            // emptied since the last save
+    std::vector<std::string> added_;     // lines added since the last load or save
+    bool cleared_ = false;               // emptied since the last save
+    std::string ownFolder_, pcsFolder_;  // with a class folder only
+    std::size_t inOwnFile_ = 0;          // the first of added_ already in the own file
 };
 
 }  // namespace Numerella

@@ -61,9 +61,14 @@ std::string ProgramFiles::ExportName(const std::string& player) {
     return "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".csv";
 }
 
-ProgramFiles ProgramFiles::WithClassFolder(const std::string& folder) const {
+ProgramFiles ProgramFiles::WithClassFolder(const std::string& folder,
+                                           const std::string& station) const {
     ProgramFiles files = *this;
     files.classFolder_.clear();
+    files.station_ = Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(station)));
+    if (files.station_.empty() || files.station_ == "." || files.station_ == "..") {
+        files.station_ = "pc";
+    }
     if (!folder.empty()) {
         files.classFolder_ =
             QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(folder)))
@@ -77,6 +82,10 @@ ProgramFiles ProgramFiles::WithClassFolder(const std::string& folder) const {
 
 std::string ProgramFiles::ClassSettingsPath() const {
     return HasClassFolder() ? classFolder_ + "Numerella.Ini" : std::string();
+}
+
+std::string ProgramFiles::ClassRecordFolder() const {
+    return HasClassFolder() ? classFolder_ + kRecordsOfThePcs + station_ + "/" : std::string();
 }
 
 std::string ProgramFiles::SpoolFolder() const {

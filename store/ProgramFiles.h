@@ -48,9 +48,10 @@ class ProgramFiles {
     // nullptr when unset.
     static std::string UserDataFolder(const char* home, const char* xdgDataHome);
 
-    // The same program keeping the class's files in a folder (UTF-8, absolute; a trailing
-    // separator is added). An empty text: no class folder.
-    ProgramFiles WithClassFolder(const std::string& folder) const;
+    // The same program keeping the class's files in a folder (UTF-8; a relative one is
+    // taken from the working folder; a trailing separator is added). An empty text: no
+    // class folder. station: the PC's name among the class's PCs (see ClassRecordFolder).
+    ProgramFiles WithClassFolder(const std::string& folder, const std::string& station) const;
     bool HasClassFolder() const { return !classFolder_.empty(); }
     // The class folder with its trailing separator, empty when there is none.
     const std::string& ClassFolder() const { return classFolder_; }
@@ -59,6 +60,13 @@ class ProgramFiles {
     std::string ClassSettingsPath() const;
     // The PC's own folder of results waiting for the class folder, with its separator.
     std::string SpoolFolder() const;
+    // Where this PC appends the children's progress records in the class folder:
+    // "progressi/<station>/" in it. Each PC appends only to its own files: the clients of a
+    // file server show a file as it was for a while (sshfs for 20 s), so two PCs appending
+    // to one file would write at an end that is already past. A child's record is all the
+    // files of that name (kRecordsOfThePcs), merged when read.
+    std::string ClassRecordFolder() const;
+    static constexpr const char* kRecordsOfThePcs = "progressi/";
 
     bool IsInstalled() const { return installed_; }
     const std::string& ExePath() const { return exePath_; }
@@ -111,6 +119,7 @@ class ProgramFiles {
     std::string dataFolder_;   // installed only
     std::string soundFolder_;  // installed only
     std::string classFolder_;
+    std::string station_;
 };
 
 // The class folder chosen at start-up, in order: the command line's "--cartella <folder>"

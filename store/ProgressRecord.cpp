@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include <QDir>
+
 #include "store/Fatti.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
@@ -66,7 +68,94 @@ const char* ProgressRecord::Header() {
 }
 
 std::string ProgressRecord::PathFor(const std::string& player) const {
-    return ProgramFiles::ProgressRecordPath(folder_, player);
+    return ProgramFiles::ProgressRecordPath(own_.empty() ? folder_ : own_, player);
+}
+
+namespace {
+QStringList Children(const std::string& folder, QDir::Filters kind, const QString& wildcard) {
+    return QDir(QString::fromStdString(folder)).entryList({wildcard}, kind, QDir::Name);
+}
+const QString kRecordWildcard = QStringLiteral("Progressi-*.tsv");
+}  // namespace
+
+std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) const {
+    std::vector<std::string> files{PathFor(player)};
+    if (own_.empty()) {
+        return files;
+    }
+    const std::string name = SplitFolder(files.front()).second;
+    const std::string pcs = folder_ + ProgramFiles::kRecordsOfThePcs;
+    std::vector<std::string> candidates{folder_ + name};
+    for (const QString& pc :
+         Children(pcs, QDir::Dirs | QDir::NoDotAndDotDot, QStringLiteral("*"))) {
+        candidates.push_back(pcs + pc.toStdString() + "/" + name);
+    }
+    for (const std::string& path : candidates) {
+        if (path != files.front() && FileExists(path)) {
+            files.push_back(path);
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const QString& f : Children(folder, QDir::Files, kRecordWildcard)) {
+        files.push_back(folder + f.toStdString());
+    }
+    const std::string pcs = folder + ProgramFiles::kRecordsOfThePcs;
+    for (const QString& pc :
+         Children(pcs, QDir::Dirs | QDir::NoDotAndDotDot, QStringLiteral("*"))) {
+        const std::string in = pcs + pc.toStdString() + "/";
+        for (const QString& f : Children(in, QDir::Files, kRecordWildcard)) {
+            files.push_back(in + f.toStdString());
+        }
+    }
+    return files;
+}
+
+std::optional<std::string> ProgressRecord::FirstPlayerIn(const std::string& path) {
+    // The column names and a first answer fit in far less; a record may be megabytes.
+    constexpr std::size_t kBeginning = 4096;
+    const ReadOnlyFile file(path);
+    if (file.Status() != ReadStatus::Read) {
+        return std::nullopt;
+    }
+    const std::string start = file.ReadAt(0, kBeginning);
+    for (const std::string& line : SplitTextLines(start.substr(0, start.rfind('\n') + 1))) {
+        if (auto t = Parse(line)) {
+            return t->player;
+        }
+    }
+    return std::nullopt;
+}
+
+void ProgressRecord::ForEachAttemptIn(const std::string& path,
+                                      const std::function<void(const Attempt&)>& take) {
+    ForEachLine(path, [&take](std::string_view line) {
+        if (auto t = Parse(line)) {
+            take(*t);
+        }
+    });
+}
+
+void ProgressRecord::InOrderOfTime(std::vector<Attempt>& attempts) {
+    std::stable_sort(attempts.begin(), attempts.end(),
+                     [](const Attempt& x, const Attempt& y) { return x.when < y.when; });
+}
+
+void ProgressRecord::ForEachMerged(const std::vector<std::string>& paths,
+                                   const std::function<void(const Attempt&)>& take) {
+    if (paths.size() == 1) {
+        ForEachAttemptIn(paths.front(), take);
+        return;
+    }
+    std::vector<Attempt> all;
+    for (const std::string& path : paths) {
+        ForEachAttemptIn(path, [&all](const Attempt& t) { all.push_back(t); });
+    }
+    InOrderOfTime(all);
+    std::for_each(all.begin(), all.end(), take);
 }
 
 std::string ProgressRecord::Line(const Attempt& t) {
@@ -171,14 +260,26 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
     return true;
 }
 
-void ProgressRecord::UseSpool(std::string spoolFolder) {
+void ProgressRecord::InClassFolder(std::string ownFolder, std::string spoolFolder) {
+    own_ = std::move(ownFolder);
     spool_ = Spool(std::move(spoolFolder));
+}
+
+// This PC's folder in the class folder, made when missing; never the class folder itself,
+// which is missing when the share is not mounted.
+bool ProgressRecord::MakeOwnFolder() const {
+    return MakeFolderIfMissing(folder_ + ProgramFiles::kRecordsOfThePcs) &&
+           MakeFolderIfMissing(own_);
 }
 
 bool ProgressRecord::Deliver(const std::string& path, const std::string& line, bool& unreachable) {
     unreachable = false;
     const std::string name = SplitFolder(path).second;
     const std::string waiting = spool_.Waiting(name).value_or(std::string());
+    if (!MakeOwnFolder()) {
+        unreachable = true;
+        return false;
+    }
     // A lock is held for the few milliseconds of an append; longer means a PC that died
     // holding it (taken over after FileLock::kStaleMs) or a folder that hangs.
     FileLock lock(ProgramFiles::LockPath(path));
@@ -229,7 +330,7 @@ bool ProgressRecord::DeliverSpool() {
     bool all = true;
     for (const std::string& name : spool_.Names("Progressi-*.tsv")) {
         bool unreachable = false;
-        all = Deliver(folder_ + name, std::string(), unreachable) && all;
+        all = Deliver(own_ + name, std::string(), unreachable) && all;
     }
     if (all) {
         toldUnreachable_ = false;
@@ -334,7 +435,17 @@ std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
 
 void ProgressRecord::ForEach(const std::string& player,
                              const std::function<void(const Attempt&)>& take) const {
-    ForEachInFile(PathFor(player), player, take);
+    const std::vector<std::string> files = FilesFor(player);
+    if (files.size() == 1) {
+        ForEachInFile(files.front(), player, take);  // as it is read, never held whole
+    } else {
+        std::vector<Attempt> all;
+        for (const std::string& path : files) {
+            ForEachInFile(path, player, [&all](const Attempt& t) { all.push_back(t); });
+        }
+        InOrderOfTime(all);
+        std::for_each(all.begin(), all.end(), take);
+    }
     for (const Attempt& t : Waiting(player)) {
         take(t);
     }

@@ -46,16 +46,22 @@ class ProgressRecord {
     // folder: where the program keeps its writable files, with its trailing separator.
     explicit ProgressRecord(std::string folder) : folder_(std::move(folder)) {}
 
+    // The file this program appends the player's answers to.
     std::string PathFor(const std::string& player) const;
+    // Every file of the player's record: PathFor first, whether it exists or not, then,
+    // in a class folder, the other PCs' files of the same name and one in the folder
+    // itself (from before the PCs had files of their own), those that exist.
+    std::vector<std::string> FilesFor(const std::string& player) const;
 
-    // In a class folder, which many PCs append to at once: every append takes the record's
-    // lock ("<record>.lock") and writes at the end (some network file systems refuse
-    // O_APPEND); what cannot reach the folder (server down, share not mounted, permission
-    // lost) is appended to the same file name in the PC's own spool folder, which survives
-    // the program closing, and delivered, in order and once, by the next append of that
-    // player's that reaches the folder, or by DeliverSpool. spoolFolder: with its trailing
-    // separator.
-    void UseSpool(std::string spoolFolder);
+    // In a class folder, shared by many PCs: this PC appends to its own files in
+    // ownFolder (ProgramFiles::ClassRecordFolder), under the record's lock ("<record>.lock",
+    // for two copies on one PC) and at the end as it is then (some network file systems
+    // refuse O_APPEND). What cannot reach the folder (server down, share not mounted,
+    // permission lost) is appended to the same file name in the PC's own spool folder,
+    // which survives the program closing, and delivered, in order and once, by the next
+    // append of that player's that reaches the folder, or by DeliverSpool. Both folders
+    // with their trailing separator; the class folder is the one the record was made with.
+    void InClassFolder(std::string ownFolder, std::string spoolFolder);
     // Delivers every record waiting in the spool; false when any still waits.
     bool DeliverSpool();
     // The text told once while results wait in the spool because the folder cannot be
@@ -82,7 +88,8 @@ class ProgressRecord {
     // when every write since went through.
     std::optional<std::string> TakeTrouble();
 
-    // The player's attempts in file order, then those still waiting to be written.
+    // The player's attempts in file order (the files of several PCs merged by time), then
+    // those still waiting to be written.
     std::vector<Attempt> Read(const std::string& player) const;
     // The same, one at a time, without holding the record in memory.
     void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
@@ -99,14 +106,25 @@ class ProgressRecord {
                                         const std::function<void(const Attempt&)>& take,
                                         long long& end, FileIdentity& identity);
     std::vector<Attempt> Waiting(const std::string& player) const;
-    // Which file the player's record is now, and how long.
-    FileIdentity IdentityFor(const std::string& player) const {
-        return IdentityOf(PathFor(player));
-    }
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
 
     // The line of an attempt, and back; a line that is not one gives nothing.
+    // The record files of every child in a folder: those in it, and those of its PCs.
+    static std::vector<std::string> RecordFilesIn(const std::string& folder);
+    // The player of a record file's first answer, read from its beginning only.
+    static std::optional<std::string> FirstPlayerIn(const std::string& path);
+    // Every answer in a record file, whoever gave it, in file order.
+    static void ForEachAttemptIn(const std::string& path,
+                                 const std::function<void(const Attempt&)>& take);
+    // Every answer of several files of one record (the PCs' files of a child), merged
+    // by time; one file is taken as it is read, never held whole.
+    static void ForEachMerged(const std::vector<std::string>& paths,
+                              const std::function<void(const Attempt&)>& take);
+    // Attempts in order of time, the order of equal times kept: how the files of several
+    // PCs make one record.
+    static void InOrderOfTime(std::vector<Attempt>& attempts);
+
     static std::string Line(const Attempt& attempt);
     static std::optional<Attempt> Parse(std::string_view line);
     static const char* Header();
@@ -123,11 +141,13 @@ class ProgressRecord {
     // record's lock; false when the folder could not take them (they stay where they were).
     // unreachable: the failure was the folder's, not a lock another PC held.
     bool Deliver(const std::string& path, const std::string& line, bool& unreachable);
+    bool MakeOwnFolder() const;
 
     // How long an append waits for another PC's hold of the record's lock.
     static constexpr std::int64_t kLockWaitMs = 500;
 
     std::string folder_;
+    std::string own_;             // with a class folder only: this PC's files
     Spool spool_{std::string()};  // with a class folder only
     bool toldUnreachable_ = false;
     std::optional<Written> lastWritten_;

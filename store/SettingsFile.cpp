@@ -1,5 +1,9 @@
 #include "SettingsFile.h"
 
+#include <QRandomGenerator>
+#include <QString>
+#include <QSysInfo>
+
 #include "store/FileStore.h"
 #include "support/Text1252.h"
 
@@ -61,6 +65,23 @@ std::string SettingsFile::ReadCartella() const {
 
 std::optional<std::string> SettingsFile::WriteCartella(const std::string& folder) {
     return ini_.WriteString(K::kParametri, K::kCartella, Utf8ToCp1252(folder));
+}
+
+std::string SettingsFile::Postazione() {
+    std::string station = ini_.ReadString(K::kClasse, K::kPostazione, "");
+    if (station.empty()) {
+        station = Utf8ToCp1252(QSysInfo::machineHostName().toStdString()) + "-" +
+                  QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
+        ini_.WriteString(K::kClasse, K::kPostazione, station);  // kept when it can be
+    }
+    return Cp1252ToUtf8(station);
+}
+
+ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::string>& args,
+                           const char* fromEnv) {
+    SettingsFile settings(own);
+    const std::string folder = CartellaScelta(args, fromEnv, settings.ReadCartella());
+    return folder.empty() ? own : own.WithClassFolder(folder, settings.Postazione());
 }
 
 std::string SettingsFile::ReadPasswordDigest() const {

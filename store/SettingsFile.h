@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/IniFile.h"
 #include "store/ProgramFiles.h"
@@ -31,6 +32,7 @@ struct SettingsKeys {
     static constexpr const char* kCartella = "Cartella";
     static constexpr const char* kClasse = "CLASSE";
     static constexpr const char* kPassword = "Password";
+    static constexpr const char* kPostazione = "Postazione";
 };
 
 struct StartupSettings {
@@ -59,6 +61,11 @@ class SettingsFile {
     // The PC's class folder ("Cartella=" in section PARAMETRI), UTF-8; empty for none.
     std::string ReadCartella() const;
     std::optional<std::string> WriteCartella(const std::string& folder);
+    // This PC's name among the class's PCs ("Postazione=" in section CLASSE of the PC's
+    // file): made once, from the host name and a random part, so that two PCs (or two
+    // users of one PC) never share one; a file that cannot keep it gives a new one each
+    // run, which is as unique.
+    std::string Postazione();
     // The teacher's password digest in the class settings (empty: no password), and its
     // writing. Without a class folder the PC's own file holds it.
     std::string ReadPasswordDigest() const;
@@ -72,5 +79,11 @@ class SettingsFile {
     std::optional<IniFile> classIni_;
     ProgramFiles files_;
 };
+
+// The program's files with the class folder chosen at start-up (CartellaScelta, the PC's
+// settings file read for it), or as they are when none is chosen. args: the command line
+// without the program's name; fromEnv: NUMERELLA_CARTELLA, or nullptr.
+ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::string>& args,
+                           const char* fromEnv);
 
 }  // namespace Numerella

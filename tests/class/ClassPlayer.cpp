@@ -3,6 +3,7 @@
 // tests of many PCs at once start several of these on the mounts of one share.
 //   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines]
 // It prints the errors the program would show, one a line ("errore <text>"), then "fatto".
+#include <QDir>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "game/GameRules.h"
 #include "game/Session.h"
 #include "store/ProgramFiles.h"
+#include "store/SettingsFile.h"
 
 namespace {
 
@@ -47,8 +49,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const std::string pc = std::string(argv[1]) + "/";
-    const ProgramFiles files =
-        ProgramFiles::Installed(pc + "Numerella", pc, pc).WithClassFolder(argv[2]);
+    const ProgramFiles files = ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
+                                             {"--cartella", argv[2]}, nullptr);
     Session session(files, GameEnvironment::System());
     const Session::SignedIn in = session.SignIn(argv[3]);
     if (in.error) {
@@ -79,6 +81,11 @@ int main(int argc, char* argv[]) {
         for (const std::string& e : session.TrainingClosed(session.NomeGiocatore(), lines)) {
             std::cout << "errore " << e << "\n";
         }
+    }
+    // What still waits on the PC for the class folder.
+    for (const QString& name :
+         QDir(QString::fromStdString(files.SpoolFolder())).entryList(QDir::Files)) {
+        std::cout << "in attesa " << name.toStdString() << "\n";
     }
     std::cout << "fatto" << std::endl;
     return 0;

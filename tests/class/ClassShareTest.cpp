@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
 #include "game/Classe.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -45,14 +47,17 @@ class ClassShare : public ::testing::Test {
             GTEST_SKIP() << "no share on this machine: " << mounts_["skip"];
         }
         ASSERT_TRUE(mounts_.count("smb1")) << "share.sh start did not run";
-        // Every test starts from an empty class folder.
-        QDir share(QString::fromStdString(mounts_["share"]));
-        for (const QString& f : share.entryList(QDir::Files | QDir::Hidden)) {
-            share.remove(f);
-        }
+        // Every test has a class folder of its own, new on the server. Emptying one folder
+        // for every test would pull the files from under the clients, which keep showing
+        // them for a while.
+        class_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Server(""))));
     }
-    std::string At(const std::string& mount) { return mounts_[mount] + "/"; }
-    std::string Server(const std::string& name) { return mounts_["share"] + "/" + name; }
+    // The class folder through a mount ("smb1", "smb2", "sshfs"), and on the server.
+    std::string At(const std::string& mount) { return mounts_[mount] + "/" + class_ + "/"; }
+    std::string Server(const std::string& name) {
+        return mounts_["share"] + "/" + class_ + "/" + name;
+    }
 
     // One PC playing: its own folder, a class folder, a child, games, training lines.
     QProcess* Player(const std::string& classFolder, const std::string& child, int games,
@@ -80,22 +85,40 @@ class ClassShare : public ::testing::Test {
     static std::string Finish(QProcess* p) {
         EXPECT_TRUE(p->waitForFinished(120'000));
         EXPECT_EQ(p->exitCode(), 0);
+        std::cerr << p->readAllStandardError().toStdString();  // what the PC complained of
         return p->readAllStandardOutput().toStdString();
+    }
+    // The files of a child's record on the server: one for each PC it played on.
+    std::vector<std::string> RecordFiles(const std::string& child) {
+        const std::string name = "Progressi-" + child + ".tsv";
+        std::vector<std::string> out;
+        for (const std::string& path : ProgressRecord::RecordFilesIn(Server(""))) {
+            if (SplitFolder(path).second == name) {
+                out.push_back(path);
+            }
+        }
+        return out;
     }
     std::vector<Attempt> Record(const std::string& child) {
         std::vector<Attempt> out;
-        ProgressRecord::ForEachInFile(
-            ProgramFiles::ProgressRecordPath(mounts_["share"] + "/", child), child,
-            [&out](const Attempt& t) { out.push_back(t); });
+        ProgressRecord::ForEachMerged(RecordFiles(child), [&](const Attempt& t) {
+            if (t.player == child) {
+                out.push_back(t);
+            }
+        });
         return out;
     }
-    std::size_t Lines(const std::string& path) {
+    // The lines of those files, column names included.
+    std::size_t Lines(const std::string& child) {
         std::size_t n = 0;
-        ForEachLine(path, [&n](std::string_view) { ++n; });
+        for (const std::string& path : RecordFiles(child)) {
+            ForEachLine(path, [&n](std::string_view) { ++n; });
+        }
         return n;
     }
 
     std::map<std::string, std::string> mounts_;
+    std::string class_;
     std::vector<std::unique_ptr<QTemporaryDir>> pcs_;
     std::vector<std::unique_ptr<QProcess>> players_;
 };
@@ -151,7 +174,7 @@ TEST_F(ClassShare, ThreePcsPlayingAtOnceLoseAndDoubleNothing) {
     for (const auto& [mount, child] : pcs) {
         const std::vector<Attempt> record = Record(child);
         EXPECT_EQ(record.size(), 30u) << child;
-        EXPECT_EQ(Lines(Server("Progressi-" + child + ".tsv")), 31u) << "no torn line";
+        EXPECT_EQ(Lines(child), 31u) << "no torn line";
         for (std::size_t i = 1; i < record.size(); ++i) {
             EXPECT_LE(record[i - 1].when, record[i].when) << child << " in order";
         }
@@ -170,48 +193,56 @@ TEST_F(ClassShare, ThreePcsPlayingAtOnceLoseAndDoubleNothing) {
     EXPECT_EQ(names, (std::vector<std::string>{"Giulia", "Marco", "Sara"}));
 }
 
-// 25 PCs at once through the mounts, each with its own child.
+// 25 PCs at once through the mounts: five children, each on five PCs at the same time.
 TEST_F(ClassShare, TwentyFiveWritersAtOnceThroughTheMounts) {
     std::vector<QProcess*> all;
     const auto mount = [](int pc) { return pc % 2 == 0 ? std::string("sshfs") : "smb1"; };
     for (int pc = 0; pc < 25; ++pc) {
-        all.push_back(Player(At(mount(pc)), "Alunno" + std::to_string(pc), 1));
+        all.push_back(Player(At(mount(pc)), "Alunno" + std::to_string(pc % 5), 1));
     }
     for (QProcess* p : all) {
         Finish(p);
     }
     for (std::size_t pc = 0; pc < all.size(); ++pc) {
-        Finish(Again(pc, At(mount(static_cast<int>(pc))), "Alunno" + std::to_string(pc), 0));
+        Finish(Again(pc, At(mount(static_cast<int>(pc))), "Alunno" + std::to_string(pc % 5), 0));
     }
-    for (int pc = 0; pc < 25; ++pc) {
-        const std::string child = "Alunno" + std::to_string(pc);
-        EXPECT_EQ(Record(child).size(), 10u) << child;
+    for (int child = 0; child < 5; ++child) {
+        const std::string name = "Alunno" + std::to_string(child);
+        EXPECT_EQ(Record(name).size(), 50u) << name;
+        EXPECT_EQ(Lines(name), 55u) << name << ": every line whole, five files";
     }
 }
 
-// Known to fail under load, for the same reason as below: each PC saves the hall of fame
-// under its lock after reading it, but a FUSE client may hand it the file as it was
-// seconds ago, and the save then leaves out another PC's entry.
-TEST_F(ClassShare, DISABLED_EveryEntryOfPcsSavingTheHallOfFameAtOnce) {
+// Ten PCs end a game at the same moment. A file server's client may show one of them the
+// shared hall of fame as it was seconds ago, and its save then leaves another PC's entry
+// out of the shared file; but each PC's entry is in its own file first, and the hall of
+// fame is the shared file with every PC's file: read on the server, no entry is missing.
+TEST_F(ClassShare, EveryEntryOfPcsSavingTheHallOfFameAtOnce) {
     std::vector<QProcess*> all;
     for (int pc = 0; pc < 10; ++pc) {
         all.push_back(Player(At(pc % 2 == 0 ? "sshfs" : "smb1"), "Alunno" + std::to_string(pc), 1));
     }
     for (QProcess* p : all) {
-        Finish(p);
+        const std::string out = Finish(p);
+        EXPECT_EQ(out, "fatto\n") << "nothing to tell";
     }
-    const std::string hof = ReadWholeFile(Server("Numerella.HoF")).bytes;
+    // On the server itself (a client may still show the folder as it was): nothing lost.
+    HallOfFame shown(Server("Numerella.HoF"));
+    shown.InClassFolder(Server("progressi/none/"), Server("progressi/"));
+    shown.Load();
+    std::string lines;
+    for (const std::string& line : shown.Lines()) {
+        lines += line + "\n";
+    }
     for (int pc = 0; pc < 10; ++pc) {
-        EXPECT_NE(hof.find("Alunno" + std::to_string(pc) + " "), std::string::npos) << pc;
+        EXPECT_NE(lines.find("Alunno" + std::to_string(pc) + " "), std::string::npos) << pc;
     }
 }
 
-// Known to fail, and why: the same child on two PCs at the same moment. The FUSE clients
-// keep a file's size for a while (sshfs for 20 s, the kernel for 1 s), so a PC that takes
-// the record's lock can still see an old end and write over the other PC's last lines.
-// Appending to one shared file cannot be made safe over such clients; the record of a
-// class needs a file per PC and child, merged when read.
-TEST_F(ClassShare, DISABLED_TheSameChildOnTwoPcsAtOnce) {
+// The same child on two PCs at the same moment, one through smbnetfs, one through sshfs.
+// The FUSE clients show a file as it was for a while (sshfs for 20 s), so each PC appends
+// to a file of its own, and the record is both files merged.
+TEST_F(ClassShare, TheSameChildOnTwoPcsAtOnce) {
     QProcess* a = Player(At("smb1"), "Luca", 3);
     QProcess* b = Player(At("sshfs"), "Luca", 3);
     Finish(a);
@@ -219,7 +250,7 @@ TEST_F(ClassShare, DISABLED_TheSameChildOnTwoPcsAtOnce) {
     Finish(Again(0, At("smb1"), "Luca", 0));
     Finish(Again(1, At("sshfs"), "Luca", 0));
     EXPECT_EQ(Record("Luca").size(), 60u);
-    EXPECT_EQ(Lines(Server("Progressi-Luca.tsv")), 61u);
+    EXPECT_EQ(Lines("Luca"), 62u) << "two PCs' files, each with its column names";
 }
 
 // The share is unmounted while a PC plays, then mounted again: the PC tells the child
@@ -243,24 +274,30 @@ TEST_F(ClassShare, TheShareGoesAwayAndComesBack) {
     EXPECT_NE(ReadWholeFile(Server("Numerella.HoF")).bytes.find("Sara"), std::string::npos);
 }
 
-// A PC killed while it held the record's lock: the lock names a process that is gone,
-// and the next PC takes it over at once.
+// A copy killed while it held a lock: the lock names a process that is gone, and the
+// next copy takes it over at once, the hall of fame's in the class folder and a record's
+// in the PC's own folder there.
 TEST_F(ClassShare, AStaleLockOfAKilledCopyIsTakenOver) {
+    Finish(Player(At("smb1"), "Pia", 1));
+    ASSERT_EQ(RecordFiles("Pia").size(), 1u);
+    const std::string recordLock = ProgramFiles::LockPath(RecordFiles("Pia").front());
     const pid_t child = fork();
     if (child == 0) {
         pause();
         _exit(0);
     }
-    const std::string lock = At("smb1") + "Progressi-Pia.tsv.lock";
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    ASSERT_FALSE(SaveWholeFile(lock, std::to_string(child) + "\nNumerella\n" + host + "\n"));
+    const std::string held = std::to_string(child) + "\nNumerella\n" + host + "\n";
+    ASSERT_FALSE(SaveWholeFile(Server("Numerella.HoF.lock"), held));
+    ASSERT_FALSE(SaveWholeFile(recordLock, held));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const std::string out = Finish(Player(At("smb2"), "Pia", 1));
+    const std::string out = Finish(Again(0, At("smb2"), "Pia", 1));
     EXPECT_EQ(out.find("errore"), std::string::npos) << out;
-    EXPECT_EQ(Record("Pia").size(), 10u);
-    EXPECT_FALSE(FileExists(Server("Progressi-Pia.tsv.lock")));
+    EXPECT_EQ(Record("Pia").size(), 20u);
+    EXPECT_FALSE(FileExists(Server("Numerella.HoF.lock")));
+    EXPECT_FALSE(FileExists(recordLock));
 }
 
 }  // namespace

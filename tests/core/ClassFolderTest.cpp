@@ -32,7 +32,8 @@ struct ClassPc {
     std::int64_t steady = 0;
     ClassPc() { QDir().mkpath(QString::fromStdString(classe)); }
     ProgramFiles Files() const {
-        return ProgramFiles::Installed(pc + "Numerella", pc, pc).WithClassFolder(classe);
+        return ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
+                             {"--cartella", classe}, nullptr);
     }
     GameEnvironment Env() {
         GameEnvironment env = GameEnvironment::System();
@@ -51,9 +52,10 @@ struct ClassPc {
         t.ms = 1000 + n;
         return t;
     }
+    // The lines of the file this PC appends the player's answers to.
     std::vector<std::string> RecordLines(const std::string& player) const {
         std::vector<std::string> out;
-        ForEachLine(ProgramFiles::ProgressRecordPath(classe, player),
+        ForEachLine(ProgramFiles::ProgressRecordPath(Files().ClassRecordFolder(), player),
                     [&out](std::string_view l) { out.emplace_back(l); });
         return out;
     }
@@ -87,8 +89,8 @@ TEST(ClassFolder, TheClassesFilesGoThereAndThePcsStayOnThePc) {
     // Another PC of the class reads the class's numbers.
     ClassPc other;
     const ProgramFiles otherFiles =
-        ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc)
-            .WithClassFolder(c.classe);
+        ConLaCartella(ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc),
+                      {"--cartella", c.classe}, nullptr);
     Session second(otherFiles, other.Env());
     EXPECT_EQ(second.Impostazioni().TabellinaMin, 3);
     EXPECT_EQ(second.Impostazioni().TabellinaMax, 7);
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"Option", {"--cartella", "/mnt/o"}, "/mnt/v", "/srv/c", "/mnt/o"},
                       Choice{"OptionWithEquals", {"--cartella=/mnt/e"}, "/mnt/v", "", "/mnt/e"},
                       Choice{"OptionWithoutFolder", {"--cartella"}, nullptr, "/srv/c", "/srv/c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The folder goes away in the middle of a game: the answers, the game log and the entry
 // wait on the PC, the child is told once, and the next start delivers all of it once.
@@ -168,7 +170,8 @@ TEST(ClassFolderUnreachable, LinesDeliveredBeforeTheSpoolWentAreNotWrittenTwice)
     ClassPc c;
     const ProgramFiles f = c.Files();
     const std::string line = ProgressRecord::Line(ClassPc::Answer("Giulia", 2, 2, 1)) + "\n";
-    WriteBytes(ProgramFiles::ProgressRecordPath(c.classe, "Giulia"),
+    QDir().mkpath(QString::fromStdString(f.ClassRecordFolder()));
+    WriteBytes(ProgramFiles::ProgressRecordPath(f.ClassRecordFolder(), "Giulia"),
                std::string(ProgressRecord::Header()) + "\n" + line);
     QDir().mkpath(QString::fromStdString(f.SpoolFolder()));
     WriteBytes(f.SpoolFolder() + "Progressi-Giulia.tsv", line);
@@ -214,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClassSignIn,
                                            Typed{"Upper", "MARCO", "Marco"},
                                            Typed{"Another", "Giulio", "Giulio"},
                                            Typed{"Blank", "", "Anonimo"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ClassSignInWithoutFolder, NothingChanges) {
     NumerellaTest::ProgramRun run;
