@@ -170,7 +170,6 @@ class TFrmMain : public QWidget, public GameEffects {
     std::function<void(const std::string& player)> openProgress;
     QTimer* Timer1 = nullptr;
     TVersionInfo VersionInfo1;
-    QCompleter* completer_ = nullptr;
 
     // --- GameEffects -------------------------------------------------------------------
     void SetQuestionText(const std::string& text) override;
@@ -193,7 +192,9 @@ class TFrmMain : public QWidget, public GameEffects {
     void HideReportScreen() override;
 
   protected:
+    // With a class folder, the names of the class offered as they are typed.
     void OfferClassNames();
+    QCompleter* completer_ = nullptr;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "game/GameRules.h"
+#include "game/NoWindow.h"
 #include "game/ProgressSummary.h"
 #include "game/SuMisura.h"
 #include "store/FileStore.h"
@@ -18,27 +19,11 @@ namespace {
 
 using namespace Numerella;
 
-class NullWindow : public GameEffects {
+// Keeps the question's text, so that a benchmark cannot be optimised away.
+class NullWindow : public NoWindow {
   public:
     std::string text;
     void SetQuestionText(const std::string& t) override { text = t; }
-    void ShowQuestion() override {}
-    void SetMarkerVisible(std::int32_t, bool) override {}
-    void ColourCounter(std::int32_t, TileColour) override {}
-    void AppendReportLine(const std::string&) override {}
-    void ShowWarning(const std::string&) override {}
-    void ShowError(const std::string&) override {}
-    void PlayGong() override {}
-    void RestartSoundtrack() override {}
-    void ProcessPendingEvents() override {}
-    void SetTimerInterval(std::int32_t) override {}
-    void SetTimerEnabled(bool) override {}
-    void WaitSeconds(std::int64_t) override {}
-    void PauseMillis(std::int64_t) override {}
-    void ShowPlayingScreen(const std::string&) override {}
-    void HideTilesAndMarkers() override {}
-    void ShowReportScreen() override {}
-    void HideReportScreen() override {}
 };
 
 class NullRun : public RunEffects {

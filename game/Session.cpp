@@ -296,6 +296,16 @@ namespace {
 constexpr const char* kHoFInAttesa = "Numerella.HoF";
 }
 
+void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
+    if (auto error = record_.TakeTrouble()) {
+        if (*error == ProgressRecord::kNonRaggiungibile) {
+            NonRaggiungibile(errors);
+        } else {
+            errors.push_back(*error);
+        }
+    }
+}
+
 void Session::NonRaggiungibile(std::vector<std::string>& errors) {
     if (!toldUnreachable_) {
         toldUnreachable_ = true;
@@ -413,13 +423,7 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
             }
         }
     }
-    if (auto error = record_.TakeTrouble()) {
-        if (*error == ProgressRecord::kNonRaggiungibile) {
-            NonRaggiungibile(errors);
-        } else {
-            errors.push_back(*error);
-        }
-    }
+    DiGuaiDelRecord(errors);
     return errors;
 }
 
@@ -442,13 +446,7 @@ std::vector<std::string> Session::TrainingClosed(const std::string&,
             errors.push_back(*error);
         }
     }
-    if (auto error = record_.TakeTrouble()) {
-        if (*error == ProgressRecord::kNonRaggiungibile) {
-            NonRaggiungibile(errors);
-        } else {
-            errors.push_back(*error);
-        }
-    }
+    DiGuaiDelRecord(errors);
     return errors;
 }
 

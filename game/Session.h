@@ -209,6 +209,8 @@ class Session : public RunEffects {
 
     // Tells kNonRaggiungibile among the errors, once until the folder is reached again.
     void NonRaggiungibile(std::vector<std::string>& errors);
+    // Tells the record's trouble since it was last told, if any, among the errors.
+    void DiGuaiDelRecord(std::vector<std::string>& errors);
 
     ProgramFiles files_;
     GameEnvironment env_;

@@ -75,9 +75,14 @@ int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
             continue;  // made meanwhile by someone else: look at it
         }
         struct stat st {};
-        if (fstat(at, &st) != 0 || S_ISLNK(st.st_mode)) {
+        const bool looked = fstat(at, &st) == 0;
+        const int lookError = errno;
+        if (!looked || S_ISLNK(st.st_mode)) {
             ::close(at);
-            errno = ELOOP;
+            if (!looked && lookError == ESTALE) {
+                continue;  // a network client's memory of a file gone on the server
+            }
+            errno = looked ? ELOOP : lookError;
             return -1;
         }
         // Opened again through that handle: the very file found, whatever stands at the

@@ -128,7 +128,7 @@ void HallOfFame::TakeThePcsEntries() {
 }
 
 std::optional<std::string> HallOfFame::WriteOwnEntries() {
-    if (ownFolder_.empty() || inOwnFile_ >= added_.size()) {
+    if (inOwnFile_ >= added_.size()) {
         return std::nullopt;
     }
     // The PCs' folder and this PC's are made when missing, never the class folder itself,
@@ -161,11 +161,21 @@ std::string HallOfFame::CannotRead() const {
 }
 
 std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_t ms)>& pause) {
-    if (unreadable_) {
-        return CannotRead();
+    // In a class folder the entries added go to this PC's own file first. Once they are
+    // there they are kept, and the hall of fame shows them: a shared file that cannot be
+    // written now (other PCs holding its lock, a file server's client that shows it as it
+    // was) takes them at a later save, and that is no error to tell.
+    const bool kept = !ownFolder_.empty() && !cleared_;
+    if (kept) {
+        if (auto error = WriteOwnEntries()) {
+            return error;
+        }
     }
-    if (auto error = WriteOwnEntries()) {
-        return error;
+    const auto failed = [kept](std::optional<std::string> error) {
+        return kept ? std::nullopt : std::move(error);
+    };
+    if (unreadable_) {
+        return failed(CannotRead());
     }
     // Two copies of the program save one after the other. A save holds the lock for a few
     // milliseconds, so a copy is waited for up to ten seconds (a slow or shared disk)
@@ -178,17 +188,12 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         case FileLock::Outcome::Refused:  // no lock can ever be made there: at once
             return CannotCreate(path_);
         case FileLock::Outcome::Busy:
-            // In a class folder the entries are in this PC's own file already, and the
-            // hall of fame shows them: the shared file takes them at a later save.
-            if (!ownFolder_.empty() && !cleared_) {
-                return std::nullopt;
-            }
-            return CannotCreate(path_);
+            return failed(CannotCreate(path_));
     }
     if (!cleared_) {
         const FileBytes file = ReadWholeFile(path_);
         if (file.status == ReadStatus::Unreadable) {
-            return CannotRead();
+            return failed(CannotRead());
         }
         // The file as it is now, its copy included when loading it drops anything.
         const std::vector<std::string> mine = std::move(added_);
@@ -206,10 +211,10 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         }
     }
     if (auto error = backup_.Write(BackupPath())) {
-        return error;  // no save without the copy
+        return failed(std::move(error));  // no save without the copy
     }
     if (auto error = SaveWholeFile(path_, JoinCrLf(Lines()))) {
-        return error;
+        return failed(std::move(error));
     }
     added_.clear();
     inOwnFile_ = 0;

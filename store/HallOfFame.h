@@ -65,8 +65,8 @@ class HallOfFame {
     // another copy holds the lock, pause(ms) is called between tries (empty: a plain
     // sleep), for up to kLockWaitMs; a lock path that holds anything but a regular file
     // is the error at once. In a class folder, where the entries added are first written
-    // to the PC's own file (InClassFolder), a lock held by other PCs for the whole wait is
-    // no error: what was added waits for the next save, and the hall of fame shows it.
+    // to the PC's own file (InClassFolder), only that writing and a refused lock are
+    // errors: a shared file that cannot be written now takes them at a later save.
     static constexpr std::int64_t kLockWaitMs = 10'000;
     std::optional<std::string> Save(const std::function<void(std::int64_t ms)>& pause = {});
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/GameRules.h"
+#include "game/NoWindow.h"
 #include "game/Session.h"
 #include "store/ProgramFiles.h"
 #include "store/SettingsFile.h"
@@ -17,27 +18,11 @@ namespace {
 
 using namespace Numerella;
 
-// What a window would do, left undone; the errors are printed.
-class NoWindow : public GameEffects {
+// What a window would show, left undone, but for the errors: printed.
+class PrintedErrors : public NoWindow {
   public:
-    void SetQuestionText(const std::string&) override {}
-    void ShowQuestion() override {}
-    void SetMarkerVisible(std::int32_t, bool) override {}
-    void ColourCounter(std::int32_t, TileColour) override {}
-    void AppendReportLine(const std::string&) override {}
     void ShowWarning(const std::string& text) override { std::cout << "errore " << text << "\n"; }
     void ShowError(const std::string& text) override { std::cout << "errore " << text << "\n"; }
-    void PlayGong() override {}
-    void RestartSoundtrack() override {}
-    void ProcessPendingEvents() override {}
-    void SetTimerInterval(std::int32_t) override {}
-    void SetTimerEnabled(bool) override {}
-    void WaitSeconds(std::int64_t) override {}
-    void PauseMillis(std::int64_t) override {}
-    void ShowPlayingScreen(const std::string&) override {}
-    void HideTilesAndMarkers() override {}
-    void ShowReportScreen() override {}
-    void HideReportScreen() override {}
 };
 
 }  // namespace
@@ -56,7 +41,7 @@ int main(int argc, char* argv[]) {
     if (in.error) {
         std::cout << "errore " << *in.error << "\n";
     }
-    NoWindow window;
+    PrintedErrors window;
     GameRules rules(window, session, session.Environment());
     const int games = std::stoi(argv[4]);
     for (int g = 0; g < games; ++g) {

@@ -197,6 +197,35 @@ TEST(ClassFolderUnreachable, TrainingLinesWaitAndComeOnce) {
     EXPECT_EQ(log, "3 x 4 = 12\r\n" + MyPro::Replica('_', 20) + "\r\n");
 }
 
+// One child on two PCs of a class: each PC appends to its own file, and each PC's session
+// holds the child's whole record, both files merged by time, kept up to date as either
+// PC answers.
+TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
+    ClassPc a;
+    ClassPc b;
+    b.classe = a.classe;
+    Session first(a.Files(), a.Env());
+    Session second(b.Files(), b.Env());
+    ASSERT_NE(a.Files().ClassRecordFolder(), b.Files().ClassRecordFolder());
+    first.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
+    second.Judged(ClassPc::Answer("Giulia", 3, 4, 2));
+    EXPECT_EQ(first.Progress("Giulia").Fact(3, 4).attempts, 2u);
+    first.Judged(ClassPc::Answer("Giulia", 3, 4, 3));
+    Attempt missed = ClassPc::Answer("Giulia", 3, 4, 4);
+    missed.answer = 13;
+    missed.esito = Esito::Sbagliata;
+    second.Judged(missed);
+    // Both PCs see all four answers, the miss last: what the schedule makes of it.
+    for (Session* s : {&first, &second}) {
+        EXPECT_EQ(s->Progress("Giulia").Fact(3, 4).attempts, 4u);
+        EXPECT_EQ(s->Progress("Giulia").Fact(3, 4).recentMisses, 1u);
+        EXPECT_EQ(s->CalendarioDi("Giulia").Stato(3, 4).scatola, 1);
+    }
+    EXPECT_EQ(a.RecordLines("Giulia").size(), 3u);  // the column names and its two answers
+    EXPECT_EQ(b.RecordLines("Giulia").size(), 3u);
+    EXPECT_EQ(first.Record().Read("Giulia").size(), 4u);
+}
+
 struct Typed {
     const char* name;
     std::string typed, signedInAs;
