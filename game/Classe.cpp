@@ -87,8 +87,16 @@ Classe LeggiClasse(const LetturaClasse& how) {
     const std::int32_t primoGiorno =
         how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
     std::map<QString, Lettura> byChild;
+    // A record is mostly one child's answers one after the other: the key of a name is
+    // looked up once for a run of them, not once an answer.
+    std::string lastName;
+    Lettura* last = nullptr;
     const auto add = [&](const Attempt& t) {
-        Lettura& l = byChild[Chiave(t.player)];
+        if (!last || t.player != lastName) {
+            last = &byChild[Chiave(t.player)];
+            lastName = t.player;
+        }
+        Lettura& l = *last;
         if (l.nome.empty()) {
             l.nome = t.player;
         }

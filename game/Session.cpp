@@ -174,20 +174,18 @@ Session::Conoscenza Session::Aggiorna(Conoscenza c, const Identita& now,
     }
     // All of it again. Several PCs' files are merged by time, as one record.
     Conoscenza fresh;
-    std::vector<Attempt> all;
+    std::vector<std::vector<Attempt>> all;
     for (const auto& [path, identity] : now) {
+        std::vector<Attempt>& file = all.emplace_back();
         readFrom(fresh.files[path], path, [&](const Attempt& t) {
             if (now.size() == 1) {
                 fresh.progresso.Add(t);  // one file: taken as read, never held whole
             } else {
-                all.push_back(t);
+                file.push_back(t);
             }
         });
     }
-    ProgressRecord::InOrderOfTime(all);
-    for (const Attempt& t : all) {
-        fresh.progresso.Add(t);
-    }
+    ProgressRecord::InOrderOfTime(all, [&fresh](const Attempt& t) { fresh.progresso.Add(t); });
     return fresh;
 }
 

@@ -139,9 +139,33 @@ void ProgressRecord::ForEachAttemptIn(const std::string& path,
     });
 }
 
-void ProgressRecord::InOrderOfTime(std::vector<Attempt>& attempts) {
-    std::stable_sort(attempts.begin(), attempts.end(),
-                     [](const Attempt& x, const Attempt& y) { return x.when < y.when; });
+void ProgressRecord::InOrderOfTime(std::vector<std::vector<Attempt>>& files,
+                                   const std::function<void(const Attempt&)>& take) {
+    // The same order as a stable sort of the files one after the other, without moving a
+    // year of answers around: each file is appended in time order already (sorted here if
+    // a clock went back), so they are merged, the earlier file first on equal times.
+    const auto earlier = [](const Attempt& x, const Attempt& y) { return x.when < y.when; };
+    for (std::vector<Attempt>& file : files) {
+        if (!std::is_sorted(file.begin(), file.end(), earlier)) {
+            std::stable_sort(file.begin(), file.end(), earlier);
+        }
+    }
+    std::vector<std::size_t> next(files.size(), 0);
+    for (;;) {
+        const Attempt* first = nullptr;
+        std::size_t from = 0;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (next[f] < files[f].size() && (!first || earlier(files[f][next[f]], *first))) {
+                first = &files[f][next[f]];
+                from = f;
+            }
+        }
+        if (!first) {
+            return;
+        }
+        take(*first);
+        ++next[from];
+    }
 }
 
 void ProgressRecord::ForEachMerged(const std::vector<std::string>& paths,
@@ -150,12 +174,11 @@ void ProgressRecord::ForEachMerged(const std::vector<std::string>& paths,
         ForEachAttemptIn(paths.front(), take);
         return;
     }
-    std::vector<Attempt> all;
-    for (const std::string& path : paths) {
-        ForEachAttemptIn(path, [&all](const Attempt& t) { all.push_back(t); });
+    std::vector<std::vector<Attempt>> all(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ForEachAttemptIn(paths[i], [&file = all[i]](const Attempt& t) { file.push_back(t); });
     }
-    InOrderOfTime(all);
-    std::for_each(all.begin(), all.end(), take);
+    InOrderOfTime(all, take);
 }
 
 std::string ProgressRecord::Line(const Attempt& t) {
@@ -439,12 +462,12 @@ void ProgressRecord::ForEach(const std::string& player,
     if (files.size() == 1) {
         ForEachInFile(files.front(), player, take);  // as it is read, never held whole
     } else {
-        std::vector<Attempt> all;
-        for (const std::string& path : files) {
-            ForEachInFile(path, player, [&all](const Attempt& t) { all.push_back(t); });
+        std::vector<std::vector<Attempt>> all(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ForEachInFile(files[i], player,
+                          [&file = all[i]](const Attempt& t) { file.push_back(t); });
         }
-        InOrderOfTime(all);
-        std::for_each(all.begin(), all.end(), take);
+        InOrderOfTime(all, take);
     }
     for (const Attempt& t : Waiting(player)) {
         take(t);

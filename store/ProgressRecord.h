@@ -121,9 +121,11 @@ class ProgressRecord {
     // by time; one file is taken as it is read, never held whole.
     static void ForEachMerged(const std::vector<std::string>& paths,
                               const std::function<void(const Attempt&)>& take);
-    // Attempts in order of time, the order of equal times kept: how the files of several
-    // PCs make one record.
-    static void InOrderOfTime(std::vector<Attempt>& attempts);
+    // The attempts of several files (one vector a file, in file order) taken in order of
+    // time: how the files of several PCs make one record. Equal times keep the order of the
+    // files and, within a file, the file's own order.
+    static void InOrderOfTime(std::vector<std::vector<Attempt>>& files,
+                              const std::function<void(const Attempt&)>& take);
 
     static std::string Line(const Attempt& attempt);
     static std::optional<Attempt> Parse(std::string_view line);

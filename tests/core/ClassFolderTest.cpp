@@ -14,6 +14,7 @@
 #include "store/FileStore.h"
 #include "store/Password.h"
 #include "store/ProgramFiles.h"
+#include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
 
 namespace {
@@ -225,6 +226,44 @@ TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
     EXPECT_EQ(b.RecordLines("Giulia").size(), 3u);
     EXPECT_EQ(first.Record().Read("Giulia").size(), 4u);
 }
+
+// The files of several PCs make one record in order of time. Each attempt is written
+// here as (time, mark); the mark tells which file and which place it came from.
+struct Merge {
+    const char* name;
+    std::vector<std::vector<std::pair<double, int>>> files;
+    std::vector<int> order;  // the marks, in the order the record is taken
+};
+class RecordMerge : public ::testing::TestWithParam<Merge> {};
+TEST_P(RecordMerge, TakesTheAnswersOfAllFilesInOrderOfTime) {
+    std::vector<std::vector<Attempt>> files;
+    for (const auto& file : GetParam().files) {
+        std::vector<Attempt>& f = files.emplace_back();
+        for (const auto& [when, mark] : file) {
+            Attempt t;
+            t.when = when;
+            t.ms = mark;
+            f.push_back(t);
+        }
+    }
+    std::vector<int> taken;
+    ProgressRecord::InOrderOfTime(
+        files, [&](const Attempt& t) { taken.push_back(static_cast<int>(t.ms)); });
+    EXPECT_EQ(taken, GetParam().order);
+}
+INSTANTIATE_TEST_SUITE_P(
+    ClassFolderTwoPcs, RecordMerge,
+    ::testing::Values(Merge{"interleaved",
+                            {{{1, 10}, {3, 11}, {5, 12}}, {{2, 20}, {4, 21}}},
+                            {10, 20, 11, 21, 12}},
+                      Merge{"equal_times_keep_the_first_file_first",
+                            {{{1, 10}, {2, 11}}, {{1, 20}, {2, 21}}, {{2, 30}}},
+                            {10, 20, 11, 21, 30}},
+                      Merge{"a_clock_that_went_back_within_one_file",
+                            {{{5, 10}, {1, 11}, {5, 12}}, {{3, 20}}},
+                            {11, 20, 10, 12}},
+                      Merge{"empty_files", {{}, {{2, 20}}, {}}, {20}}, Merge{"none", {}, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct Typed {
     const char* name;
