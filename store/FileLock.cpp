@@ -81,16 +81,26 @@ FileLock::Try FileLock::TryOnce() {
     }
     // Something stands at the lock path. Only a regular file can be a lock, and it is
     // read without following a link and without blocking.
+    // A lock let go between the steps below shows as a name or a handle that is no more
+    // (ENOENT, or ESTALE from a network client; EEXIST when a lock came and went while
+    // it was looked at): that is no reason to give up, nor to remove anything.
+    const auto goneMeanwhile = [](int error) {
+        return error == ENOENT || error == ESTALE || error == EEXIST;
+    };
     const int in = OpenOwnFile(AT_FDCWD, path_, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) {
-        // Gone meanwhile (a network client may know it only as a stale handle): try again.
-        return errno == ENOENT || errno == ESTALE ? Try::Stale : Try::Refused;
+        return goneMeanwhile(errno) ? Try::Gone : Try::Refused;
     }
     struct stat st {};
     char buffer[512] = {};
-    const bool regular = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    const bool looked = fstat(in, &st) == 0;
+    const int lookError = errno;
+    const bool regular = looked && S_ISREG(st.st_mode);
     const ssize_t got = regular ? ::read(in, buffer, sizeof buffer - 1) : -1;
     ::close(in);
+    if (!looked && goneMeanwhile(lookError)) {
+        return Try::Gone;
+    }
     if (!regular) {
         return Try::Refused;
     }
@@ -128,7 +138,7 @@ FileLock::Outcome FileLock::Take(std::int64_t maxWaitMs,
                                  const std::function<void(std::int64_t ms)>& pause) {
     constexpr std::int64_t kStepMs = 50;
     const std::int64_t start = SteadyMillis();
-    for (int staleTries = 0;;) {
+    for (int staleTries = 0, goneTries = 0;;) {
         switch (TryOnce()) {
             case Try::Taken:
                 return Outcome::Taken;
@@ -141,6 +151,11 @@ FileLock::Outcome FileLock::Take(std::int64_t maxWaitMs,
                     continue;
                 }
                 break;
+            case Try::Gone:
+                if (++goneTries <= 3) {
+                    continue;
+                }
+                break;  // many copies taking it in turn: waited for like a held one
             case Try::Held:
                 break;
         }

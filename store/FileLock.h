@@ -46,7 +46,9 @@ class FileLock {
     static std::string Contents();
 
   private:
-    enum class Try { Taken, NoRight, Refused, Held, Stale };
+    // Gone: the lock went while it was looked at (its holder let it go); nothing to
+    // remove, the next try may take it.
+    enum class Try { Taken, NoRight, Refused, Held, Stale, Gone };
     Try TryOnce();
     bool RemoveStale();
 

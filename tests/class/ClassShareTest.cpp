@@ -50,10 +50,14 @@ class ClassShare : public ::testing::Test {
         // Every test has a class folder of its own, new on the server. Emptying one folder
         // for every test would pull the files from under the clients, which keep showing
         // them for a while.
-        class_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // The process id keeps a test run again on the same share (--gtest_repeat, a second
+        // run before the share is stopped) away from the first run's folder.
+        class_ = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "-" + std::to_string(getpid()) + "-" + std::to_string(++runs_);
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Server(""))));
     }
     // The class folder through a mount ("smb1", "smb2", "sshfs"), and on the server.
+    static inline int runs_ = 0;
     std::string At(const std::string& mount) { return mounts_[mount] + "/" + class_ + "/"; }
     std::string Server(const std::string& name) {
         return mounts_["share"] + "/" + class_ + "/" + name;
@@ -239,11 +243,10 @@ TEST_F(ClassShare, EveryEntryOfPcsSavingTheHallOfFameAtOnce) {
     }
 }
 
-// Known to fail now and then (about one run in five of the whole suite): one of ten PCs
-// saving at once is told that the class folder cannot be reached, and keeps its entry in
-// its spool for the next start, while the folder could be reached. Nothing is lost, but
-// the child is told something untrue; the failing step was not found yet.
-TEST_F(ClassShare, DISABLED_NoPcOfTenSavingAtOnceIsToldTheFolderIsUnreachable) {
+// Ten PCs saving at once take the lock of the hall of fame in turn: a lock let go while a
+// PC looks at it (its holder done, the client showing a name that is gone) is tried again,
+// never an error that tells the child the folder cannot be reached.
+TEST_F(ClassShare, NoPcOfTenSavingAtOnceIsToldTheFolderIsUnreachable) {
     std::vector<QProcess*> all;
     for (int pc = 0; pc < 10; ++pc) {
         all.push_back(Player(At(pc % 2 == 0 ? "sshfs" : "smb1"), "Alunno" + std::to_string(pc), 1));

@@ -305,6 +305,41 @@ TEST(LockHeldByAnotherCopy, TheSaveWaitsForItAndKeepsBothEntries) {
     EXPECT_EQ(ReadBytes(mine.LockPath()), "<missing>");  // given back after the save
 }
 
+// Copies taking one lock in turn as fast as they can, each trying again at once while
+// another holds it: a lock that goes while a copy looks at it is tried again, never
+// judged stale and removed (which would remove the lock a third copy made meanwhile),
+// and never an error.
+TEST(LockHeldByAnotherCopy, CopiesTakingItInTurnNeverHoldItTogether) {
+    Folder f;
+    const std::string path = f.path + "Numerella.HoF.lock";
+    std::atomic<int> inside{0}, together{0}, refused{0};
+    std::vector<std::thread> copies;
+    for (int c = 0; c < 4; ++c) {
+        copies.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) {
+                FileLock lock(path);
+                FileLock::Outcome outcome;
+                while ((outcome = lock.Take(0, {})) == FileLock::Outcome::Busy) {
+                }
+                if (outcome != FileLock::Outcome::Taken) {
+                    ++refused;
+                    continue;
+                }
+                if (++inside > 1) {
+                    ++together;
+                }
+                std::this_thread::yield();
+                --inside;
+            }
+        });
+    }
+    for (std::thread& t : copies) {
+        t.join();
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(together, 0) << "a live lock was removed as stale";
+}
+
 TEST(LockHeldByAnotherCopy, ALockTakenOverMeanwhileIsNotRemovedByTheFirstHolder) {
     Folder f;
     const std::string path = f.path + "Numerella.HoF.lock";
