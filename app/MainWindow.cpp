@@ -524,22 +524,21 @@ bool TFrmMain::Insegnante() {
     if (!session_.HaPassword()) {
         return true;
     }
-    for (;;) {
-        const std::optional<QString> typed = askPassword ? askPassword() : std::nullopt;
-        if (!typed) {
-            return false;
-        }
-        switch (session_.VerificaPassword(ToCp1252(*typed))) {
-            case Session::Verifica::Giusta:
-                return true;
-            case Session::Verifica::Sbagliata:
-                ShowWarning("Password sbagliata.");
-                return false;
-            case Session::Verifica::Aspetta:
-                ShowWarning("Aspetta qualche secondo prima di riprovare.");
-                return false;
-        }
+    const std::optional<QString> typed = askPassword ? askPassword() : std::nullopt;
+    if (!typed) {
+        return false;
     }
+    switch (session_.VerificaPassword(ToCp1252(*typed))) {
+        case Session::Verifica::Giusta:
+            return true;
+        case Session::Verifica::Sbagliata:
+            ShowWarning("Password sbagliata.");
+            return false;
+        case Session::Verifica::Aspetta:
+            ShowWarning("Aspetta qualche secondo prima di riprovare.");
+            return false;
+    }
+    return false;
 }
 
 // With a class folder the name box offers the names of the class's children as they are

@@ -1,5 +1,6 @@
 #include "ClassWindow.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -103,12 +105,8 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
     Tabella->setAccessibleName(QStringLiteral("Alunni della classe"));
     Tabella->setColumnHidden(6, true);  // the facts of the range: the same for every row
     layout->addWidget(Tabella, 3);
-    connect(Tabella, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (apriProgressi && Tabella->item(row, 0)) {
-            apriProgressi(Tabella->item(row, 0)->text().toStdString());
-        }
-    });
-    // Enter on a row opens it as a double-click does: the keyboard reaches it too.
+    // A double-click on a row opens that child's progress, and so does Enter: the item
+    // view's activation is both, as the platform's style has it.
     connect(Tabella, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) {
         if (apriProgressi && item && Tabella->item(item->row(), 0)) {
             apriProgressi(Tabella->item(item->row(), 0)->text().toStdString());
@@ -129,6 +127,15 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
     Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Griglia->setMinimumSize(s_(360), s_(260));
+    // Nothing to select all of: the corner of each table is no button, and tells a
+    // screen reader what it heads.
+    Tabella->setCornerButtonEnabled(false);
+    Griglia->setCornerButtonEnabled(false);
+    for (auto [table, name] : {std::pair{Tabella, "Alunni"}, std::pair{Griglia, "Tabelline"}}) {
+        for (QAbstractButton* corner : table->findChildren<QAbstractButton*>()) {
+            corner->setAccessibleName(QString::fromLatin1(name));
+        }
+    }
     bottom->addWidget(Griglia, 2);
     LbSbagliati = new QLabel(this);
     LbSbagliati->setObjectName("LbSbagliati");
@@ -142,6 +149,11 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
     BtEsporta->setObjectName("BtEsporta");
     BtChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     BtChiudi->setObjectName("BtChiudi");
+    // Enter on the table opens a child's progress: no button of the window is pressed by
+    // an Enter that the table passed on.
+    for (QPushButton* b : {BtEsporta, BtChiudi}) {
+        b->setAutoDefault(false);
+    }
     buttons->addStretch();
     buttons->addWidget(BtEsporta);
     buttons->addWidget(BtChiudi);

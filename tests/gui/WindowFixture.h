@@ -21,6 +21,7 @@
 #include "RecordingSound.h"
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "store/SettingsFile.h"
 #include "windows/AboutBox.h"
 #include "windows/MessageBox.h"
 #include "windows/SetupDialog.h"
@@ -67,8 +68,10 @@ struct Program {
     QString previousFolder = QDir::currentPath();
 
     // ini: the settings file's content, if any. The program runs in its own folder;
-    // withSoundtrack puts "suoni\\musica1.wav" there, so the soundtrack is found.
-    explicit Program(const QByteArray& ini = {}, bool withSoundtrack = false) {
+    // withSoundtrack puts "suoni\\musica1.wav" there, so the soundtrack is found;
+    // cartella, when given, is the class folder it was started with (--cartella).
+    explicit Program(const QByteArray& ini = {}, bool withSoundtrack = false,
+                     const QString& cartella = {}) {
         if (!ini.isEmpty()) {
             QFile f(dir.filePath("Numerella.Ini"));
             f.open(QIODevice::WriteOnly);
@@ -84,16 +87,21 @@ struct Program {
         Numerella::Ui::RegisterFontSubstitutes();
         auto recorder = std::make_unique<RecordingSound>();
         sound = recorder.get();
-        Numerella::ProgramOptions options{
-            Numerella::ProgramFiles::BesideExecutable(dir.filePath("Numerella").toStdString()),
-            std::move(recorder), Numerella::Ui::Scaler(1.0),
-            [this](std::int64_t s) { waits.push_back(s); },
-            [this](double s) {
-                trainingWaits.push_back(s);
-                if (onTrainingWait) {
-                    onTrainingWait(s);
-                }
-            }};
+        Numerella::ProgramFiles files =
+            Numerella::ProgramFiles::BesideExecutable(dir.filePath("Numerella").toStdString());
+        if (!cartella.isEmpty()) {
+            files =
+                Numerella::ConLaCartella(files, {"--cartella", cartella.toStdString()}, nullptr);
+        }
+        Numerella::ProgramOptions options{std::move(files), std::move(recorder),
+                                          Numerella::Ui::Scaler(1.0),
+                                          [this](std::int64_t s) { waits.push_back(s); },
+                                          [this](double s) {
+                                              trainingWaits.push_back(s);
+                                              if (onTrainingWait) {
+                                                  onTrainingWait(s);
+                                              }
+                                          }};
         program = std::make_unique<Numerella::Program>(std::move(options));
         main = &program->Main();
         setup = program->FrmSetup();

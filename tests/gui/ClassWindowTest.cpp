@@ -1,0 +1,381 @@
+// A PC of a class, driven by mouse and keyboard: the name box that offers the class's
+// names, "Cambia giocatore" for the next child, the teacher's "Classe" window, the
+// password that guards it, and the class fields of Setup.
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDate>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+
+#include "WindowFixture.h"
+#include "game/Session.h"
+#include "store/ProgramFiles.h"
+#include "store/ProgressRecord.h"
+#include "support/MyPro.h"
+#include "windows/ClassWindow.h"
+#include "windows/ProgressWindow.h"
+
+using Numerella::Attempt;
+using Numerella::Esito;
+using Numerella::TFrmClasse;
+using Numerella::TFrmProgressi;
+using Numerella::TFrmSetup;
+using NumerellaTest::Program;
+
+namespace {
+
+// A class folder where three children played on another PC of the room.
+struct ClassFolder {
+    QTemporaryDir dir;
+    QString path = dir.path() + "/classe/";
+    ClassFolder() {
+        QDir().mkpath(path + "progressi/altro-pc");
+        const QDate today = QDate::currentDate();
+        const double now = MyPro::EncodeDateTime(
+            {static_cast<std::uint16_t>(today.year()), static_cast<std::uint16_t>(today.month()),
+             static_cast<std::uint16_t>(today.day()), 10, 0, 0, 0});
+        int n = 0;
+        for (const char* child : {"Marco", "Giulia", "Gianni"}) {
+            const std::string file = Numerella::ProgramFiles::ProgressRecordPath(
+                (path + "progressi/altro-pc/").toStdString(), child);
+            std::string bytes = std::string(Numerella::ProgressRecord::Header()) + "\n";
+            for (int b = 0; b <= 10; ++b, ++n) {
+                bytes += Numerella::ProgressRecord::Line(Attempt{child, now - n / 1440.0, false, 3,
+                                                                 b, 3 * b, Esito::Giusta, 1500}) +
+                         "\n";
+            }
+            QFile f(QString::fromStdString(file));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        }
+    }
+};
+
+void PlayAGame(Program& p) {
+    p.StartGame();
+    for (int q = 0; q < 10; ++q) {
+        p.ClickProduct();
+    }
+}
+
+// Answers the teacher's password box when it comes up: types `typed` and presses Enter,
+// or closes it with Escape when nothing is to be typed. Counts the boxes answered.
+void AnswerPassword(std::optional<QString> typed, int* asked) {
+    QTimer::singleShot(0, [typed, asked] {
+        QInputDialog* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())));
+        QCOMPARE(box->objectName(), QString("ChiediPassword"));
+        auto* edit = box->findChild<QLineEdit*>();
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        ++*asked;
+        if (typed) {
+            QTest::keyClicks(edit, *typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else {
+            QTest::keyClick(edit, Qt::Key_Escape);
+        }
+    });
+}
+
+// Notes the title of every progress window that comes up (it is modal), and closes it.
+struct ProgressCloser {
+    QStringList titles;
+    QTimer timer;
+    ProgressCloser() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* w = qobject_cast<TFrmProgressi*>(QApplication::activeModalWidget())) {
+                titles << w->windowTitle();
+                w->close();
+            }
+        });
+        timer.start(5);
+    }
+};
+
+// Clicks "Classe" and waits for the class to be read; null when no window came or the
+// reading never ended.
+TFrmClasse* OpenClasse(Program& p) {
+    QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+    auto* classe = p.main->findChild<TFrmClasse*>("FrmClasse");
+    if (classe && !QTest::qWaitFor([classe] { return !classe->Caricamento(); }, 10'000)) {
+        return nullptr;  // never read
+    }
+    return classe;
+}
+
+QStringList Column0(QTableWidget* t) {
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        out << t->item(r, 0)->text();
+    }
+    return out;
+}
+
+}  // namespace
+
+class ClassWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void theClassButtonsShowOnlyWithAClassFolder() {
+        {
+            Program p;
+            QVERIFY(!p.main->BtClasse->isVisible());
+            QCOMPARE(p.main->windowTitle(), QString("Numerella"));
+            p.SignIn("Anna");
+            PlayAGame(p);
+            QVERIFY(p.main->Memo1->isVisible());
+            QVERIFY(!p.main->BtCambia->isVisible());
+        }
+        ClassFolder c;
+        Program p({}, false, c.path);
+        QVERIFY(p.main->BtClasse->isVisible());
+        QVERIFY(p.main->windowTitle().startsWith("Numerella - classe: "));
+        QVERIFY(p.main->windowTitle().contains("classe"));
+        QVERIFY(p.main->LbeNome->text().isEmpty());
+        QVERIFY(NumerellaTest::NamelessControls(p.main).isEmpty());
+    }
+
+    // Typed "gi": the box offers Gianni and Giulia; Down shows the one chosen in the box,
+    // and Enter signs in as that child.
+    void theNameBoxOffersTheClassNamesAsTheyAreTyped() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        p.main->LbeNome->setFocus();
+        QTest::keyClicks(p.main->LbeNome, "gi");
+        QCompleter* completer = p.main->LbeNome->completer();
+        QVERIFY(completer);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QStringList offered;
+        for (int r = 0; r < completer->completionModel()->rowCount(); ++r) {
+            offered << completer->completionModel()->index(r, 0).data().toString();
+        }
+        QCOMPARE(offered, QStringList({"Gianni", "Giulia"}));
+        // The keys go to the list while it is open, as the keyboard's grab sends them.
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QCOMPARE(p.main->LbeNome->text(), QString("Giulia"));
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()),
+                 QString("Giulia"));
+        QVERIFY(p.main->BtSI->isVisible());
+        QTRY_VERIFY(!completer->popup()->isVisible());
+    }
+
+    // Picked with the mouse, the name goes into the box, for OK.
+    void aNameOfTheClassIsPickedWithTheMouse() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        p.main->LbeNome->setFocus();
+        QTest::keyClicks(p.main->LbeNome, "m");
+        QAbstractItemView* list = p.main->LbeNome->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(p.main->LbeNome->text(), QString("Marco"));
+        QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()), QString("Marco"));
+    }
+
+    // Children type their names as they please: the known child's spelling is taken.
+    void aNameTypedInAnotherCaseOrWithSpacesIsTheKnownChild() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.main->LbeNome->setFocus();
+        QTest::keyClicks(p.main->LbeNome, " giu lia");
+        QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()),
+                 QString("Giulia"));
+        QVERIFY(p.main->LbCiao->text().contains("Giulia"));
+    }
+
+    // After a game the next child takes the PC: back to an empty name box, the report of
+    // the first child gone, and each child's answers in that child's record.
+    void cambiaGiocatoreGivesThePcToTheNextChild() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.SignIn("Marco");
+        PlayAGame(p);
+        QVERIFY(p.main->BtCambia->isVisible());
+        QVERIFY(!p.main->Memo1->toPlainText().isEmpty());
+        QTest::mouseClick(p.main->BtCambia, Qt::LeftButton);
+        QVERIFY(p.main->LbeNome->isVisible());
+        QVERIFY(p.main->LbeNome->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->LbeNome));
+        QVERIFY(p.main->BtClasse->isVisible());
+        QVERIFY(!p.main->Memo1->isVisible());
+        QTest::keyClicks(p.main->LbeNome, "Sara");
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()), QString("Sara"));
+        PlayAGame(p);
+        QVERIFY(!p.main->Memo1->toPlainText().contains("Marco"));
+        const Numerella::ProgressRecord& record = p.program->GetSession().Record();
+        QCOMPARE(record.Read("Marco").size(), std::size_t{11 + 10});
+        QCOMPARE(record.Read("Sara").size(), std::size_t{10});
+    }
+
+    // The class window lists every child; a double-click, or Enter on a row, opens that
+    // child's progress, once.
+    void theClassWindowOpensAChildsProgressByMouseOrKeyboard() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        QVERIFY(classe->isVisible());
+        QVERIFY(classe->Avanzamento->isHidden());
+        QCOMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
+        QCOMPARE(NumerellaTest::NamelessControls(classe), QStringList());
+
+        QStringList opened;
+        const auto open = classe->apriProgressi;
+        classe->apriProgressi = [&](const std::string& child) {
+            opened << QString::fromStdString(child);
+            open(child);
+        };
+        QTableWidget* t = classe->Tabella;
+        ProgressCloser closer;
+        const QRect cell = t->visualItemRect(t->item(2, 0));
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(opened, QStringList({"Marco"}));
+        QTest::qWait(50);  // a second window would be up by now
+        QCOMPARE(closer.titles, QStringList({"Progressi di Marco"}));
+
+        classe->activateWindow();
+        t->setFocus();
+        QTest::keyClick(t, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(t, Qt::Key_Return);
+        QCOMPARE(opened, QStringList({"Marco", "Gianni"}));
+        QTest::qWait(50);
+        QCOMPARE(closer.titles, QStringList({"Progressi di Marco", "Progressi di Gianni"}));
+    }
+
+    // A click on a column's head sorts by it; the trend column sorts by the answers.
+    void theColumnsSortByAClickOnTheirHead() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        QHeaderView* head = classe->Tabella->horizontalHeader();
+        const int x = head->sectionViewportPosition(0) + head->sectionSize(0) / 2;
+        QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, QPoint(x, head->height() / 2));
+        const QStringList once = Column0(classe->Tabella);
+        QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, QPoint(x, head->height() / 2));
+        QStringList reversed = Column0(classe->Tabella);
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(once, reversed);
+        QCOMPARE(once.size(), 3);
+    }
+
+    void theExportWritesTheClassTable() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        const QString out = c.dir.filePath("classe.csv");
+        QString suggested;
+        classe->chooseExportFile = [&](const QString& s) -> std::optional<QString> {
+            suggested = s;
+            return out;
+        };
+        QVERIFY(classe->BtEsporta->isEnabled());
+        QTest::mouseClick(classe->BtEsporta, Qt::LeftButton);
+        QVERIFY(suggested.endsWith(".csv"));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].contains("alunno;ultimo_giorno"));
+        QVERIFY(lines[1].startsWith("Gianni;"));
+        QVERIFY(p.errorTexts.isEmpty());
+    }
+
+    // With a password, "Classe" and Setup ask for it: a wrong one is told and the next try
+    // waits; the right one opens; Escape opens nothing. A child's own progress never asks.
+    void thePasswordGuardsTheTeachersWindows() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.InSetup([](TFrmSetup* d) {
+            d->LbePassword->setFocus();
+            QTest::keyClicks(d->LbePassword, "maestra");
+            QTest::mouseClick(d->BtOK, Qt::LeftButton);
+        });
+        QVERIFY(p.program->GetSession().HaPassword());
+        QVERIFY(!p.Bytes("Numerella.Ini").contains("maestra"));
+
+        int asked = 0;
+        AnswerPassword(QString("sbagliata"), &asked);
+        QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QTRY_COMPARE(p.warningTexts, QStringList({"Password sbagliata."}));
+        QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
+
+        AnswerPassword(QString("maestra"), &asked);
+        QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        QTRY_COMPARE(p.warningTexts.size(), 2);
+        QCOMPARE(p.warningTexts[1], QString("Aspetta qualche secondo prima di riprovare."));
+        QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
+
+        QTest::qWait(2100);
+        AnswerPassword(std::nullopt, &asked);
+        QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        QCOMPARE(asked, 3);
+        QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
+
+        AnswerPassword(QString("maestra"), &asked);
+        QVERIFY(OpenClasse(p));
+        QCOMPARE(asked, 4);
+        p.main->findChild<TFrmClasse*>("FrmClasse")->close();
+
+        // Setup asks too; a child's own progress does not.
+        AnswerPassword(std::nullopt, &asked);
+        QTest::mouseClick(p.main->BtSetup, Qt::LeftButton);
+        QCOMPARE(asked, 5);
+        QVERIFY(!p.setup->isVisible());
+        ProgressCloser closer;
+        QTest::mouseClick(p.main->BtProgressi, Qt::LeftButton);
+        QCOMPARE(asked, 5);
+        QCOMPARE(closer.titles.size(), 1);
+
+        // "Cancella" of the hall of fame: no password, no question, nothing emptied.
+        QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
+        QVERIFY(p.main->BtCancella->isVisible());
+        AnswerPassword(std::nullopt, &asked);
+        QTest::mouseClick(p.main->BtCancella, Qt::LeftButton);
+        QCOMPARE(asked, 6);
+        QVERIFY(p.questions.isEmpty());
+    }
+
+    // Setup's class fields: reached with Tab, "Sfoglia..." fills the folder, OK keeps it
+    // in the PC's own settings for the next start and says so.
+    void setupKeepsTheClassFolderForTheNextStart() {
+        Program p;
+        QTemporaryDir other;
+        p.InSetup([&](TFrmSetup* d) {
+            d->chooseFolder = [&](const QString&) -> std::optional<QString> {
+                return other.path();
+            };
+            d->LbeCartella->setFocus();
+            QTest::keyClick(d->LbeCartella, Qt::Key_Tab);
+            QCOMPARE(d->focusWidget(), static_cast<QWidget*>(d->BtSfoglia));
+            QTest::keyClick(d->BtSfoglia, Qt::Key_Tab);
+            QCOMPARE(d->focusWidget(), static_cast<QWidget*>(d->LbePassword));
+            QTest::mouseClick(d->BtSfoglia, Qt::LeftButton);
+            QCOMPARE(d->LbeCartella->text(), other.path());
+            QTest::mouseClick(d->BtOK, Qt::LeftButton);
+        });
+        QTRY_COMPARE(p.warningTexts.size(), 1);
+        QVERIFY(p.warningTexts[0].startsWith("La cartella della classe sar"));
+        QVERIFY(p.Bytes("Numerella.Ini").contains(("Cartella=" + other.path()).toUtf8()));
+        QVERIFY2(!p.main->BtClasse->isVisible(), "used from the next start");
+    }
+};
+
+QTEST_MAIN(ClassWindowTest)
+#include "ClassWindowTest.moc"
