@@ -108,4 +108,44 @@ shot 12-export-chooser 1.0 "$chooser"
 xdotool key Escape; sleep 0.5
 xdotool key Escape; sleep 0.3
 kill $app
+sleep 0.5
+
+# A PC of a class: eight children who played at three PCs of the room these weeks.
+classe="$work/classe"
+for pc in 1 2 3; do mkdir -p "$classe/progressi/aula-$pc"; done
+child=0
+for name in Giulia Marco Sofia Luca Aisha Tommaso Chen Martina; do
+  child=$((child + 1))
+  awk -v now="$(date +%s)" -v name="$name" -v seed="$child" -v folder="$classe/progressi" 'BEGIN {
+    srand(seed)
+    skill = 0.05 + (seed % 4) * 0.12
+    for (pc = 1; pc <= 3; pc++) {
+      file[pc] = folder "/aula-" pc "/Progressi-" name ".tsv"
+      print "giocatore\tdata_ora\tmodo\tfattore1\tfattore2\trisposta\tesito\tms" > file[pc]
+    }
+    for (d = 27 - seed; d >= (seed % 3); d -= 1 + (d + seed) % 3) {
+      pc = 1 + (d + seed) % 3
+      for (q = 0; q < 20; q++) {
+        a = 2 + int(rand() * 9); b = int(rand() * 11)
+        hard = (a >= 7) ? skill * 2 : skill
+        t = now - d * 86400 + q * 30
+        when = strftime("%Y-%m-%d %H:%M:%S", t)
+        if (rand() < hard) printf "%s\t%s\tgioco\t%d\t%d\t%d\tsbagliata\t%d\n", name, when, a, b, a * b + 2, 4000 > file[pc]
+        else printf "%s\t%s\tgioco\t%d\t%d\t%d\tgiusta\t%d\n", name, when, a, b, a * b, 1300 + int(rand() * 3000) > file[pc]
+      }
+    }
+  }'
+done
+./Numerella --cartella "$classe" >/dev/null 2>&1 &
+app=$!
+sleep 2
+win=$(xdotool search --sync --onlyvisible --name '^Numerella - classe' | head -n 1)
+xdotool mousemove --window "$win" 100 220 click 1 type --delay 60 "m"
+shot 13-class-name-entry 0.8
+xdotool key Escape
+click 410 260  # Classe
+cls=$(xdotool search --sync --onlyvisible --name '^Classe$' | head -n 1)
+shot 14-class 1.5 "$cls"
+xdotool key Escape; sleep 0.3
+kill $app
 echo "screenshots in $out"

@@ -92,15 +92,23 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
 
     Tabella = new QTableWidget(0, 7, this);
     Tabella->setObjectName("Tabella");
+    // Column heads on two lines: every column fits the window's first width, the trend
+    // included, with no scrolling sideways.
     Tabella->setHorizontalHeaderLabels(
-        {QStringLiteral("Alunno"), QStringLiteral("Ultimo giorno"),
-         QStringLiteral("Risposte (7 giorni)"), QStringLiteral("Sai bene e in fretta"),
-         QStringLiteral("Da ripassare oggi"), QStringLiteral("Ultime 4 settimane"),
+        {QStringLiteral("Alunno"), QStringLiteral("Ultimo\ngiorno"),
+         QStringLiteral("Risposte\n(7 giorni)"), QStringLiteral("Sai bene\ne in fretta"),
+         QStringLiteral("Da ripassare\noggi"), QStringLiteral("Ultime\n4 settimane"),
          QStringLiteral("Fatti")});
+    for (int c = 0; c < Tabella->columnCount(); ++c) {
+        // A screen reader reads the head as one phrase.
+        Tabella->horizontalHeaderItem(c)->setData(
+            Qt::AccessibleTextRole, Tabella->horizontalHeaderItem(c)->text().replace('\n', ' '));
+    }
     Tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tabella->setSelectionMode(QAbstractItemView::SingleSelection);
     Tabella->verticalHeader()->hide();
+    Tabella->verticalHeader()->setDefaultSectionSize(Tabella->fontMetrics().height() + s_(8));
     Tabella->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Tabella->setAccessibleName(QStringLiteral("Alunni della classe"));
     Tabella->setColumnHidden(6, true);  // the facts of the range: the same for every row
@@ -126,7 +134,15 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
     Griglia->setVerticalHeaderLabels(heads);
     Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Griglia->setMinimumSize(s_(360), s_(260));
+    // Every row in sight, as in a child's progress window: rows no taller than their
+    // text needs, and the grid never smaller than all of them.
+    Griglia->verticalHeader()->setMinimumSectionSize(Griglia->fontMetrics().height() + s_(4));
+    Griglia->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Griglia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Griglia->setMinimumSize(
+        s_(360), Griglia->horizontalHeader()->sizeHint().height() +
+                     Griglia->rowCount() * Griglia->verticalHeader()->minimumSectionSize() +
+                     2 * Griglia->frameWidth());
     // Nothing to select all of: the corner of each table is no button, and tells a
     // screen reader what it heads.
     Tabella->setCornerButtonEnabled(false);
