@@ -67,6 +67,33 @@ if len(sys.argv) > 1 and sys.argv[1] == "progress":
         print(("ok    " if good else "MISS  ") + what)
     sys.exit(0 if all(good for _, good in checks) else 1)
 
+if len(sys.argv) > 1 and sys.argv[1] == "class":
+    # A class PC (started with a class folder of two children): "Classe" opens the
+    # teacher's window, whose table lists the children and whose grid is named.
+    classe = find(numerella, named(pyatspi.ROLE_PUSH_BUTTON, "Classe"))
+    checks.append(("button Classe found", classe is not None))
+    if classe is not None:
+        checks.append(("Classe offers a press action", press(classe)))
+        time.sleep(1.5)
+    table = find(numerella, lambda n: n.getRole() == pyatspi.ROLE_TABLE
+                 and n.name == "Alunni della classe")
+    checks.append(("table of the class found", table is not None))
+    names = []
+    if table is not None:
+        t = table.queryTable()
+        names = [t.getAccessibleAt(r, 0).name for r in range(t.nRows)]
+    checks.append(("the table reads the children by name", names == ["Anna", "Bruno"]))
+    head = find(numerella, lambda n: n.name == "Da ripassare oggi")
+    checks.append(("a column head reads as one phrase", head is not None))
+    grid = find(numerella, lambda n: n.getRole() == pyatspi.ROLE_TABLE
+                and n.name == "Quanti sanno ogni fatto")
+    checks.append(("the class grid is named", grid is not None))
+    export = find(numerella, named(pyatspi.ROLE_PUSH_BUTTON, "Esporta per l'insegnante..."))
+    checks.append(("export button found", export is not None))
+    for what, good in checks:
+        print(("ok    " if good else "MISS  ") + what)
+    sys.exit(0 if all(good for _, good in checks) else 1)
+
 ok_button = find(numerella, named(pyatspi.ROLE_PUSH_BUTTON, "OK"))
 checks.append(("button OK found", ok_button is not None))
 press(ok_button)

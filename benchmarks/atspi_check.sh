@@ -33,4 +33,16 @@ status=0
 xdotool key Escape
 sleep 0.5
 /usr/bin/python3 "$here/benchmarks/atspi_check.py" || status=1
+kill $app 2>/dev/null
+sleep 0.5
+# A class PC: the teacher's window read through AT-SPI.
+mkdir -p "$work/classe/progressi/aula-1"
+for child in Anna Bruno; do
+  printf 'giocatore\tdata_ora\tmodo\tfattore1\tfattore2\trisposta\tesito\tms\n%s\t%s\tgioco\t3\t4\t12\tgiusta\t1500\n' \
+    "$child" "$(date '+%Y-%m-%d %H:%M:%S')" >"$work/classe/progressi/aula-1/Progressi-$child.tsv"
+done
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ./Numerella --cartella "$work/classe" >/dev/null 2>&1 &
+app=$!
+sleep 3
+/usr/bin/python3 "$here/benchmarks/atspi_check.py" class || status=1
 exit "$status"
