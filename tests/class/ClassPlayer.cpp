@@ -1,7 +1,8 @@
 // One PC of a class, without a window: plays games in a class folder through the real
 // session and rules, answering every question right at once, and optionally trains. The
 // tests of many PCs at once start several of these on the mounts of one share.
-//   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines]
+//   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines
+//                          [su-misura-games]]
 // It prints the errors the program would show, one a line ("errore <text>"), then "fatto".
 #include <QDir>
 #include <cstdint>
@@ -54,7 +55,16 @@ int main(int argc, char* argv[]) {
             rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
         }
     }
-    if (argc > 5) {
+    // "Su misura" games, after the others: their plans read the child's whole record,
+    // what other PCs wrote included.
+    for (int g = 0; argc > 6 && g < std::stoi(argv[6]); ++g) {
+        rules.GiocaSuMisura(session.Impostazioni(), session.NomeGiocatore(),
+                            session.PianoSuMisura());
+        for (int q = 0; q < 10; ++q) {
+            rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
+        }
+    }
+    if (argc > 5 && std::stoi(argv[5]) > 0) {
         // A training: its lines go to the day's training log of the child.
         if (auto error = session.TrainingOpened(session.NomeGiocatore())) {
             std::cout << "errore " << *error << "\n";

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -65,13 +66,13 @@ class ClassShare : public ::testing::Test {
 
     // One PC playing: its own folder, a class folder, a child, games, training lines.
     QProcess* Player(const std::string& classFolder, const std::string& child, int games,
-                     int training = 0) {
+                     int training = 0, int suMisura = 0) {
         auto* p = new QProcess;
         pcs_.emplace_back(std::make_unique<QTemporaryDir>());
         QStringList args{pcs_.back()->path(), QString::fromStdString(classFolder),
                          QString::fromStdString(child), QString::number(games)};
-        if (training > 0) {
-            args << QString::number(training);
+        if (training > 0 || suMisura > 0) {
+            args << QString::number(training) << QString::number(suMisura);
         }
         p->start(NUMERELLA_CLASS_PLAYER, args);
         players_.emplace_back(p);
@@ -256,18 +257,36 @@ TEST_F(ClassShare, NoPcOfTenSavingAtOnceIsToldTheFolderIsUnreachable) {
     }
 }
 
-// The same child on two PCs at the same moment, one through smbnetfs, one through sshfs.
-// The FUSE clients show a file as it was for a while (sshfs for 20 s), so each PC appends
-// to a file of its own, and the record is both files merged.
+// The same child on two PCs at the same moment, one through smbnetfs, one through sshfs:
+// games, a "Su misura" game and a training on each. The FUSE clients show a file as it was
+// for a while (sshfs for 20 s), so each PC appends to a file of its own, and the record
+// is both files merged.
 TEST_F(ClassShare, TheSameChildOnTwoPcsAtOnce) {
-    QProcess* a = Player(At("smb1"), "Luca", 3);
-    QProcess* b = Player(At("sshfs"), "Luca", 3);
-    Finish(a);
-    Finish(b);
+    QProcess* a = Player(At("smb1"), "Luca", 3, 4, 1);
+    QProcess* b = Player(At("sshfs"), "Luca", 3, 4, 1);
+    for (QProcess* p : {a, b}) {
+        const std::string out = Finish(p);
+        EXPECT_EQ(out.find("errore"), std::string::npos) << out;
+    }
     Finish(Again(0, At("smb1"), "Luca", 0));
     Finish(Again(1, At("sshfs"), "Luca", 0));
-    EXPECT_EQ(Record("Luca").size(), 60u);
-    EXPECT_EQ(Lines("Luca"), 62u) << "two PCs' files, each with its column names";
+    const std::vector<Attempt> record = Record("Luca");
+    EXPECT_EQ(record.size(), 80u);
+    EXPECT_EQ(Lines("Luca"), 82u) << "two PCs' files, each with its column names";
+    EXPECT_EQ(
+        std::count_if(record.begin(), record.end(), [](const Attempt& t) { return t.suMisura; }),
+        20);
+    for (std::size_t i = 1; i < record.size(); ++i) {
+        EXPECT_LE(record[i - 1].when, record[i].when) << "in order";
+    }
+    // Both trainings are in the child's training log of the day, each line once.
+    const std::string training =
+        ReadWholeFile(Server("Training-Luca-" + MyPro::DataCompatta(MyPro::Now()) + ".log")).bytes;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = training.find("Luca riga", at)) != std::string::npos; ++at) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 8u) << training;
 }
 
 // The share is unmounted while a PC plays, then mounted again: the PC tells the child
