@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,11 +43,54 @@ std::int64_t AgeMillis(const struct stat& st) {
 
 FileLock::FileLock(std::string path) : path_(std::move(path)) {}
 
+namespace {
+
+// Removes the file at `path` if it is still the file `was` describes. A file open on a
+// Windows or Samba share cannot be removed while a handle holds it: then `open` (the
+// caller's handle of it) is closed and set to -1, and the file looked at again first.
+bool RemoveIfStill(const std::string& path, const struct stat& was, int& open) {
+    const auto still = [&] {
+        struct stat now {};
+        return lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == was.st_dev &&
+               now.st_ino == was.st_ino;
+    };
+    if (!still()) {
+        return false;
+    }
+    if (::unlink(path.c_str()) == 0) {
+        return true;
+    }
+    if (open >= 0) {
+        ::close(open);
+        open = -1;
+    }
+    // Another PC that has it open for a look keeps it a moment longer (EBUSY).
+    for (int i = 0; i < 20 && errno == EBUSY; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!still()) {
+            return false;
+        }
+        if (::unlink(path.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 FileLock::~FileLock() {
-    struct stat st {};
     // Only the lock this object made goes: one taken over in the meantime stays.
-    if (held_ && lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
-        ::unlink(path_.c_str());
+    if (held_) {
+        struct stat mine {};
+        mine.st_dev = static_cast<dev_t>(device_);
+        mine.st_ino = static_cast<ino_t>(inode_);
+        RemoveIfStill(path_, mine, held_fd_);
+    }
+    for (const int fd : {held_fd_, judged_fd_}) {
+        if (fd >= 0) {
+            ::close(fd);  // its flock goes with it
+        }
     }
 }
 
@@ -61,15 +105,28 @@ FileLock::Try FileLock::TryOnce() {
     const int fd =
         OpenOwnFile(AT_FDCWD, path_, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
+        // Locked before it is written: a copy that finds it half-written and judges it
+        // stale still cannot remove it. Not on a FUSE client of a share: its flock is
+        // this PC's alone, and a handle kept open there keeps the file from being removed
+        // (a Samba share refuses, and the client tells the server of a close only later).
+        const bool keep = !OnFuse(fd);
+        if (keep) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+        }
         const std::string text = Contents();
         struct stat st {};
         const bool ok =
             ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
             fstat(fd, &st) == 0;
-        ::close(fd);
         if (!ok) {
             ::unlink(path_.c_str());
+            ::close(fd);
             return Try::NoRight;
+        }
+        if (keep) {
+            held_fd_ = fd;
+        } else {
+            ::close(fd);
         }
         held_ = true;
         device_ = st.st_dev;
@@ -97,18 +154,26 @@ FileLock::Try FileLock::TryOnce() {
     const int lookError = errno;
     const bool regular = looked && S_ISREG(st.st_mode);
     const ssize_t got = regular ? ::read(in, buffer, sizeof buffer - 1) : -1;
-    ::close(in);
-    if (!looked && goneMeanwhile(lookError)) {
-        return Try::Gone;
-    }
     if (!regular) {
-        return Try::Refused;
+        ::close(in);
+        return !looked && goneMeanwhile(lookError) ? Try::Gone : Try::Refused;
     }
+    const Try judged = Judge(st, std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0));
+    // A stale lock stays open until RemoveStale; any other is let go at once, as an open
+    // handle on a Samba share keeps its holder from removing it.
+    if (judged == Try::Stale) {
+        judged_fd_ = in;
+    } else {
+        ::close(in);
+    }
+    return judged;
+}
+
+FileLock::Try FileLock::Judge(const struct stat& st, const std::string& text) {
     if (AgeMillis(st) > kStaleMs) {
         return Try::Stale;
     }
     // "<pid>\n<program>\n<host>\n": a process of this host that is gone left it.
-    const std::string text(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
     const auto first = text.find('\n');
     const auto second = first == std::string::npos ? first : text.find('\n', first + 1);
     const auto third = second == std::string::npos ? second : text.find('\n', second + 1);
@@ -124,14 +189,33 @@ FileLock::Try FileLock::TryOnce() {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Try::Held : Try::Stale;
 }
 
-// The lock just judged stale is removed, unless another copy replaced it meanwhile (then
-// the next try judges the new one).
+// The lock just judged stale is removed, unless another copy holds it (it is alive after
+// all, or has just taken it over) or replaced it meanwhile; the next try judges the new
+// one.
 bool FileLock::RemoveStale() {
-    struct stat st {};
-    if (lstat(path_.c_str(), &st) != 0) {
-        return errno == ENOENT;
+    int judged = judged_fd_;
+    judged_fd_ = -1;
+    if (judged < 0) {
+        return false;
     }
-    return S_ISREG(st.st_mode) && ::unlink(path_.c_str()) == 0;
+    struct stat mine {};
+    bool removed = false;
+    // A file system without flock (EOPNOTSUPP, ENOLCK) cannot tell; then the file at the
+    // path must still be the one judged, which the open handle keeps from being reused.
+    const bool othersHoldIt = ::flock(judged, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!othersHoldIt && fstat(judged, &mine) == 0) {
+        if (OnFuse(judged)) {
+            ::close(judged);  // as the holder does there: no handle open at the removal
+            judged = -1;
+        }
+        struct stat there {};
+        removed = lstat(path_.c_str(), &there) != 0 ? errno == ENOENT
+                                                    : RemoveIfStill(path_, mine, judged);
+    }
+    if (judged >= 0) {
+        ::close(judged);
+    }
+    return removed;
 }
 
 FileLock::Outcome FileLock::Take(std::int64_t maxWaitMs,

@@ -8,12 +8,19 @@
 // handed to the caller, so that a window can stay painted while another copy saves.
 //
 // The file holds the same three lines as QLockFile writes (process id, program name, host
-// name), so that a copy of an older version of the program judges it as its own.
+// name), so that a copy of an older version of the program judges it as its own. As
+// QLockFile does, the holder also keeps an flock on its lock file while it holds it, and a
+// lock judged stale is removed only by the copy that gets that flock: two copies that
+// judge the same dead lock at once cannot both take over, the second removing the lock
+// the first has just made. (Where the file system has no flock, the removal checks only
+// that the lock is still the file judged.)
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+struct stat;
 
 namespace Numerella {
 
@@ -50,11 +57,16 @@ class FileLock {
     // remove, the next try may take it.
     enum class Try { Taken, NoRight, Refused, Held, Stale, Gone };
     Try TryOnce();
+    static Try Judge(const struct stat& st, const std::string& text);
     bool RemoveStale();
 
     std::string path_;
     bool held_ = false;
     std::uint64_t device_ = 0, inode_ = 0;  // of the lock this object made
+    int held_fd_ = -1;                      // open, with its flock, while held
+    // The lock just judged stale, open until RemoveStale: its inode cannot be reused
+    // meanwhile.
+    int judged_fd_ = -1;
 };
 
 }  // namespace Numerella

@@ -22,10 +22,14 @@ QString ToQ(const std::string& utf8) {
 }
 }  // namespace
 
-bool NoFollowRefusedAt(int folderFd) {
+bool OnFuse(int fd) {
     constexpr long kFuseMagic = 0x65735546;
     struct statfs fs {};
-    return fstatfs(folderFd, &fs) == 0 && static_cast<long>(fs.f_type) == kFuseMagic;
+    return fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == kFuseMagic;
+}
+
+bool NoFollowRefusedAt(int folderFd) {
+    return OnFuse(folderFd);
 }
 
 namespace {

@@ -29,6 +29,8 @@ int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode = 0
 // every open of the share for seconds after), so the program never asks those flags of
 // a FUSE file system: it checks identities instead, and appends under a lock.
 bool NoFollowRefusedAt(int folderFd);
+// Whether this file or folder is on a FUSE file system (such as those clients).
+bool OnFuse(int fd);
 
 // Whether the program may write a file at this path: it is missing, or a regular file
 // that is not a symbolic link. Nothing the program writes goes through a link (the

@@ -340,6 +340,45 @@ TEST(LockHeldByAnotherCopy, CopiesTakingItInTurnNeverHoldItTogether) {
     EXPECT_EQ(together, 0) << "a live lock was removed as stale";
 }
 
+// Copies that each end without giving the lock back (as a copy that crashed), so the
+// next must take over a lock whose process is gone: two copies that judge the same dead
+// lock at once must not both get it, the second removing the lock the first made.
+TEST(LockHeldByAnotherCopy, ADeadLockIsTakenOverByOneCopyOnly) {
+    Folder f;
+    const std::string path = f.path + "Numerella.HoF.lock";
+    const std::string dead = LockOf(EndedProcess(), ThisHost());
+    std::atomic<int> inside{0}, together{0}, refused{0};
+    std::vector<std::thread> copies;
+    for (int c = 0; c < 4; ++c) {
+        copies.emplace_back([&, c] {
+            const std::string left = path + "." + std::to_string(c);
+            for (int i = 0; i < 1000; ++i) {
+                FileLock lock(path);
+                FileLock::Outcome outcome;
+                while ((outcome = lock.Take(0, {})) == FileLock::Outcome::Busy) {
+                }
+                if (outcome != FileLock::Outcome::Taken) {
+                    ++refused;
+                    continue;
+                }
+                if (++inside > 1) {
+                    ++together;
+                }
+                std::this_thread::yield();
+                --inside;
+                // Crashed: the lock stays, naming a process that is gone.
+                WriteBytes(left, dead);
+                rename(left.c_str(), path.c_str());
+            }
+        });
+    }
+    for (std::thread& t : copies) {
+        t.join();
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(together, 0) << "a lock just made was removed as the dead one";
+}
+
 TEST(LockHeldByAnotherCopy, ALockTakenOverMeanwhileIsNotRemovedByTheFirstHolder) {
     Folder f;
     const std::string path = f.path + "Numerella.HoF.lock";
