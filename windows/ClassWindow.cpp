@@ -132,26 +132,10 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
     }
     Griglia->setHorizontalHeaderLabels(heads);
     Griglia->setVerticalHeaderLabels(heads);
-    Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // Every row in sight, as in a child's progress window: rows no taller than their
-    // text needs, and the grid never smaller than all of them.
-    Griglia->verticalHeader()->setMinimumSectionSize(Griglia->fontMetrics().height() + s_(4));
-    Griglia->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Griglia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Griglia->setMinimumSize(
-        s_(360), Griglia->horizontalHeader()->sizeHint().height() +
-                     Griglia->rowCount() * Griglia->verticalHeader()->minimumSectionSize() +
-                     2 * Griglia->frameWidth());
-    // Nothing to select all of: the corner of each table is no button, and tells a
-    // screen reader what it heads.
-    Tabella->setCornerButtonEnabled(false);
-    Griglia->setCornerButtonEnabled(false);
-    for (auto [table, name] : {std::pair{Tabella, "Alunni"}, std::pair{Griglia, "Tabelline"}}) {
-        for (QAbstractButton* corner : table->findChildren<QAbstractButton*>()) {
-            corner->setAccessibleName(QString::fromLatin1(name));
-        }
-    }
+    // Every row in sight, as in a child's progress window.
+    Ui::ShowEveryRow(Griglia, s_, QStringLiteral("Tabelline"));
+    Griglia->setMinimumWidth(s_(360));
+    Ui::NameTheCorner(Tabella, QStringLiteral("Alunni"));
     bottom->addWidget(Griglia, 2);
     LbSbagliati = new QLabel(this);
     LbSbagliati->setObjectName("LbSbagliati");

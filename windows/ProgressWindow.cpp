@@ -235,21 +235,8 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     }
     Griglia->setVerticalHeaderLabels(rows);
     Griglia->setHorizontalHeaderLabels(columns);
-    Griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // Every row in sight on a screen 768 pixels high: rows no taller than their text needs,
-    // and the grid never smaller than all of them, so no scroll bar hides the "10 x" row.
-    Griglia->verticalHeader()->setMinimumSectionSize(Griglia->fontMetrics().height() + s(4));
-    Griglia->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Griglia->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Griglia->setMinimumHeight(Griglia->horizontalHeader()->sizeHint().height() +
-                              Griglia->rowCount() *
-                                  Griglia->verticalHeader()->minimumSectionSize() +
-                              2 * Griglia->frameWidth());
-    Griglia->setCornerButtonEnabled(false);
-    for (QAbstractButton* corner : Griglia->findChildren<QAbstractButton*>()) {
-        corner->setAccessibleName(QStringLiteral("Tabelline"));
-    }
+    // Every row in sight on a screen 768 pixels high: no scroll bar hides the "10 x" row.
+    Ui::ShowEveryRow(Griglia, s, QStringLiteral("Tabelline"));
     layout->addWidget(Griglia, 3);
 
     auto* legend = new QHBoxLayout;

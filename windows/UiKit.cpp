@@ -3,11 +3,13 @@
 #include "support/MyPro.h"
 #include "support/WallClock.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -56,6 +59,25 @@ QFont DesignFont(const QString& face, int heightPx, bool bold, const Scaler& s) 
 
 QColor Colours::BtnFace() {
     return QApplication::palette().color(QPalette::Button);
+}
+
+void NameTheCorner(QTableWidget* table, const QString& name) {
+    table->setCornerButtonEnabled(false);
+    for (QAbstractButton* corner : table->findChildren<QAbstractButton*>()) {
+        corner->setAccessibleName(name);
+    }
+}
+
+void ShowEveryRow(QTableWidget* grid, const Scaler& s, const QString& cornerName) {
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->verticalHeader()->setMinimumSectionSize(grid->fontMetrics().height() + s(4));
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           grid->rowCount() * grid->verticalHeader()->minimumSectionSize() +
+                           2 * grid->frameWidth());
+    NameTheCorner(grid, cornerName);
 }
 
 void CentreOn(QWidget* window, const QRect& area) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace Numerella::Ui {
@@ -61,6 +62,15 @@ QColor BtnFace();
 
 // Moves a window so that its centre lies on the centre of the area.
 void CentreOn(QWidget* window, const QRect& area);
+
+// A grid of facts (a child's or the class's) with every row in sight: columns and rows
+// share the space, rows no taller than their text needs, the grid never smaller than all
+// of them and never scrolled; its corner is no button, and tells a screen reader what the
+// rows are (cornerName). Call it once the grid has its font and its labels.
+void ShowEveryRow(QTableWidget* grid, const Scaler& s, const QString& cornerName);
+// The corner of a table is no button ("select all" means nothing there), and tells a
+// screen reader what it heads.
+void NameTheCorner(QTableWidget* table, const QString& name);
 
 // Gives a widget's palette one colour for a role, in every state.
 void SetRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& c);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 #include "GameFake.h"
@@ -305,17 +306,17 @@ TEST(LockHeldByAnotherCopy, TheSaveWaitsForItAndKeepsBothEntries) {
     EXPECT_EQ(ReadBytes(mine.LockPath()), "<missing>");  // given back after the save
 }
 
-// Copies taking one lock in turn as fast as they can, each trying again at once while
-// another holds it: a lock that goes while a copy looks at it is tried again, never
-// judged stale and removed (which would remove the lock a third copy made meanwhile),
-// and never an error.
-TEST(LockHeldByAnotherCopy, CopiesTakingItInTurnNeverHoldItTogether) {
-    Folder f;
-    const std::string path = f.path + "Numerella.HoF.lock";
+// Four copies taking one lock in turn a thousand times each, each trying again at once
+// while another holds it. `leave(copy)` runs as each copy ends its turn, before its lock
+// object goes. Counts the turns when two copies held it together, and the refusals.
+struct Turns {
+    int together = 0, refused = 0;
+};
+Turns TakeInTurns(const std::string& path, const std::function<void(int copy)>& leave) {
     std::atomic<int> inside{0}, together{0}, refused{0};
     std::vector<std::thread> copies;
     for (int c = 0; c < 4; ++c) {
-        copies.emplace_back([&] {
+        copies.emplace_back([&, c] {
             for (int i = 0; i < 1000; ++i) {
                 FileLock lock(path);
                 FileLock::Outcome outcome;
@@ -330,14 +331,23 @@ TEST(LockHeldByAnotherCopy, CopiesTakingItInTurnNeverHoldItTogether) {
                 }
                 std::this_thread::yield();
                 --inside;
+                leave(c);
             }
         });
     }
     for (std::thread& t : copies) {
         t.join();
     }
-    EXPECT_EQ(refused, 0);
-    EXPECT_EQ(together, 0) << "a live lock was removed as stale";
+    return {together.load(), refused.load()};
+}
+
+// A lock that goes while a copy looks at it is tried again, never judged stale and
+// removed (which would remove the lock a third copy made meanwhile), and never an error.
+TEST(LockHeldByAnotherCopy, CopiesTakingItInTurnNeverHoldItTogether) {
+    Folder f;
+    const Turns turns = TakeInTurns(f.path + "Numerella.HoF.lock", [](int) {});
+    EXPECT_EQ(turns.refused, 0);
+    EXPECT_EQ(turns.together, 0) << "a live lock was removed as stale";
 }
 
 // Copies that each end without giving the lock back (as a copy that crashed), so the
@@ -347,36 +357,14 @@ TEST(LockHeldByAnotherCopy, ADeadLockIsTakenOverByOneCopyOnly) {
     Folder f;
     const std::string path = f.path + "Numerella.HoF.lock";
     const std::string dead = LockOf(EndedProcess(), ThisHost());
-    std::atomic<int> inside{0}, together{0}, refused{0};
-    std::vector<std::thread> copies;
-    for (int c = 0; c < 4; ++c) {
-        copies.emplace_back([&, c] {
-            const std::string left = path + "." + std::to_string(c);
-            for (int i = 0; i < 1000; ++i) {
-                FileLock lock(path);
-                FileLock::Outcome outcome;
-                while ((outcome = lock.Take(0, {})) == FileLock::Outcome::Busy) {
-                }
-                if (outcome != FileLock::Outcome::Taken) {
-                    ++refused;
-                    continue;
-                }
-                if (++inside > 1) {
-                    ++together;
-                }
-                std::this_thread::yield();
-                --inside;
-                // Crashed: the lock stays, naming a process that is gone.
-                WriteBytes(left, dead);
-                rename(left.c_str(), path.c_str());
-            }
-        });
-    }
-    for (std::thread& t : copies) {
-        t.join();
-    }
-    EXPECT_EQ(refused, 0);
-    EXPECT_EQ(together, 0) << "a lock just made was removed as the dead one";
+    const Turns turns = TakeInTurns(path, [&](int copy) {
+        // Crashed: the lock stays, naming a process that is gone.
+        const std::string left = path + "." + std::to_string(copy);
+        WriteBytes(left, dead);
+        rename(left.c_str(), path.c_str());
+    });
+    EXPECT_EQ(turns.refused, 0);
+    EXPECT_EQ(turns.together, 0) << "a lock just made was removed as the dead one";
 }
 
 TEST(LockHeldByAnotherCopy, ALockTakenOverMeanwhileIsNotRemovedByTheFirstHolder) {
