@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDate>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -194,6 +195,42 @@ class ClassWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()),
                  QString("Giulia"));
         QVERIFY(p.main->LbCiao->text().contains("Giulia"));
+    }
+
+    // What another PC of the class writes shows here the next time the count is shown:
+    // the name typed again tells the fact missed there as due today.
+    void theDueCountFollowsWhatAnotherPcWrites() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.main->LbeNome->setFocus();
+        QTest::keyClicks(p.main->LbeNome, "Sara");
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("Niente da ripassare oggi"));
+
+        QTemporaryDir otherPc;
+        const std::string pc = otherPc.path().toStdString() + "/";
+        Numerella::Session other(
+            Numerella::ConLaCartella(Numerella::ProgramFiles::Installed(pc + "Numerella", pc, pc),
+                                     {"--cartella", c.path.toStdString()}, nullptr),
+            Numerella::GameEnvironment::System());
+        const QDateTime now = QDateTime::currentDateTime();
+        Attempt missed{
+            "Sara",
+            MyPro::EncodeDateTime({static_cast<std::uint16_t>(now.date().year()),
+                                   static_cast<std::uint16_t>(now.date().month()),
+                                   static_cast<std::uint16_t>(now.date().day()),
+                                   static_cast<std::uint16_t>(now.time().hour()),
+                                   static_cast<std::uint16_t>(now.time().minute()), 0, 0}),
+            false,
+            3,
+            4,
+            13,
+            Esito::Sbagliata,
+            3000};
+        other.Judged(missed);
+
+        QTest::keyClick(p.main->LbeNome, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(p.main->LbeNome, "Sara");
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("1 fatto da ripassare oggi"));
     }
 
     // After a game the next child takes the PC: back to an empty name box, the report of
