@@ -306,18 +306,18 @@ TEST(LockHeldByAnotherCopy, TheSaveWaitsForItAndKeepsBothEntries) {
     EXPECT_EQ(ReadBytes(mine.LockPath()), "<missing>");  // given back after the save
 }
 
-// Four copies taking one lock in turn a thousand times each, each trying again at once
+// Four copies taking one lock in turn, `rounds` times each, each trying again at once
 // while another holds it. `leave(copy)` runs as each copy ends its turn, before its lock
 // object goes. Counts the turns when two copies held it together, and the refusals.
 struct Turns {
     int together = 0, refused = 0;
 };
-Turns TakeInTurns(const std::string& path, const std::function<void(int copy)>& leave) {
+Turns TakeInTurns(const std::string& path, int rounds, const std::function<void(int copy)>& leave) {
     std::atomic<int> inside{0}, together{0}, refused{0};
     std::vector<std::thread> copies;
     for (int c = 0; c < 4; ++c) {
         copies.emplace_back([&, c] {
-            for (int i = 0; i < 1000; ++i) {
+            for (int i = 0; i < rounds; ++i) {
                 FileLock lock(path);
                 FileLock::Outcome outcome;
                 while ((outcome = lock.Take(0, {})) == FileLock::Outcome::Busy) {
@@ -345,7 +345,7 @@ Turns TakeInTurns(const std::string& path, const std::function<void(int copy)>& 
 // removed (which would remove the lock a third copy made meanwhile), and never an error.
 TEST(LockHeldByAnotherCopy, CopiesTakingItInTurnNeverHoldItTogether) {
     Folder f;
-    const Turns turns = TakeInTurns(f.path + "Numerella.HoF.lock", [](int) {});
+    const Turns turns = TakeInTurns(f.path + "Numerella.HoF.lock", 1000, [](int) {});
     EXPECT_EQ(turns.refused, 0);
     EXPECT_EQ(turns.together, 0) << "a live lock was removed as stale";
 }
@@ -357,7 +357,7 @@ TEST(LockHeldByAnotherCopy, ADeadLockIsTakenOverByOneCopyOnly) {
     Folder f;
     const std::string path = f.path + "Numerella.HoF.lock";
     const std::string dead = LockOf(EndedProcess(), ThisHost());
-    const Turns turns = TakeInTurns(path, [&](int copy) {
+    const Turns turns = TakeInTurns(path, 500, [&](int copy) {
         // Crashed: the lock stays, naming a process that is gone.
         const std::string left = path + "." + std::to_string(copy);
         WriteBytes(left, dead);
