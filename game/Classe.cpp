@@ -24,14 +24,21 @@ QString Chiave(const std::string& name) {
     return key;
 }
 
-void SortByName(std::vector<std::string>& names) {
-    QCollator collator(QLocale(QLocale::Italian, QLocale::Italy));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
-    });
-}
+// Names in the order a person sorts them: "Anna" before "bruno", "Alunno 2" before
+// "Alunno 10".
+class ComeUnaPersona {
+  public:
+    ComeUnaPersona() {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+        collator_.setNumericMode(true);
+    }
+    bool operator()(const std::string& a, const std::string& b) const {
+        return collator_.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+    }
+
+  private:
+    QCollator collator_{QLocale(QLocale::Italian, QLocale::Italy)};
+};
 
 // The record files of the folder by child: a child's record is one file on each PC it
 // played on, all of one name.
@@ -52,7 +59,8 @@ struct Lettura {
     std::vector<std::int32_t> giorni;  // of the answers in the last weeks
 };
 
-// "dd/mm/yyyy", as a spreadsheet set to Italian reads a date.
+}  // namespace
+
 std::string DataItaliana(std::int32_t day) {
     const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
     return MyPro::ZeriSinistra(static_cast<std::int32_t>(d.day), 2) + "/" +
@@ -60,7 +68,16 @@ std::string DataItaliana(std::int32_t day) {
            MyPro::ZeriSinistra(static_cast<std::int32_t>(d.year), 4);
 }
 
-}  // namespace
+std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settimane) {
+    // U+2581..U+2587 (lower eighths of a block), and a middle dot for a week with none.
+    static const char* const bars[] = {"\u2581", "\u2582", "\u2583", "\u2585", "\u2587"};
+    const std::size_t most = *std::max_element(settimane.begin(), settimane.end());
+    std::string out;
+    for (const std::size_t n : settimane) {
+        out += n == 0 ? "\u00B7" : bars[n * 4 / most];
+    }
+    return out;
+}
 
 bool StessoAlunno(const std::string& a, const std::string& b) {
     return Chiave(a) == Chiave(b);
@@ -78,7 +95,7 @@ std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
             }
         }
     }
-    SortByName(names);
+    std::stable_sort(names.begin(), names.end(), ComeUnaPersona());
     return names;
 }
 
@@ -146,16 +163,11 @@ Classe LeggiClasse(const LetturaClasse& how) {
         row.daRipassare = l.calendario.DaRipassare(how.tabellinaMin, how.tabellinaMax, how.oggi);
         classe.alunni.push_back(std::move(row));
     }
-    std::vector<std::string> order;
-    for (const auto& a : classe.alunni) {
-        order.push_back(a.nome);
-    }
-    SortByName(order);
-    std::stable_sort(classe.alunni.begin(), classe.alunni.end(),
-                     [&order](const AlunnoDellaClasse& a, const AlunnoDellaClasse& b) {
-                         return std::find(order.begin(), order.end(), a.nome) <
-                                std::find(order.begin(), order.end(), b.nome);
-                     });
+    std::stable_sort(
+        classe.alunni.begin(), classe.alunni.end(),
+        [order = ComeUnaPersona()](const AlunnoDellaClasse& a, const AlunnoDellaClasse& b) {
+            return order(a.nome, b.nome);
+        });
     if (!classe.alunni.empty()) {
         const double children = static_cast<double>(classe.alunni.size());
         for (const auto& [f, c] : perFatto) {

@@ -61,6 +61,13 @@ Classe LeggiClasse(const LetturaClasse& how);
 // columns (the same rules as a child's export).
 std::string ClasseCsv(const Classe& classe);
 
+// A day (days since 30 December 1899) as "dd/mm/yyyy", as a spreadsheet set to Italian
+// reads a date.
+std::string DataItaliana(std::int32_t day);
+// The weeks of a trend as a line of small bars (UTF-8), oldest first, each as tall as its
+// share of the busiest week; a week with no answer is a dot. Readable without a chart.
+std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settimane);
+
 // Whether two names are one child's: equal but for upper/lower case and spaces.
 bool StessoAlunno(const std::string& a, const std::string& b);
 // The names of the children who have a record in the folder (UTF-8), as a person sorts

@@ -33,8 +33,7 @@ Session::Session(ProgramFiles files, GameEnvironment env)
     ultimo_ = WithoutControls(read.lastPlayer);
     typed_ = ultimo_;
     if (files_.HasClassFolder()) {
-        listaHoF_.InClassFolder(files_.ClassRecordFolder(),
-                                files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs);
+        listaHoF_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
     }
     listaHoF_.Load();
     if (spool_.Active()) {
@@ -316,22 +315,23 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
         return true;
     }
     bool all = record_.DeliverSpool();
-    for (const std::string& name : spool_.Names("Numerella-*.log")) {
-        const auto bytes = spool_.Waiting(name);
-        if (bytes && !SaveWholeFile(files_.GameLogFolder() + name, *bytes)) {
-            spool_.Done(name);
-        } else {
-            all = false;
+    // Each waiting log goes when `deliver` (the error text, or nothing) took it.
+    const auto logs = [&](const char* wildcard, const auto& deliver) {
+        for (const std::string& name : spool_.Names(wildcard)) {
+            const auto bytes = spool_.Waiting(name);
+            if (bytes && !deliver(name, *bytes)) {
+                spool_.Done(name);
+            } else {
+                all = false;
+            }
         }
-    }
-    for (const std::string& name : spool_.Names("Training-*.log")) {
-        const auto bytes = spool_.Waiting(name);
-        if (bytes && !trainingLog_.Deliver(name, *bytes)) {
-            spool_.Done(name);
-        } else {
-            all = false;
-        }
-    }
+    };
+    logs("Numerella-*.log", [this](const std::string& name, const std::string& bytes) {
+        return SaveWholeFile(files_.GameLogFolder() + name, bytes);
+    });
+    logs("Training-*.log", [this](const std::string& name, const std::string& bytes) {
+        return trainingLog_.Deliver(name, bytes);
+    });
     if (const auto entries = spool_.Waiting(kHoFInAttesa)) {
         for (const std::string& line : SplitTextLines(*entries)) {
             listaHoF_.Add(line);  // an entry delivered before is held already: not twice

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 
@@ -28,10 +29,6 @@ bool OnFuse(int fd) {
     return fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == kFuseMagic;
 }
 
-bool NoFollowRefusedAt(int folderFd) {
-    return OnFuse(folderFd);
-}
-
 namespace {
 
 // The folder a name is opened from, for a look at its file system.
@@ -50,7 +47,7 @@ int FolderFdFor(int dirFd, const std::string& name, int& owned) {
 int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
     int owned = -1;
     const int folderFd = FolderFdFor(dirFd, name, owned);
-    const bool refused = folderFd >= 0 && NoFollowRefusedAt(folderFd);
+    const bool refused = folderFd >= 0 && OnFuse(folderFd);
     if (owned >= 0) {
         ::close(owned);
     }
@@ -572,6 +569,19 @@ std::string NativePath(const std::string& storedPath) {
     }
 #endif
     return Cp1252ToUtf8(out);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder, const std::string& wildcard,
+                                 bool folders) {
+    std::vector<std::string> out;
+    const QStringList names =
+        QDir(ToQ(folder))
+            .entryList({ToQ(wildcard)}, folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files,
+                       QDir::Name);
+    for (const QString& n : names) {
+        out.push_back(n.toStdString());
+    }
+    return out;
 }
 
 }  // namespace Numerella

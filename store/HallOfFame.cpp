@@ -1,6 +1,5 @@
 #include "HallOfFame.h"
 
-#include <QDir>
 #include <QLocale>
 #include <QString>
 #include <algorithm>
@@ -98,22 +97,19 @@ bool HallOfFame::Add(const std::string& line) {
     return true;
 }
 
-void HallOfFame::InClassFolder(std::string ownFolder, std::string pcsFolder) {
+void HallOfFame::InClassFolder(std::string ownFolder, std::string classFolder) {
     ownFolder_ = std::move(ownFolder);
-    pcsFolder_ = std::move(pcsFolder);
+    classFolder_ = std::move(classFolder);
 }
 
 std::vector<std::string> HallOfFame::PcsEntryFiles() const {
     std::vector<std::string> files;
-    if (pcsFolder_.empty()) {
+    if (classFolder_.empty()) {
         return files;
     }
-    const QStringList pcs = QDir(QString::fromStdString(pcsFolder_))
-                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& pc : pcs) {
-        const std::string path = pcsFolder_ + pc.toStdString() + "/" + kOwnEntries;
-        if (FileExists(path)) {
-            files.push_back(path);
+    for (const std::string& pc : ProgramFiles::PcFoldersOf(classFolder_)) {
+        if (FileExists(pc + kOwnEntries)) {
+            files.push_back(pc + kOwnEntries);
         }
     }
     return files;
@@ -133,7 +129,8 @@ std::optional<std::string> HallOfFame::WriteOwnEntries() {
     }
     // The PCs' folder and this PC's are made when missing, never the class folder itself,
     // which is missing when the share is not mounted.
-    if (!MakeFolderIfMissing(pcsFolder_) || !MakeFolderIfMissing(ownFolder_)) {
+    if (!MakeFolderIfMissing(classFolder_ + ProgramFiles::kRecordsOfThePcs) ||
+        !MakeFolderIfMissing(ownFolder_)) {
         return CannotCreate(path_);
     }
     AppendFile own(ownFolder_ + kOwnEntries);

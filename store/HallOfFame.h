@@ -46,10 +46,10 @@ class HallOfFame {
     // seconds ago (a save made from that would leave another PC's entry out): every entry
     // this PC makes is first appended to its own file in ownFolder, which only it writes
     // (ProgramFiles::ClassRecordFolder), and every load and save takes the entries of
-    // every PC's own file too (pcsFolder: the folder of the PCs' folders). The shared file
-    // is then never short of an entry for longer than the next save. Both folders with
-    // their trailing separator; call it before Load.
-    void InClassFolder(std::string ownFolder, std::string pcsFolder);
+    // every PC's own file too (ProgramFiles::PcFoldersOf the class folder). The shared
+    // file is then never short of an entry for longer than the next save. Both folders
+    // with their trailing separator; call it before Load.
+    void InClassFolder(std::string ownFolder, std::string classFolder);
     static constexpr const char* kOwnEntries = "Numerella.HoF";
 
     // Adds a line at its place; false when an equal line is already held.
@@ -101,10 +101,10 @@ class HallOfFame {
     std::vector<Entry> entries_;
     bool unreadable_ = false;
     BackupBeforeSave backup_;
-    std::vector<std::string> added_;     // lines added since the last load or save
-    bool cleared_ = false;               // emptied since the last save
-    std::string ownFolder_, pcsFolder_;  // with a class folder only
-    std::size_t inOwnFile_ = 0;          // the first of added_ already in the own file
+    std::vector<std::string> added_;       // lines added since the last load or save
+    bool cleared_ = false;                 // emptied since the last save
+    std::string ownFolder_, classFolder_;  // with a class folder only
+    std::size_t inOwnFile_ = 0;            // the first of added_ already in the own file
 };
 
 }  // namespace Numerella

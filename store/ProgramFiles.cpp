@@ -84,6 +84,15 @@ std::string ProgramFiles::ClassSettingsPath() const {
     return HasClassFolder() ? classFolder_ + "Numerella.Ini" : std::string();
 }
 
+std::vector<std::string> ProgramFiles::PcFoldersOf(const std::string& classFolder) {
+    const std::string pcs = classFolder + kRecordsOfThePcs;
+    std::vector<std::string> out;
+    for (const std::string& pc : NamesIn(pcs, "*", true)) {
+        out.push_back(pcs + pc + "/");
+    }
+    return out;
+}
+
 std::string ProgramFiles::ClassRecordFolder() const {
     return HasClassFolder() ? classFolder_ + kRecordsOfThePcs + station_ + "/" : std::string();
 }

@@ -67,6 +67,8 @@ class ProgramFiles {
     // files of that name (kRecordsOfThePcs), merged when read.
     std::string ClassRecordFolder() const;
     static constexpr const char* kRecordsOfThePcs = "progressi/";
+    // The folders of the class's PCs in a class folder (each with its separator).
+    static std::vector<std::string> PcFoldersOf(const std::string& classFolder);
 
     bool IsInstalled() const { return installed_; }
     const std::string& ExePath() const { return exePath_; }

@@ -8,19 +8,17 @@ namespace Numerella {
 
 namespace {
 
-constexpr const char* kByteOrderMark = kCsvByteOrderMark;
 constexpr char kSeparatore = ';';
 
 // A record line's tab-separated fields as one CSV row.
 std::string Row(std::string_view line) {
-    std::string out;
+    std::vector<std::string> fields;
     for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
-        out += CsvField(std::string(line.substr(start, tab - start)));
+        fields.emplace_back(line.substr(start, tab - start));
         if (tab == std::string_view::npos) {
-            return out + "\r\n";
+            return CsvRow(fields);
         }
-        out += kSeparatore;
         start = tab + 1;
     }
 }
@@ -55,7 +53,7 @@ std::string CsvRow(const std::vector<std::string>& fields) {
 }
 
 std::string ProgressCsv(const std::vector<Attempt>& attempts) {
-    std::string csv = kByteOrderMark + Row(ProgressRecord::Header());
+    std::string csv = kCsvByteOrderMark + Row(ProgressRecord::Header());
     for (const Attempt& t : attempts) {
         csv += Row(ProgressRecord::Line(t));
     }
@@ -63,7 +61,7 @@ std::string ProgressCsv(const std::vector<Attempt>& attempts) {
 }
 
 std::string ProgressCsv(const ProgressRecord& record, const std::string& player) {
-    std::string csv = kByteOrderMark + Row(ProgressRecord::Header());
+    std::string csv = kCsvByteOrderMark + Row(ProgressRecord::Header());
     record.ForEach(player, [&csv](const Attempt& t) { csv += Row(ProgressRecord::Line(t)); });
     return csv;
 }

@@ -72,10 +72,7 @@ std::string ProgressRecord::PathFor(const std::string& player) const {
 }
 
 namespace {
-QStringList Children(const std::string& folder, QDir::Filters kind, const QString& wildcard) {
-    return QDir(QString::fromStdString(folder)).entryList({wildcard}, kind, QDir::Name);
-}
-const QString kRecordWildcard = QStringLiteral("Progressi-*.tsv");
+constexpr const char* kRecordWildcard = "Progressi-*.tsv";
 }  // namespace
 
 std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) const {
@@ -84,11 +81,9 @@ std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) con
         return files;
     }
     const std::string name = SplitFolder(files.front()).second;
-    const std::string pcs = folder_ + ProgramFiles::kRecordsOfThePcs;
     std::vector<std::string> candidates{folder_ + name};
-    for (const QString& pc :
-         Children(pcs, QDir::Dirs | QDir::NoDotAndDotDot, QStringLiteral("*"))) {
-        candidates.push_back(pcs + pc.toStdString() + "/" + name);
+    for (const std::string& pc : ProgramFiles::PcFoldersOf(folder_)) {
+        candidates.push_back(pc + name);
     }
     for (const std::string& path : candidates) {
         if (path != files.front() && FileExists(path)) {
@@ -100,15 +95,13 @@ std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) con
 
 std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder) {
     std::vector<std::string> files;
-    for (const QString& f : Children(folder, QDir::Files, kRecordWildcard)) {
-        files.push_back(folder + f.toStdString());
+    std::vector<std::string> folders{folder};
+    for (const std::string& pc : ProgramFiles::PcFoldersOf(folder)) {
+        folders.push_back(pc);
     }
-    const std::string pcs = folder + ProgramFiles::kRecordsOfThePcs;
-    for (const QString& pc :
-         Children(pcs, QDir::Dirs | QDir::NoDotAndDotDot, QStringLiteral("*"))) {
-        const std::string in = pcs + pc.toStdString() + "/";
-        for (const QString& f : Children(in, QDir::Files, kRecordWildcard)) {
-            files.push_back(in + f.toStdString());
+    for (const std::string& in : folders) {
+        for (const std::string& f : NamesIn(in, kRecordWildcard)) {
+            files.push_back(in + f);
         }
     }
     return files;
@@ -351,7 +344,7 @@ bool ProgressRecord::Deliver(const std::string& path, const std::string& line, b
 
 bool ProgressRecord::DeliverSpool() {
     bool all = true;
-    for (const std::string& name : spool_.Names("Progressi-*.tsv")) {
+    for (const std::string& name : spool_.Names(kRecordWildcard)) {
         bool unreachable = false;
         all = Deliver(own_ + name, std::string(), unreachable) && all;
     }

@@ -109,7 +109,6 @@ class ProgressRecord {
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
 
-    // The line of an attempt, and back; a line that is not one gives nothing.
     // The record files of every child in a folder: those in it, and those of its PCs.
     static std::vector<std::string> RecordFilesIn(const std::string& folder);
     // The player of a record file's first answer, read from its beginning only.
@@ -127,6 +126,7 @@ class ProgressRecord {
     static void InOrderOfTime(std::vector<std::vector<Attempt>>& files,
                               const std::function<void(const Attempt&)>& take);
 
+    // The line of an attempt, and back; a line that is not one gives nothing.
     static std::string Line(const Attempt& attempt);
     static std::optional<Attempt> Parse(std::string_view line);
     static const char* Header();

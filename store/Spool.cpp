@@ -43,17 +43,7 @@ void Spool::Done(const std::string& name) const {
 }
 
 std::vector<std::string> Spool::Names(const std::string& wildcard) const {
-    std::vector<std::string> out;
-    if (!Active()) {
-        return out;
-    }
-    const QStringList names =
-        QDir(QString::fromStdString(folder_))
-            .entryList({QString::fromStdString(wildcard)}, QDir::Files, QDir::Name);
-    for (const QString& n : names) {
-        out.push_back(n.toStdString());
-    }
-    return out;
+    return Active() ? NamesIn(folder_, wildcard) : std::vector<std::string>{};
 }
 
 }  // namespace Numerella

@@ -44,27 +44,6 @@ QTableWidgetItem* Ordinata(const QString& shown, long long key) {
     return item;
 }
 
-// Four weeks as a line of small bars, oldest first: readable without a chart.
-QString Tendenza(const std::array<std::size_t, kSettimaneTendenza>& weeks) {
-    static const QString bars[] = {QStringLiteral("\u2581"), QStringLiteral("\u2582"),
-                                   QStringLiteral("\u2583"), QStringLiteral("\u2585"),
-                                   QStringLiteral("\u2587")};
-    const std::size_t most = *std::max_element(weeks.begin(), weeks.end());
-    QString out;
-    for (const std::size_t n : weeks) {
-        out += n == 0 ? QStringLiteral("\u00B7") : bars[most == 0 ? 0 : (n * 4) / most];
-    }
-    return out;
-}
-
-QString Giorno(std::int32_t day) {
-    const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.day, 2, 10, QChar('0'))
-        .arg(d.month, 2, 10, QChar('0'))
-        .arg(d.year);
-}
-
 }  // namespace
 
 QColor TFrmClasse::ColoreQuota(double share) {
@@ -238,9 +217,10 @@ void TFrmClasse::Riempi() {
     int row = 0;
     for (const AlunnoDellaClasse& a : classe_.alunni) {
         Tabella->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(a.nome)));
-        Tabella->setItem(
-            row, 1,
-            Ordinata(a.ultimo ? Giorno(*a.ultimo) : QStringLiteral("-"), a.ultimo.value_or(0)));
+        Tabella->setItem(row, 1,
+                         Ordinata(a.ultimo ? QString::fromStdString(DataItaliana(*a.ultimo))
+                                           : QStringLiteral("-"),
+                                  a.ultimo.value_or(0)));
         Tabella->setItem(row, 2, Numero(static_cast<long long>(a.risposte7)));
         Tabella->setItem(row, 3,
                          Ordinata(QStringLiteral("%1 di %2").arg(a.sapute).arg(a.fatti),
@@ -250,7 +230,7 @@ void TFrmClasse::Riempi() {
         for (std::size_t n : a.settimane) {
             total = total * 100000 + static_cast<long long>(n);
         }
-        QTableWidgetItem* trend = Ordinata(Tendenza(a.settimane), total);
+        QTableWidgetItem* trend = Ordinata(QString::fromStdString(Tendenza(a.settimane)), total);
         trend->setToolTip(QStringLiteral("Risposte per settimana: %1, %2, %3, %4")
                               .arg(a.settimane[0])
                               .arg(a.settimane[1])
@@ -285,10 +265,11 @@ void TFrmClasse::Riempi() {
         missed += QStringLiteral("Nessuno, per ora.");
     }
     for (const FattoDellaClasse& f : classe_.piuSbagliati) {
-        missed += QStringLiteral("%1 \u00D7 %2: %3 errori<br>")
+        missed += QStringLiteral("%1 \u00D7 %2: %3 %4<br>")
                       .arg(f.fatto.first)
                       .arg(f.fatto.second)
-                      .arg(f.misses);
+                      .arg(f.misses)
+                      .arg(f.misses == 1 ? "errore" : "errori");
     }
     LbSbagliati->setText(missed);
     BtEsporta->setEnabled(true);

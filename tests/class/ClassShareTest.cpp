@@ -233,7 +233,7 @@ TEST_F(ClassShare, EveryEntryOfPcsSavingTheHallOfFameAtOnce) {
     }
     // On the server itself (a client may still show the folder as it was): nothing lost.
     HallOfFame shown(Server("Numerella.HoF"));
-    shown.InClassFolder(Server("progressi/none/"), Server("progressi/"));
+    shown.InClassFolder(Server("progressi/none/"), Server(""));
     shown.Load();
     std::string lines;
     for (const std::string& line : shown.Lines()) {

@@ -359,6 +359,26 @@ TEST(ClassView, ANameThatLooksLikeAFormulaIsExportedAsText) {
     EXPECT_NE(ClasseCsv(classe).find("\r\n\"'=HYPERLINK(\"\"x\"\")\";;0"), std::string::npos);
 }
 
+// The trend of four weeks: each week's bar as tall as its share of the busiest week, a
+// dot for a week with no answer.
+struct Trend {
+    const char* name;
+    std::array<std::size_t, kSettimaneTendenza> weeks;
+    std::string shown;
+};
+class ClassViewTrend : public ::testing::TestWithParam<Trend> {};
+TEST_P(ClassViewTrend, ShowsEachWeekAgainstTheBusiest) {
+    EXPECT_EQ(Tendenza(GetParam().weeks), GetParam().shown);
+}
+INSTANTIATE_TEST_SUITE_P(
+    ClassView, ClassViewTrend,
+    ::testing::Values(
+        Trend{"no_answers", {0, 0, 0, 0}, "\u00B7\u00B7\u00B7\u00B7"},
+        Trend{"growing", {1, 2, 3, 4}, "\u2582\u2583\u2585\u2587"},
+        Trend{"one_busy_week_among_quiet_ones", {0, 1, 100, 0}, "\u00B7\u2581\u2587\u00B7"},
+        Trend{"even", {7, 7, 7, 7}, "\u2587\u2587\u2587\u2587"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ClassView, AReadingStopsWhenAsked) {
     ClassPc c;
     {

@@ -28,7 +28,8 @@ using NumerellaTest::Program;
 
 namespace {
 
-// A class folder where three children played on another PC of the room.
+// A class folder where three children played on another PC of the room, the table of 3;
+// Marco missed 3 x 10 once.
 struct ClassFolder {
     QTemporaryDir dir;
     QString path = dir.path() + "/classe/";
@@ -44,8 +45,10 @@ struct ClassFolder {
                 (path + "progressi/altro-pc/").toStdString(), child);
             std::string bytes = std::string(Numerella::ProgressRecord::Header()) + "\n";
             for (int b = 0; b <= 10; ++b, ++n) {
-                bytes += Numerella::ProgressRecord::Line(Attempt{child, now - n / 1440.0, false, 3,
-                                                                 b, 3 * b, Esito::Giusta, 1500}) +
+                const bool missed = std::string(child) == "Marco" && b == 10;
+                bytes += Numerella::ProgressRecord::Line(
+                             Attempt{child, now - n / 1440.0, false, 3, b, 3 * b + (missed ? 1 : 0),
+                                     missed ? Esito::Sbagliata : Esito::Giusta, 1500}) +
                          "\n";
             }
             QFile f(QString::fromStdString(file));
@@ -268,6 +271,8 @@ class ClassWindowTest : public QObject {
         QVERIFY(classe->isVisible());
         QVERIFY(classe->Avanzamento->isHidden());
         QCOMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
+        QVERIFY2(classe->LbSbagliati->text().contains(QString::fromUtf8("3 × 10: 1 errore<br>")),
+                 qPrintable(classe->LbSbagliati->text()));
         QCOMPARE(NumerellaTest::NamelessControls(classe), QStringList());
 
         QStringList opened;
