@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -177,8 +180,9 @@ void TFrmMain::ShowScreen(Screen screen) {
 // "Progressi"; on the report, the one signed in. A record not read yet is read on another
 // thread, and the count comes when it is in: a key typed never waits for a file.
 void TFrmMain::ShowDueFacts() {
-    const std::string player = Cp1252ToUtf8(Session::NomeOAnonimo(
-        screen_ == Screen::NameEntry ? PlayerName() : session_.NomeGiocatore()));
+    const std::string player = Cp1252ToUtf8(screen_ == Screen::NameEntry
+                                                ? session_.NomeDelBambino(PlayerName())
+                                                : Session::NomeOAnonimo(session_.NomeGiocatore()));
     const std::optional<std::size_t> due = session_.DaRipassareOggiSeNoto(player);
     if (!due) {
         dueTimer_->start();
@@ -317,6 +321,9 @@ void TFrmMain::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (PassPressThroughNames(watched, event)) {
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || screen_ != Screen::Playing) {
         return false;
     }
@@ -340,6 +347,30 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
     return rules_->Conta() != closed;
 }
 
+// The list of names is a popup: a press outside it only closes it (and the window system
+// drops its release), so the child who clicked "Su misura" after typing a name would have
+// to click again. A press on a button outside the list closes the list and clicks the
+// button, once the press is over.
+bool TFrmMain::PassPressThroughNames(QObject* watched, QEvent* event) {
+    if (!completer_ || event->type() != QEvent::MouseButtonPress ||
+        watched != completer_->popup()) {
+        return false;
+    }
+    QWidget* list = completer_->popup();
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (!list->isVisible() || list->rect().contains(press->position().toPoint()) ||
+        press->button() != Qt::LeftButton) {
+        return false;
+    }
+    list->hide();
+    auto* button =
+        qobject_cast<QAbstractButton*>(childAt(mapFromGlobal(press->globalPosition().toPoint())));
+    if (button && button->isEnabled() && button->isVisible()) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    }
+    return true;
+}
+
 // --- Handlers ---------------------------------------------------------------------------
 
 std::string TFrmMain::PlayerName() const {
@@ -360,7 +391,13 @@ void TFrmMain::BtOKClick() {
     BtSI->setFocus();
 }
 
+// "NO" closes the program, as designed; at a class PC, where the next child is waiting,
+// it gives the PC back to the name screen instead.
 void TFrmMain::BtNOClick() {
+    if (session_.Files().HasClassFolder()) {
+        BtCambiaClick();
+        return;
+    }
     close();
 }
 void TFrmMain::BtFineClick() {
@@ -369,7 +406,7 @@ void TFrmMain::BtFineClick() {
 
 void TFrmMain::BtHallClick() {
     QStringList shown;
-    for (const std::string& line : session_.ListaHoF().PageLines()) {
+    for (const std::string& line : session_.HallOfFameAttuale().PageLines()) {
         shown << FromCp1252(line);
     }
     Memo2->setPlainText(shown.join('\n'));
@@ -414,6 +451,7 @@ void TFrmMain::BtTrainingClick() {
         return;
     }
     if (windows_.training) {
+        ImpostazioniAttuali();  // the class's range of tables, as it is now
         windows_.training()->exec();
     }
 }
@@ -441,8 +479,17 @@ void TFrmMain::BtSuMisuraClick() {
 }
 
 void TFrmMain::GiocaSuMisura() {
-    rules_->GiocaSuMisura(session_.Impostazioni(), session_.NomeGiocatore(),
+    rules_->GiocaSuMisura(ImpostazioniAttuali(), session_.NomeGiocatore(),
                           session_.PianoSuMisura());
+}
+
+// A game takes the class's settings as they are now: another PC's Setup may have changed
+// them since this PC read them.
+const Settings& TFrmMain::ImpostazioniAttuali() {
+    if (session_.AggiornaImpostazioniDellaClasse()) {
+        ApplySettings();
+    }
+    return session_.Impostazioni();
 }
 
 void TFrmMain::GiocaSuMisuraPer(const std::string& player) {
@@ -472,9 +519,17 @@ void TFrmMain::BtSetupClick() {
         return;
     }
     TFrmSetup* setup = windows_.setup();
-    setup->SetCartella(QString::fromStdString(session_.CartellaScelta()));
-    const std::optional<std::string> error =
-        session_.ApplySettings(setup->Esegui(session_.Impostazioni()));
+    // The folder in use; when the command line or the environment chose it, Setup says so
+    // and cannot change it (they would win again at the next start).
+    const std::string& fixedBy = session_.Files().ClassFolderFrom();
+    QString inUse =
+        QString::fromStdString(fixedBy.empty() ? session_.CartellaScelta() : session_.Cartella());
+    while (inUse.size() > 1 && inUse.endsWith('/')) {
+        inUse.chop(1);
+    }
+    setup->SetCartella(QDir::toNativeSeparators(inUse), QString::fromStdString(fixedBy));
+    const Settings shown = ImpostazioniAttuali();
+    const std::optional<std::string> error = session_.ApplySettings(setup->Esegui(shown), shown);
     ApplySettings();
     if (error) {
         ShowError(*error);
@@ -490,7 +545,8 @@ void TFrmMain::BtSetupClick() {
             ShowError(*e);
         }
     }
-    if (classe.cartella.toStdString() != session_.CartellaScelta()) {
+    if (!classe.cartellaFissa &&
+        QDir::fromNativeSeparators(classe.cartella).toStdString() != session_.CartellaScelta()) {
         if (auto e = session_.ScegliCartella(classe.cartella.toStdString())) {
             ShowError(*e);
         } else {
@@ -512,6 +568,7 @@ void TFrmMain::BtCambiaClick() {
     Memo1->clear();
     for (std::size_t n = 1; n < counters_.size(); ++n) {
         counters_[n]->hide();
+        ColourCounter(static_cast<std::int32_t>(n), TileColour::BtnFace);  // nothing of theirs
     }
     LbTabe->hide();
     LbeNome->clear();

@@ -112,6 +112,9 @@ class TFrmMain : public QWidget, public GameEffects {
     void GiocaSuMisuraPer(const std::string& player);
     // A "Su misura" game for the player signed in.
     void GiocaSuMisura();
+    // The settings a game or Setup starts from: with a class folder, the class's as they
+    // are now (the window follows them when they changed).
+    const Settings& ImpostazioniAttuali();
     void BtSetupClick();
     void BtClasseClick();
     void BtCambiaClick();
@@ -194,6 +197,9 @@ class TFrmMain : public QWidget, public GameEffects {
   protected:
     // With a class folder, the names of the class offered as they are typed.
     void OfferClassNames();
+    // A press outside the open list of names closes it and goes on to what was pressed;
+    // true when it was such a press.
+    bool PassPressThroughNames(QObject* watched, QEvent* event);
     QCompleter* completer_ = nullptr;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

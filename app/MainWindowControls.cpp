@@ -150,7 +150,7 @@ void TFrmMain::CreateControls() {
     connect(BtOK, &QPushButton::clicked, this, &TFrmMain::BtOKClick);
     connect(BtNO, &QPushButton::clicked, this, &TFrmMain::BtNOClick);
     connect(BtSI, &QPushButton::clicked, this,
-            [this] { rules_->BtSIClick(session_.Impostazioni(), session_.NomeGiocatore()); });
+            [this] { rules_->BtSIClick(ImpostazioniAttuali(), session_.NomeGiocatore()); });
 
     // The templates of the three panel families: tile 0, marker 0 and counter 0.
     PnNumero0 = new TPanel(this);
@@ -281,7 +281,7 @@ void TFrmMain::CreateClockAndWiring() {
     connect(BtFine, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
     connect(BtEsci, &QPushButton::clicked, this, &TFrmMain::BtFineClick);
     connect(BtAltra, &QPushButton::clicked, this,
-            [this] { rules_->BtAltraClick(session_.Impostazioni(), session_.NomeGiocatore()); });
+            [this] { rules_->BtAltraClick(ImpostazioniAttuali(), session_.NomeGiocatore()); });
     connect(BtHall, &QPushButton::clicked, this, &TFrmMain::BtHallClick);
     connect(BtHall1, &QPushButton::clicked, this, &TFrmMain::BtHallClick);
     connect(BtTraining, &QPushButton::clicked, this, &TFrmMain::BtTrainingClick);

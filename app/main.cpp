@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
         args.push_back(a.toStdString());
     }
     const Numerella::ProgramFiles files =
-        Numerella::ConLaCartella(own, args, std::getenv("NUMERELLA_CARTELLA"));
+        Numerella::ConLaCartella(own, args, std::getenv(Numerella::kVariabileCartella));
     auto sound = std::make_unique<Numerella::QtSoundPlayer>(
         [files](const std::string& stored) { return files.SoundPath(stored); });
     Numerella::ProgramOptions options{

@@ -5,9 +5,11 @@
 #include <QString>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "game/ProgressSummary.h"
 #include "game/SuMisura.h"
+#include "store/Alunni.h"
 #include "store/FileStore.h"
 #include "store/ProgressExport.h"
 #include "store/ProgressRecord.h"
@@ -16,13 +18,6 @@
 namespace Numerella {
 
 namespace {
-
-// Upper/lower case and spaces do not tell two children apart.
-QString Chiave(const std::string& name) {
-    QString key = QString::fromStdString(name).toCaseFolded();
-    key.removeIf([](QChar c) { return c.isSpace(); });
-    return key;
-}
 
 // Names in the order a person sorts them: "Anna" before "bruno", "Alunno 2" before
 // "Alunno 10".
@@ -79,19 +74,14 @@ std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settiman
     return out;
 }
 
-bool StessoAlunno(const std::string& a, const std::string& b) {
-    return Chiave(a) == Chiave(b);
-}
-
 std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
     std::vector<std::string> names;
+    std::set<std::string> keys;
     for (const auto& [name, files] : RecordsByName(cartella)) {
         for (const std::string& path : files) {
             const auto player = ProgressRecord::FirstPlayerIn(path);
-            if (player && std::none_of(names.begin(), names.end(), [&](const std::string& n) {
-                    return StessoAlunno(n, *player);
-                })) {
-                names.push_back(*player);
+            if (player && keys.insert(ChiaveAlunno(*player)).second) {
+                names.push_back(SenzaSpaziAttorno(*player));
             }
         }
     }
@@ -103,19 +93,19 @@ Classe LeggiClasse(const LetturaClasse& how) {
     const auto records = RecordsByName(how.cartella);
     const std::int32_t primoGiorno =
         how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
-    std::map<QString, Lettura> byChild;
+    std::map<std::string, Lettura> byChild;
     // A record is mostly one child's answers one after the other: the key of a name is
     // looked up once for a run of them, not once an answer.
     std::string lastName;
     Lettura* last = nullptr;
     const auto add = [&](const Attempt& t) {
         if (!last || t.player != lastName) {
-            last = &byChild[Chiave(t.player)];
+            last = &byChild[ChiaveAlunno(t.player)];
             lastName = t.player;
         }
         Lettura& l = *last;
         if (l.nome.empty()) {
-            l.nome = t.player;
+            l.nome = SenzaSpaziAttorno(t.player);
         }
         l.sommario.Add(t);
         l.calendario.Add(t);
@@ -137,6 +127,8 @@ Classe LeggiClasse(const LetturaClasse& how) {
     }
 
     Classe classe;
+    classe.tabellinaMin = how.tabellinaMin;
+    classe.tabellinaMax = how.tabellinaMax;
     const std::vector<Fatto> fatti = FattiDi(how.tabellinaMin, how.tabellinaMax);
     std::map<Fatto, FattoDellaClasse> perFatto;
     for (const Fatto& f : fatti) {
@@ -158,6 +150,9 @@ Classe LeggiClasse(const LetturaClasse& how) {
                 ++row.sapute;
                 ++c.sanno;
             }
+            if (p.level != Padronanza::MaiChiesta) {
+                ++c.chiesto;
+            }
             c.misses += p.recentMisses;
         }
         row.daRipassare = l.calendario.DaRipassare(how.tabellinaMin, how.tabellinaMax, how.oggi);
@@ -171,9 +166,10 @@ Classe LeggiClasse(const LetturaClasse& how) {
     if (!classe.alunni.empty()) {
         const double children = static_cast<double>(classe.alunni.size());
         for (const auto& [f, c] : perFatto) {
-            classe.quota[static_cast<std::size_t>(f.first - kFattoreMinimo)]
-                        [static_cast<std::size_t>(f.second - kFattoreMinimo)] =
-                static_cast<double>(c.sanno) / children;
+            const auto a = static_cast<std::size_t>(f.first - kFattoreMinimo);
+            const auto b = static_cast<std::size_t>(f.second - kFattoreMinimo);
+            classe.quota[a][b] = static_cast<double>(c.sanno) / children;
+            classe.chiesto[a][b] = c.chiesto;
             if (c.misses > 0) {
                 classe.piuSbagliati.push_back(c);
             }

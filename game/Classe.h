@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "store/Alunni.h"
 #include "store/Fatti.h"
 
 namespace Numerella {
@@ -31,8 +32,9 @@ struct AlunnoDellaClasse {
 
 struct FattoDellaClasse {
     Fatto fatto;
-    std::size_t sanno = 0;   // children who know it well and quickly
-    std::size_t misses = 0;  // the class's misses among each child's latest attempts
+    std::size_t sanno = 0;    // children who know it well and quickly
+    std::size_t misses = 0;   // the class's misses among each child's latest attempts
+    std::size_t chiesto = 0;  // children who were asked it
 };
 
 struct Classe {
@@ -40,6 +42,11 @@ struct Classe {
     // The share of the class that knows each fact of the grid well (0..1), for the facts of
     // the range; nothing outside it or with no child.
     std::array<std::array<std::optional<double>, kLatoGriglia>, kLatoGriglia> quota{};
+    // How many children were ever asked each fact of the range (in games and "Su
+    // misura"): a fact nobody was asked is no fact the class does not know.
+    std::array<std::array<std::size_t, kLatoGriglia>, kLatoGriglia> chiesto{};
+    // The range of tables read (the grid's rows that count).
+    std::int32_t tabellinaMin = 2, tabellinaMax = 10;
     // The facts the class misses most (at most five), most misses first.
     std::vector<FattoDellaClasse> piuSbagliati;
 };
@@ -68,10 +75,9 @@ std::string DataItaliana(std::int32_t day);
 // share of the busiest week; a week with no answer is a dot. Readable without a chart.
 std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settimane);
 
-// Whether two names are one child's: equal but for upper/lower case and spaces.
-bool StessoAlunno(const std::string& a, const std::string& b);
 // The names of the children who have a record in the folder (UTF-8), as a person sorts
-// them, read from the first line of each record.
+// them, read from the first line of each record, without spaces around them; one name a
+// child (StessoAlunno).
 std::vector<std::string> NomiDellaClasse(const std::string& cartella);
 
 }  // namespace Numerella

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "store/Alunni.h"
 #include "store/GameLog.h"
 #include "store/Leggimi.h"
 #include "store/Password.h"
@@ -40,6 +41,7 @@ Session::Session(ProgramFiles files, GameEnvironment env)
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
         ConsegnaAttese();
     }
+    NomiClasse();
 }
 
 // A reading still under way on another thread is waited for: it holds a reference to
@@ -48,10 +50,34 @@ Session::~Session() = default;
 
 // --- Settings ---------------------------------------------------------------------------
 
-std::optional<std::string> Session::ApplySettings(const Settings& fromDialog) {
+std::optional<std::string> Session::ApplySettings(const Settings& fromDialog,
+                                                  const std::optional<Settings>& shown) {
     settings_ = fromDialog;
     KeepTimingUsable(settings_);
+    if (shown && files_.HasClassFolder()) {
+        Settings before = *shown;
+        KeepTimingUsable(before);
+        return settingsFile_.WriteSettings(settings_, &before);
+    }
     return settingsFile_.WriteSettings(settings_);
+}
+
+bool Session::AggiornaImpostazioniDellaClasse() {
+    if (!files_.HasClassFolder()) {
+        return false;
+    }
+    Settings read = settingsFile_.Read().settings;
+    KeepTimingUsable(read);
+    Settings now = settings_;
+    now.TabellinaMin = read.TabellinaMin;
+    now.TabellinaMax = read.TabellinaMax;
+    now.SecondiMax = read.SecondiMax;
+    now.LineeSecondi = read.LineeSecondi;
+    if (now == settings_) {
+        return false;
+    }
+    settings_ = now;
+    return true;
 }
 
 bool Session::ToggleSoundtrack() {
@@ -65,16 +91,30 @@ std::string Session::NomeOAnonimo(const std::string& name) {
     return MyPro::Vuota(name) ? std::string(kAnonimo) : name;
 }
 
-Session::SignedIn Session::SignIn(const std::string& typed) {
-    SignedIn out{NomeOAnonimo(typed), std::nullopt};
-    // With a class folder, "giulia" or "Giulia " is Giulia, who has a record already:
-    // children type their names in many ways, and each way must not start over.
-    for (const std::string& known : NomiClasse()) {
-        if (StessoAlunno(known, Cp1252ToUtf8(out.name))) {
-            out.name = Utf8ToCp1252(known);
-            break;
+// With a class folder, "giulia" or "Giulia " is Giulia, who has a record already:
+// children type their names in many ways, and each way must not start over. The spaces
+// around a new name go too, or " bruno" would be a child of his own in every file name and
+// list. Without a class folder the name stays exactly as typed.
+std::string Session::NomeDelBambino(const std::string& typed) const {
+    if (MyPro::Vuota(typed)) {
+        return kAnonimo;
+    }
+    if (!files_.HasClassFolder()) {
+        return typed;
+    }
+    const std::string name = SenzaSpaziAttorno(Cp1252ToUtf8(typed));
+    const std::string key = ChiaveAlunno(name);
+    for (const std::string& known : nomiClasse_) {
+        if (ChiaveAlunno(known) == key) {
+            return Utf8ToCp1252(known);
         }
     }
+    return Utf8ToCp1252(name);
+}
+
+Session::SignedIn Session::SignIn(const std::string& typed) {
+    NomiClasse();  // a child another PC has just met is known here too
+    SignedIn out{NomeDelBambino(typed), std::nullopt};
     typed_ = out.name;
     out.error = settingsFile_.WriteLastPlayer(out.name);
     if (!out.error) {
@@ -87,7 +127,7 @@ std::string Session::Giocatore() const {
     if (!giocatore_.empty()) {
         return giocatore_;
     }
-    return MyPro::Vuota(typed_) ? std::string() : typed_;
+    return MyPro::Vuota(typed_) ? std::string() : NomeDelBambino(typed_);
 }
 
 // --- Files -----------------------------------------------------------------------------------
@@ -348,9 +388,18 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
     return all;
 }
 
-std::vector<std::string> Session::NomiClasse() const {
-    return files_.HasClassFolder() ? NomiDellaClasse(files_.ClassFolder())
-                                   : std::vector<std::string>{};
+std::vector<std::string> Session::NomiClasse() {
+    if (files_.HasClassFolder()) {
+        nomiClasse_ = NomiDellaClasse(files_.ClassFolder());
+    }
+    return nomiClasse_;
+}
+
+const HallOfFame& Session::HallOfFameAttuale() {
+    if (files_.HasClassFolder()) {
+        listaHoF_.Refresh();
+    }
+    return listaHoF_;
 }
 
 LetturaClasse Session::LetturaDellaClasse() const {

@@ -58,8 +58,14 @@ class Session : public RunEffects {
     // default); empty when all was well.
     const std::vector<std::string>& ProblemiImpostazioni() const { return problemi_; }
     // Installs the setup dialog's settings (the timing rule applies) and writes them;
-    // the error text when the file could not take them.
-    std::optional<std::string> ApplySettings(const Settings& fromDialog);
+    // the error text when the file could not take them. shown: what the dialog was opened
+    // with; with a class folder only the class's numbers the user changed are written, so
+    // a change another PC made meanwhile is never written back over.
+    std::optional<std::string> ApplySettings(const Settings& fromDialog,
+                                             const std::optional<Settings>& shown = std::nullopt);
+    // With a class folder, reads the class's numbers again (another PC's Setup may have
+    // changed them); true when they changed. Without one, nothing changes.
+    bool AggiornaImpostazioniDellaClasse();
     // The soundtrack switch of the loudspeakers: flips it and returns whether it plays.
     bool ToggleSoundtrack();
 
@@ -71,9 +77,15 @@ class Session : public RunEffects {
         std::string name;                  // as signed in: a blank name becomes kAnonimo
         std::optional<std::string> error;  // the settings file could not take it
     };
-    // Signs a player in: the name is stored as LastPlayer. When the file cannot be
-    // written, nobody new is signed in and the error comes back.
+    // Signs a player in: the name (NomeDelBambino) is stored as LastPlayer. When the file
+    // cannot be written, nobody new is signed in and the error comes back.
     SignedIn SignIn(const std::string& typed);
+    // The child a name typed stands for (Windows-1252), as every place that takes a name
+    // takes it (games, "Su misura", progress, training, hall of fame): a blank name is
+    // kAnonimo. With a class folder the name loses the spaces around it and a child of
+    // the class typed another way (StessoAlunno) is that child, with the spelling of the
+    // records; without one a name is used exactly as typed, as the game always has.
+    std::string NomeDelBambino(const std::string& typed) const;
     // The one signed in (Windows-1252), empty before anyone is.
     const std::string& NomeGiocatore() const { return giocatore_; }
     // The name in the name box, told as it changes: before anyone signs in, it is the
@@ -87,8 +99,8 @@ class Session : public RunEffects {
     // The name box's first text: the last player's name, or nothing with a class folder,
     // where the next child is rarely the last one.
     std::string NomeIniziale() const { return files_.HasClassFolder() ? std::string() : ultimo_; }
-    // The child who is playing (Windows-1252): the one signed in, or else the name typed;
-    // empty when there is none.
+    // The child who is playing (Windows-1252): the one signed in, or else the child of the
+    // name typed (NomeDelBambino); empty when there is none.
     std::string Giocatore() const;
     // A name as the progress and "Su misura" take it: kAnonimo for a blank one.
     static std::string NomeOAnonimo(const std::string& name);
@@ -96,6 +108,9 @@ class Session : public RunEffects {
     // --- The files the windows show -----------------------------------------------------
     const HallOfFame& ListaHoF() const { return listaHoF_; }
     HallOfFame& ListaHoF() { return listaHoF_; }
+    // The hall of fame as it is now: with a class folder, what the other PCs saved since
+    // it was read is read again (what this PC added and could not save yet is kept).
+    const HallOfFame& HallOfFameAttuale();
     // Empties the hall of fame and saves it; the error text when that failed.
     std::optional<std::string> SvuotaHallOfFame(const std::function<void(std::int64_t)>& pause);
     const ProgressRecord& Record() const { return record_; }
@@ -143,8 +158,9 @@ class Session : public RunEffects {
     // when anything still waits. Done at start-up and at every game's end.
     bool ConsegnaAttese(const std::function<void(std::int64_t)>& pause = {});
     // The children of the class (UTF-8): those with a record in the folder, as a person
-    // sorts them; none without a class folder.
-    std::vector<std::string> NomiClasse() const;
+    // sorts them; none without a class folder. Read from the folder again; NomeDelBambino
+    // matches against the names read last.
+    std::vector<std::string> NomiClasse();
     // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
     // change, which takes effect at the next start; the error text, or nothing.
     std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
@@ -221,6 +237,7 @@ class Session : public RunEffects {
     Settings settings_;
     std::vector<std::string> problemi_;
     std::string ultimo_;
+    std::vector<std::string> nomiClasse_;  // UTF-8, as NomiClasse read them last
     std::string giocatore_;
     std::string typed_;
     HallOfFame listaHoF_;

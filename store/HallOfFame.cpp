@@ -55,6 +55,25 @@ void HallOfFame::Load() {
     TakeThePcsEntries();
 }
 
+void HallOfFame::Refresh() {
+    if (cleared_ || unreadable_) {
+        return;
+    }
+    const FileBytes file = ReadWholeFile(path_);
+    if (file.status == ReadStatus::Unreadable) {
+        return;
+    }
+    std::vector<std::string> added = std::move(added_);
+    const std::size_t inOwnFile = inOwnFile_;
+    LoadBytes(file.bytes);
+    TakeThePcsEntries();
+    for (const std::string& line : added) {
+        Insert(line);
+    }
+    added_ = std::move(added);
+    inOwnFile_ = inOwnFile;
+}
+
 void HallOfFame::LoadBytes(const std::string& bytes) {
     const std::vector<std::string> lines = SplitTextLines(bytes);
     // Validate, then install: the lines are ordered apart and replace the list at the end.

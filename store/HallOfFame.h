@@ -38,6 +38,10 @@ class HallOfFame {
     // program always has; when that or merging equal lines drops anything, the first
     // save of the run first keeps the file as it was at BackupPath().
     void LoadBytes(const std::string& bytes);
+    // Reads the file (and the PCs' files) again as Load does, keeping the lines added and
+    // not saved yet and an emptying not saved yet; a file that cannot be read now leaves
+    // what is held as it is.
+    void Refresh();
     std::string BackupPath() const { return ProgramFiles::BackupPath(path_); }
 
     std::string LockPath() const { return ProgramFiles::LockPath(path_); }

@@ -57,13 +57,42 @@ std::string ProgramFiles::ProgressRecordPath(const std::string& folder, const st
     return folder + "Progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".tsv";
 }
 
-std::string ProgramFiles::ExportName(const std::string& player) {
-    return "progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + ".csv";
+std::string ProgramFiles::PlayerOfRecordFile(const std::string& fileName) {
+    const std::string before = "Progressi-", after = ".tsv";
+    if (fileName.size() < before.size() + after.size() || fileName.rfind(before, 0) != 0 ||
+        fileName.compare(fileName.size() - after.size(), after.size(), after) != 0) {
+        return {};
+    }
+    return fileName.substr(before.size(), fileName.size() - before.size() - after.size());
 }
 
-ProgramFiles ProgramFiles::WithClassFolder(const std::string& folder,
-                                           const std::string& station) const {
+namespace {
+// "YYYY-MM-DD", as a file name sorts by day.
+std::string IsoDay(std::int32_t day) {
+    const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
+    return MyPro::ZeriSinistra(d.year, 4) + "-" + MyPro::ZeriSinistra(d.month, 2) + "-" +
+           MyPro::ZeriSinistra(d.day, 2);
+}
+}  // namespace
+
+std::string ProgramFiles::ExportName(const std::string& player, std::int32_t day) {
+    return "Progressi-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(player))) + "-" + IsoDay(day) +
+           ".csv";
+}
+
+std::string ProgramFiles::ClassExportName(const std::string& classFolder, std::int32_t day) {
+    std::string folder = classFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::string name = SplitFolder(folder).second;
+    return "Classe-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(name))) + "-" + IsoDay(day) + ".csv";
+}
+
+ProgramFiles ProgramFiles::WithClassFolder(const std::string& folder, const std::string& station,
+                                           const std::string& from) const {
     ProgramFiles files = *this;
+    files.classFolderFrom_ = folder.empty() ? std::string() : from;
     files.classFolder_.clear();
     files.station_ = Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(station)));
     if (files.station_.empty() || files.station_ == "." || files.station_ == "..") {
@@ -101,21 +130,26 @@ std::string ProgramFiles::SpoolFolder() const {
     return (installed_ ? dataFolder_ : ProgramFolder()) + "Numerella-in-attesa/";
 }
 
-std::string CartellaScelta(const std::vector<std::string>& args, const char* fromEnv,
-                           const std::string& fromSettings) {
+SceltaCartella SceltaDellaCartella(const std::vector<std::string>& args, const char* fromEnv,
+                                   const std::string& fromSettings) {
     static const std::string kOption = "--cartella";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == kOption && i + 1 < args.size()) {
-            return args[i + 1];
+            return {args[i + 1], kOption};
         }
         if (args[i].rfind(kOption + "=", 0) == 0) {
-            return args[i].substr(kOption.size() + 1);
+            return {args[i].substr(kOption.size() + 1), kOption};
         }
     }
     if (fromEnv != nullptr && fromEnv[0] != '\0') {
-        return fromEnv;
+        return {fromEnv, kVariabileCartella};
     }
-    return fromSettings;
+    return {fromSettings, {}};
+}
+
+std::string CartellaScelta(const std::vector<std::string>& args, const char* fromEnv,
+                           const std::string& fromSettings) {
+    return SceltaDellaCartella(args, fromEnv, fromSettings).cartella;
 }
 
 std::string ProgramFiles::ProgramFolder() const {

@@ -19,6 +19,7 @@
 // Every other part of the program asks this type and never works a path out itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,13 @@ class ProgramFiles {
     // The same program keeping the class's files in a folder (UTF-8; a relative one is
     // taken from the working folder; a trailing separator is added). An empty text: no
     // class folder. station: the PC's name among the class's PCs (see ClassRecordFolder).
-    ProgramFiles WithClassFolder(const std::string& folder, const std::string& station) const;
+    // from: what chose it, when it was not the PC's settings file ("--cartella" or
+    // kVariabileCartella), which Setup then cannot change.
+    ProgramFiles WithClassFolder(const std::string& folder, const std::string& station,
+                                 const std::string& from = {}) const;
     bool HasClassFolder() const { return !classFolder_.empty(); }
+    // What chose the class folder in use when not the PC's settings file; empty otherwise.
+    const std::string& ClassFolderFrom() const { return classFolderFrom_; }
     // The class folder with its trailing separator, empty when there is none.
     const std::string& ClassFolder() const { return classFolder_; }
     // The class settings (range of tables, seconds, markers, the teacher's password):
@@ -107,9 +113,15 @@ class ProgramFiles {
                                        const std::string& yyyymmdd);
     // "Progressi-<player>.tsv": a player's progress record (player in UTF-8).
     static std::string ProgressRecordPath(const std::string& folder, const std::string& player);
-    // "progressi-<player>.csv": the name the export suggests (player in UTF-8, a UTF-8
-    // name without folder).
-    static std::string ExportName(const std::string& player);
+    // The wildcard of the progress records' names, and the name part of one ("<player>"
+    // in its file-name form; empty for a name that is not a record's).
+    static constexpr const char* kProgressRecords = "Progressi-*.tsv";
+    static std::string PlayerOfRecordFile(const std::string& fileName);
+    // The names the exports for the teacher suggest (UTF-8, without folder), which say
+    // whose and of which day (days since 30 December 1899): "Progressi-<player>-<YYYY-MM-DD>.csv"
+    // (player in UTF-8) and "Classe-<the class folder's name>-<YYYY-MM-DD>.csv".
+    static std::string ExportName(const std::string& player, std::int32_t day);
+    static std::string ClassExportName(const std::string& classFolder, std::int32_t day);
     // The copy of a file kept before a save over it, and the lock of a shared file.
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }
     static std::string LockPath(const std::string& path) { return path + ".lock"; }
@@ -121,6 +133,7 @@ class ProgramFiles {
     std::string dataFolder_;   // installed only
     std::string soundFolder_;  // installed only
     std::string classFolder_;
+    std::string classFolderFrom_;
     std::string station_;
 };
 
@@ -130,5 +143,14 @@ class ProgramFiles {
 // args: the command line without the program's name; fromEnv: the variable or nullptr.
 std::string CartellaScelta(const std::vector<std::string>& args, const char* fromEnv,
                            const std::string& fromSettings);
+// The same, with what chose it: "--cartella", kVariabileCartella, or empty for the
+// settings file (or none).
+inline constexpr const char* kVariabileCartella = "NUMERELLA_CARTELLA";
+struct SceltaCartella {
+    std::string cartella;
+    std::string da;
+};
+SceltaCartella SceltaDellaCartella(const std::vector<std::string>& args, const char* fromEnv,
+                                   const std::string& fromSettings);
 
 }  // namespace Numerella

@@ -9,6 +9,7 @@
 
 #include <QDir>
 
+#include "store/Alunni.h"
 #include "store/Fatti.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
@@ -71,22 +72,18 @@ std::string ProgressRecord::PathFor(const std::string& player) const {
     return ProgramFiles::ProgressRecordPath(own_.empty() ? folder_ : own_, player);
 }
 
-namespace {
-constexpr const char* kRecordWildcard = "Progressi-*.tsv";
-}  // namespace
-
 std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) const {
     std::vector<std::string> files{PathFor(player)};
     if (own_.empty()) {
         return files;
     }
-    const std::string name = SplitFolder(files.front()).second;
-    std::vector<std::string> candidates{folder_ + name};
-    for (const std::string& pc : ProgramFiles::PcFoldersOf(folder_)) {
-        candidates.push_back(pc + name);
-    }
-    for (const std::string& path : candidates) {
-        if (path != files.front() && FileExists(path)) {
+    // Every file of the child in the class, on every PC, however the name was typed when
+    // it was made (" bruno", "Bruno"): the same child by the key of the file's name.
+    const std::string key =
+        ChiaveAlunno(ProgramFiles::PlayerOfRecordFile(SplitFolder(files.front()).second));
+    for (const std::string& path : RecordFilesIn(folder_)) {
+        if (path != files.front() &&
+            ChiaveAlunno(ProgramFiles::PlayerOfRecordFile(SplitFolder(path).second)) == key) {
             files.push_back(path);
         }
     }
@@ -100,7 +97,7 @@ std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder
         folders.push_back(pc);
     }
     for (const std::string& in : folders) {
-        for (const std::string& f : NamesIn(in, kRecordWildcard)) {
+        for (const std::string& f : NamesIn(in, ProgramFiles::kProgressRecords)) {
             files.push_back(in + f);
         }
     }
@@ -344,7 +341,7 @@ bool ProgressRecord::Deliver(const std::string& path, const std::string& line, b
 
 bool ProgressRecord::DeliverSpool() {
     bool all = true;
-    for (const std::string& name : spool_.Names(kRecordWildcard)) {
+    for (const std::string& name : spool_.Names(ProgramFiles::kProgressRecords)) {
         bool unreachable = false;
         all = Deliver(own_ + name, std::string(), unreachable) && all;
     }
@@ -397,14 +394,39 @@ namespace {
 
 std::atomic<std::size_t> fileReads{0};
 
+// Tells the lines of one child: the spelling asked for at once, any other spelling by
+// its key (the child typed the name another way, before names were matched). A file holds
+// runs of one spelling, so the verdict on the spelling met last is kept.
+class DelGiocatore {
+  public:
+    explicit DelGiocatore(const std::string& player)
+        : player_(player), key_(ChiaveAlunno(player)) {}
+    bool operator()(std::string_view spelling) {
+        if (spelling == player_) {
+            return true;
+        }
+        if (spelling != last_) {
+            last_ = spelling;
+            lastIs_ = ChiaveAlunno(last_) == key_;
+        }
+        return lastIs_;
+    }
+
+  private:
+    const std::string& player_;
+    std::string key_;
+    std::string last_;
+    bool lastIs_ = false;
+};
+
 // Calls take for a line of the player's, and for nothing else.
-void OfThePlayer(std::string_view line, const std::string& player,
+void OfThePlayer(std::string_view line, DelGiocatore& ofThePlayer,
                  const std::function<void(const Attempt&)>& take) {
-    if (line.size() <= player.size() || line.substr(0, player.size()) != player ||
-        line[player.size()] != '\t') {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || !ofThePlayer(line.substr(0, tab))) {
         return;  // another player's line, the column names, or no line at all
     }
-    if (auto t = ProgressRecord::Parse(line); t && t->player == player) {
+    if (auto t = ProgressRecord::Parse(line)) {
         take(*t);
     }
 }
@@ -418,7 +440,8 @@ std::size_t ProgressRecord::FileReads() {
 void ProgressRecord::ForEachInFile(const std::string& path, const std::string& player,
                                    const std::function<void(const Attempt&)>& take) {
     ++fileReads;
-    ForEachLine(path, [&](std::string_view line) { OfThePlayer(line, player, take); });
+    DelGiocatore ofThePlayer(player);
+    ForEachLine(path, [&](std::string_view line) { OfThePlayer(line, ofThePlayer, take); });
 }
 
 ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std::string& player,
@@ -426,22 +449,25 @@ ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std:
                                              const std::function<void(const Attempt&)>& take,
                                              long long& end, FileIdentity& identity) {
     ++fileReads;
+    DelGiocatore ofThePlayer(player);
     return ForEachCompleteLine(
-        path, from, [&](std::string_view line) { OfThePlayer(line, player, take); }, end, identity);
+        path, from, [&](std::string_view line) { OfThePlayer(line, ofThePlayer, take); }, end,
+        identity);
 }
 
 std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
     std::vector<Attempt> out;
     const std::string path = PathFor(player);
+    DelGiocatore ofThePlayer(player);
     if (const auto spooled = spool_.Waiting(SplitFolder(path).second)) {
         for (const std::string& line : SplitTextLines(*spooled)) {
-            OfThePlayer(line, player, [&out](const Attempt& t) { out.push_back(t); });
+            OfThePlayer(line, ofThePlayer, [&out](const Attempt& t) { out.push_back(t); });
         }
     }
     for (const auto& w : waiting_) {
         if (w.path == path) {
             for (const std::string& line : w.lines) {
-                OfThePlayer(std::string_view(line).substr(0, line.size() - 1), player,
+                OfThePlayer(std::string_view(line).substr(0, line.size() - 1), ofThePlayer,
                             [&out](const Attempt& t) { out.push_back(t); });
             }
         }

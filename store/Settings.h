@@ -22,6 +22,8 @@ struct Settings {
     std::int32_t LineeSecondi = kDefaultLineeSecondi;
     bool SuonaMusica = kDefaultSuonaMusica;
     std::string ColonnaSonora = kDefaultColonnaSonora;  // Windows-1252, "\" as separator
+
+    bool operator==(const Settings&) const = default;
 };
 
 // A range of whole numbers, both ends included.

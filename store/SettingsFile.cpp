@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QSysInfo>
+#include <array>
 
 #include "store/FileStore.h"
 #include "support/Text1252.h"
@@ -43,12 +44,21 @@ std::optional<std::string> SettingsFile::WriteLastPlayer(const std::string& name
     return ini_.WriteString(K::kGiocatori, K::kLastPlayer, name);
 }
 
-std::optional<std::string> SettingsFile::WriteSettings(const Settings& s) {
-    const std::pair<const char*, std::int32_t> numbers[] = {{K::kTabellinaMin, s.TabellinaMin},
-                                                            {K::kTabellinaMax, s.TabellinaMax},
-                                                            {K::kSecondiMax, s.SecondiMax},
-                                                            {K::kLineeSecondi, s.LineeSecondi}};
-    for (const auto& [key, value] : numbers) {
+std::optional<std::string> SettingsFile::WriteSettings(const Settings& s,
+                                                       const Settings* unchangedFrom) {
+    const auto numbers = [](const Settings& of) {
+        return std::array<std::pair<const char*, std::int32_t>, 4>{
+            {{K::kTabellinaMin, of.TabellinaMin},
+             {K::kTabellinaMax, of.TabellinaMax},
+             {K::kSecondiMax, of.SecondiMax},
+             {K::kLineeSecondi, of.LineeSecondi}}};
+    };
+    const auto mine = numbers(s);
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const auto& [key, value] = mine[i];
+        if (classIni_ && unchangedFrom && numbers(*unchangedFrom)[i].second == value) {
+            continue;
+        }
         if (auto e = Numbers().WriteInteger(K::kParametri, key, value)) {
             return e;
         }
@@ -80,8 +90,10 @@ std::string SettingsFile::Postazione() {
 ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::string>& args,
                            const char* fromEnv) {
     SettingsFile settings(own);
-    const std::string folder = CartellaScelta(args, fromEnv, settings.ReadCartella());
-    return folder.empty() ? own : own.WithClassFolder(folder, settings.Postazione());
+    const SceltaCartella chosen = SceltaDellaCartella(args, fromEnv, settings.ReadCartella());
+    return chosen.cartella.empty()
+               ? own
+               : own.WithClassFolder(chosen.cartella, settings.Postazione(), chosen.da);
 }
 
 std::string SettingsFile::ReadPasswordDigest() const {

@@ -56,7 +56,10 @@ class SettingsFile {
     // Each returns "Unable to write to <path>" when a write fails; the settings are
     // written key by key and the first failure stops the rest.
     std::optional<std::string> WriteLastPlayer(const std::string& name);
-    std::optional<std::string> WriteSettings(const Settings& s);
+    // unchangedFrom: with a class folder, a number equal to its value there is not
+    // written to the class file (the user left it; another PC may have changed it since).
+    std::optional<std::string> WriteSettings(const Settings& s,
+                                             const Settings* unchangedFrom = nullptr);
 
     // The PC's class folder ("Cartella=" in section PARAMETRI), UTF-8; empty for none.
     std::string ReadCartella() const;

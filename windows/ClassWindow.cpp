@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "store/ProgramFiles.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
+#include "windows/ProgressWindow.h"
 
 namespace Numerella {
 
@@ -170,6 +172,8 @@ void TFrmClasse::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmClasse::Mostra(LetturaClasse how) {
+    nomeEsportazione_ =
+        QString::fromStdString(ProgramFiles::ClassExportName(how.cartella, how.oggi));
     Ferma();
     annulla_ = std::make_shared<std::atomic<bool>>(false);
     letti_ = std::make_shared<std::atomic<std::size_t>>(0);
@@ -216,7 +220,8 @@ void TFrmClasse::Riempi() {
     Tabella->setRowCount(static_cast<int>(classe_.alunni.size()));
     int row = 0;
     for (const AlunnoDellaClasse& a : classe_.alunni) {
-        Tabella->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(a.nome)));
+        // As a person sorts them ("bruno" among the B's): the order the class was read in.
+        Tabella->setItem(row, 0, Ordinata(QString::fromStdString(a.nome), row));
         Tabella->setItem(row, 1,
                          Ordinata(a.ultimo ? QString::fromStdString(DataItaliana(*a.ultimo))
                                            : QStringLiteral("-"),
@@ -244,11 +249,23 @@ void TFrmClasse::Riempi() {
     Tabella->sortByColumn(0, Qt::AscendingOrder);
 
     for (int a = 0; a < kLatoGriglia; ++a) {
+        // Only the tables the class plays: the others would be rows of nothing.
+        const int table = a + kFattoreMinimo;
+        Griglia->setRowHidden(a, table < classe_.tabellinaMin || table > classe_.tabellinaMax);
         for (int b = 0; b < kLatoGriglia; ++b) {
             auto* item = new QTableWidgetItem;
             const auto share =
                 classe_.quota[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-            if (share) {
+            const std::size_t asked =
+                classe_.chiesto[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+            if (share && asked == 0) {
+                // As in a child's grid: never asked is not "nobody knows it".
+                item->setBackground(TFrmProgressi::Colore(Padronanza::MaiChiesta));
+                item->setText(TFrmProgressi::Simbolo(Padronanza::MaiChiesta));
+                item->setToolTip(QStringLiteral("%1 \u00D7 %2: mai chiesta a nessuno")
+                                     .arg(a + kFattoreMinimo)
+                                     .arg(b + kFattoreMinimo));
+            } else if (share) {
                 item->setBackground(ColoreQuota(*share));
                 item->setText(QStringLiteral("%1%").arg(qRound(*share * 100)));
                 item->setToolTip(QStringLiteral("%1 \u00D7 %2: lo sa bene il %3% della classe")
@@ -279,7 +296,7 @@ void TFrmClasse::Esporta() {
     if (!chooseExportFile || !salva) {
         return;
     }
-    const std::optional<QString> path = chooseExportFile(QStringLiteral("classe.csv"));
+    const std::optional<QString> path = chooseExportFile(Ui::InDocumenti(nomeEsportazione_));
     if (!path) {
         return;
     }

@@ -68,6 +68,7 @@ class TFrmClasse : public QDialog {
 
     Ui::Scaler s_;
     Classe classe_;
+    QString nomeEsportazione_;  // the name the export suggests
     std::future<Classe> lettura_;
     std::shared_ptr<std::atomic<bool>> annulla_;
     std::shared_ptr<std::atomic<std::size_t>> letti_, tutti_;

@@ -192,6 +192,32 @@ QString TFrmProgressi::Nome(Padronanza p) {
     return QStringLiteral("mai chiesta");
 }
 
+// The rule of each verdict in the words of the help ("Che cos'è?", LEGGIMI): kPerGiudicare
+// answers at least, judged on the latest kRecenti, 80 % right, kLentezzaMs.
+QString TFrmProgressi::Regola(Padronanza p) {
+    switch (p) {
+        case Padronanza::Sicura:
+            return QString::fromUtf8(
+                "Almeno 3 risposte, e delle ultime 5 almeno l'80% giuste "
+                "(3 su 3, 4 su 4, 4 su 5), in un tempo tipico di al massimo "
+                "4 secondi");
+        case Padronanza::Lenta:
+            return QString::fromUtf8(
+                "Giuste come per «sai bene», ma con un tempo tipico di pi\u00F9 "
+                "di 4 secondi");
+        case Padronanza::Incerta:
+            return QString::fromUtf8("Delle ultime risposte (fino a 5) almeno la met\u00E0 giuste");
+        case Padronanza::Difficile:
+            return QString::fromUtf8(
+                "Delle ultime risposte (fino a 5) meno della met\u00E0 giuste");
+        case Padronanza::MaiChiesta:
+            break;
+    }
+    return QString::fromUtf8(
+        "Mai chiesta in una partita. Con meno di 3 risposte la casella "
+        "mostra solo l'ultima: \u2026 giusta, ? sbagliata");
+}
+
 TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     : QDialog(mainWindow), session_(session) {
     setObjectName("FrmProgressi");
@@ -243,6 +269,8 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     for (Padronanza p : {Padronanza::Sicura, Padronanza::Lenta, Padronanza::Incerta,
                          Padronanza::Difficile, Padronanza::MaiChiesta}) {
         auto* l = new QLabel(Simbolo(p) + " " + Nome(p), this);
+        l->setToolTip(Regola(p));
+        l->setAccessibleDescription(Regola(p));
         l->setAutoFillBackground(true);
         SetRoleColour(l, QPalette::Window, Colore(p));
         SetRoleColour(l, QPalette::WindowText, Qt::black);
@@ -315,18 +343,22 @@ void TFrmProgressi::Carica(const std::string& player) {
             item->setTextAlignment(Qt::AlignCenter);
             item->setBackground(Colore(fact.level));
             item->setForeground(Qt::black);
+            // Too few answers give no verdict yet: the cell tells only how the latest went,
+            // never "sai, ma ci pensi un po'" of a fact answered fast.
+            const QString verdict =
+                !fact.provisional ? Nome(fact.level)
+                : fact.level == Padronanza::Lenta
+                    ? QStringLiteral("ancora pochi tentativi per un giudizio, l'ultima giusta")
+                    : QStringLiteral("ancora pochi tentativi per un giudizio, l'ultima sbagliata");
             QString detail = QString("%1 x %2 = %3: %4. Tentativi %5, giuste %6")
                                  .arg(t)
                                  .arg(f)
                                  .arg(t * f)
-                                 .arg(Nome(fact.level))
+                                 .arg(verdict)
                                  .arg(fact.attempts)
                                  .arg(fact.right);
             if (fact.typicalMs) {
                 detail += ", tempo tipico " + Secondi(*fact.typicalMs);
-            }
-            if (fact.provisional) {
-                detail += QStringLiteral(" (ancora pochi tentativi)");
             }
             if (fact.training > 0) {
                 detail += QString(". Nel training %1 (non contano)").arg(fact.training);
@@ -377,7 +409,8 @@ void TFrmProgressi::Mostra(const std::string& player) {
 
 // A CSV file for a teacher (ProgressCsv): the window only asks where to save it.
 void TFrmProgressi::Esporta() {
-    const QString suggested = QString::fromStdString(ProgramFiles::ExportName(player_));
+    const QString suggested =
+        Ui::InDocumenti(QString::fromStdString(ProgramFiles::ExportName(player_, session_.Oggi())));
     const std::optional<QString> path =
         chooseExportFile ? chooseExportFile(suggested) : std::nullopt;
     if (!path) {

@@ -77,6 +77,8 @@ class TFrmProgressi : public QDialog {
     static QColor Colore(Padronanza p);
     static QString Simbolo(Padronanza p);
     static QString Nome(Padronanza p);
+    // The rule behind a verdict, as the help states it.
+    static QString Regola(Padronanza p);
 
   private:
     void Esporta();

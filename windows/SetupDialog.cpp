@@ -5,10 +5,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "store/IniFile.h"
 
@@ -150,30 +153,35 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
 
     // The class folder and the teacher's password, in the free space below the numbers.
     const QFont small = DesignFont("MS Sans Serif", 12, false, s);
-    auto* cartellaLabel = new QLabel(QStringLiteral("Cartella della classe"), this);
-    cartellaLabel->setGeometry(s.Rect(16, 246, 200, 18));
-    cartellaLabel->setFont(small);
-    LbeCartella = new QLineEdit(this);
-    LbeCartella->setObjectName("LbeCartella");
-    LbeCartella->setGeometry(s.Rect(16, 264, 236, 25));
-    LbeCartella->setFont(small);
-    LbeCartella->setAccessibleName(cartellaLabel->text());
-    cartellaLabel->setBuddy(LbeCartella);
+    // A caption above an edit that takes its name from it: (x, y) is the caption's corner.
+    const auto labelled = [&](const QString& caption, const char* name, int x, int y, int width) {
+        auto* label = new QLabel(caption, this);
+        label->setGeometry(s.Rect(x, y, width, 18));
+        label->setFont(small);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setGeometry(s.Rect(x, y + 18, width, 25));
+        edit->setFont(small);
+        edit->setAccessibleName(caption);
+        label->setBuddy(edit);
+        return std::pair{label, edit};
+    };
+    std::tie(LbCartella, LbeCartella) =
+        labelled(QStringLiteral("Cartella della classe"), "LbeCartella", 16, 246, 236);
+    LbCartella->setObjectName("LbCartella");
+    LbCartella->resize(s(330), LbCartella->height());  // room for what chose the folder
     BtSfoglia = new QPushButton(QStringLiteral("Sfoglia..."), this);
     BtSfoglia->setObjectName("BtSfoglia");
     BtSfoglia->setGeometry(s.Rect(256, 264, 80, 25));
     BtSfoglia->setFont(small);
-    auto* passwordLabel = new QLabel(QStringLiteral("Password dell'insegnante"), this);
-    passwordLabel->setGeometry(s.Rect(16, 292, 200, 18));
-    passwordLabel->setFont(small);
-    LbePassword = new QLineEdit(this);
-    LbePassword->setObjectName("LbePassword");
-    LbePassword->setGeometry(s.Rect(16, 310, 236, 25));
-    LbePassword->setFont(small);
-    LbePassword->setEchoMode(QLineEdit::Password);
-    LbePassword->setAccessibleName(passwordLabel->text());
+    LbePassword =
+        labelled(QStringLiteral("Password dell'insegnante"), "LbePassword", 16, 292, 156).second;
     LbePassword->setToolTip(QStringLiteral("Vuota: la password resta com'è"));
-    passwordLabel->setBuddy(LbePassword);
+    LbePassword2 =
+        labelled(QStringLiteral("Ripeti la password"), "LbePassword2", 180, 292, 156).second;
+    for (QLineEdit* e : {LbePassword, LbePassword2}) {
+        e->setEchoMode(QLineEdit::Password);
+    }
     chooseFolder = [this](const QString& start) -> std::optional<QString> {
         const QString folder =
             QFileDialog::getExistingDirectory(this, QStringLiteral("Cartella della classe"), start);
@@ -196,8 +204,9 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     connect(BtOK, &QPushButton::clicked, this, &TFrmSetup::BtOKClick);
     connect(BtEsci, &QPushButton::clicked, this, &TFrmSetup::BtEsciClick);
 
-    QWidget* order[] = {LbeTabMax, LbeTempoMax, LbeSegnaTempo, BtOK,      CbMusica1,  BtMusica,
-                        LbeTabMin, BtEsci,      LbeCartella,   BtSfoglia, LbePassword};
+    QWidget* order[] = {LbeTabMax,   LbeTempoMax, LbeSegnaTempo, BtOK,
+                        CbMusica1,   BtMusica,    LbeTabMin,     BtEsci,
+                        LbeCartella, BtSfoglia,   LbePassword,   LbePassword2};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -215,18 +224,31 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     };
 }
 
-void TFrmSetup::SetCartella(const QString& folder) {
+void TFrmSetup::SetCartella(const QString& folder, const QString& fixedBy) {
     LbeCartella->setText(folder);
+    const bool fixed = !fixedBy.isEmpty();
+    LbeCartella->setReadOnly(fixed);
+    BtSfoglia->setEnabled(!fixed);
+    LbCartella->setText(fixed ? QStringLiteral("Cartella della classe (in uso, da %1)").arg(fixedBy)
+                              : QStringLiteral("Cartella della classe"));
+    const QString why =
+        fixed ? QStringLiteral("Scelta all'avvio con %1: per cambiarla, avvia Numerella senza.")
+                    .arg(fixedBy)
+              : QStringLiteral("Vale dal prossimo avvio di Numerella");
+    LbeCartella->setToolTip(why);
+    LbeCartella->setAccessibleDescription(why);
 }
 
 TFrmSetup::DatiClasse TFrmSetup::Classe() const {
-    return {LbeCartella->text().trimmed(), LbePassword->text(), accepted_};
+    return {LbeCartella->text().trimmed(), LbeCartella->isReadOnly(), LbePassword->text(),
+            accepted_};
 }
 
 Settings TFrmSetup::Esegui(const Settings& current) {
     values_ = current;
     accepted_ = false;
     LbePassword->clear();
+    LbePassword2->clear();
     FormActivate();
     if (parentWidget()) {
         CentreOn(this, parentWidget()->frameGeometry());
@@ -293,6 +315,15 @@ void TFrmSetup::BtMusicaClick() {
 // the highest: the rest of the program is built for those ranges (14 markers exist, and
 // a marker count of 1 or 0 seconds would leave the clock without a step).
 void TFrmSetup::BtOKClick() {
+    // A password typed twice alike, or the dialog stays for it to be typed again.
+    if (LbePassword->text() != LbePassword2->text()) {
+        QMessageBox::warning(this, QStringLiteral("Numerella"),
+                             QString::fromUtf8(kPasswordDiverse));
+        LbePassword->clear();
+        LbePassword2->clear();
+        LbePassword->setFocus();
+        return;
+    }
     values_ = ImpostazioniDaDialogo(values_, {NumberIn(LbeTabMin), NumberIn(LbeTabMax),
                                               NumberIn(LbeTempoMax), NumberIn(LbeSegnaTempo)});
     values_.SuonaMusica = CbMusica1->isChecked();

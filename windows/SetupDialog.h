@@ -84,15 +84,23 @@ class TFrmSetup : public Ui::TiledDialog {
     Ui::TUpDown* UpDnSegnaTempo = nullptr;
     // Beyond the design, below the numbers: the class folder that the PCs of a computer
     // room share, and the teacher's password (typed, never shown; empty keeps it as it is).
+    QLabel* LbCartella = nullptr;
     QLineEdit* LbeCartella = nullptr;
     QPushButton* BtSfoglia = nullptr;
     QLineEdit* LbePassword = nullptr;
+    QLineEdit* LbePassword2 = nullptr;  // the password again: OK refuses two that differ
     struct DatiClasse {
         QString cartella;
-        QString password;         // empty: unchanged
-        bool confermati = false;  // closed with OK
+        bool cartellaFissa = false;  // chosen by the command line or the environment
+        QString password;            // empty: unchanged
+        bool confermati = false;     // closed with OK
     };
-    void SetCartella(const QString& folder);
+    // The class folder shown: the one in use, and what chose it when that was not the
+    // PC's settings ("--cartella", NUMERELLA_CARTELLA), which Setup cannot change then; or
+    // the PC's own choice (empty: none).
+    void SetCartella(const QString& folder, const QString& fixedBy = {});
+    static constexpr const char* kPasswordDiverse =
+        "Le due password non sono uguali: scrivila di nuovo.";
     DatiClasse Classe() const;
     // The folder chooser of "Sfoglia..."; replaceable by tests.
     std::function<std::optional<QString>(const QString& start)> chooseFolder;

@@ -60,6 +60,10 @@ inline const QColor kHover{255, 176, 176};  // 11579647, a light red
 QColor BtnFace();
 }  // namespace Colours
 
+// Where a file the user saves is first proposed: the name in the user's documents folder
+// (the home folder when there is none), never the program's own folder.
+QString InDocumenti(const QString& name);
+
 // Moves a window so that its centre lies on the centre of the area.
 void CentreOn(QWidget* window, const QRect& area);
 

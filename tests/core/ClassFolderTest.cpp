@@ -12,6 +12,7 @@
 #include "game/Classe.h"
 #include "game/Session.h"
 #include "store/FileStore.h"
+#include "store/IniFile.h"
 #include "store/Password.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
@@ -275,7 +276,12 @@ TEST_P(ClassSignIn, ANameThatDiffersOnlyByCaseOrSpacesIsTheKnownChild) {
     Session session(c.Files(), c.Env());
     session.Judged(ClassPc::Answer("Giulia Rossi", 2, 3, 1));
     session.Judged(ClassPc::Answer("Marco", 2, 3, 1));
+    session.Judged(ClassPc::Answer(" bruno", 2, 3, 1));  // signed in before names were trimmed
     EXPECT_EQ(session.SignIn(GetParam().typed).name, GetParam().signedInAs);
+    // The name typed, before it is signed in, is the same child for progress and training.
+    session.CambiaGiocatore();
+    session.SetNomeDigitato(GetParam().typed);
+    EXPECT_EQ(session.Giocatore(), GetParam().typed.empty() ? "" : GetParam().signedInAs);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ClassSignIn,
                          ::testing::Values(Typed{"Same", "Giulia Rossi", "Giulia Rossi"},
@@ -284,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClassSignIn,
                                            Typed{"Padded", "  giulia  rossi ", "Giulia Rossi"},
                                            Typed{"Upper", "MARCO", "Marco"},
                                            Typed{"Another", "Giulio", "Giulio"},
+                                           Typed{"NewWithSpaces", " Pietro ", "Pietro"},
+                                           Typed{"ARecordWithSpaces", "Bruno", "bruno"},
                                            Typed{"Blank", "", "Anonimo"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -291,7 +299,103 @@ TEST(ClassSignInWithoutFolder, NothingChanges) {
     NumerellaTest::ProgramRun run;
     run.session->Judged(ClassPc::Answer("Giulia", 2, 3, 1));
     EXPECT_EQ(run.session->SignIn("giulia").name, "giulia");
+    EXPECT_EQ(run.session->SignIn(" Mario ").name, " Mario ");  // exactly as typed
     EXPECT_TRUE(run.session->NomiClasse().empty());
+}
+
+// Bruno signed in as " bruno" before names were trimmed, and trained as "Bruno" in
+// another PC's file: every answer is his, wherever and however it was written, and the
+// class knows one child, "bruno".
+TEST(ClassNames, OneChildHoweverTheNameWasTyped) {
+    ClassPc c;
+    const std::string otherPc = c.classe + "progressi/altro-pc/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(otherPc)));
+    std::string spaced = std::string(ProgressRecord::Header()) + "\n";
+    std::string trained = spaced;
+    for (int n = 0; n < 5; ++n) {
+        spaced += ProgressRecord::Line(ClassPc::Answer(" bruno", 3, n, n)) + "\n";
+        Attempt t = ClassPc::Answer("Bruno", 4, n, 10 + n);
+        t.training = true;
+        trained += ProgressRecord::Line(t) + "\n";
+    }
+    WriteBytes(ProgramFiles::ProgressRecordPath(otherPc, " bruno"), spaced);
+    WriteBytes(ProgramFiles::ProgressRecordPath(otherPc, "Bruno"), trained);
+
+    Session session(c.Files(), c.Env());
+    ASSERT_EQ(session.SignIn("BRUNO").name, "bruno");
+    session.Judged(ClassPc::Answer("bruno", 5, 5, 20));
+    EXPECT_EQ(session.Record().Read("bruno").size(), 11u);
+    const ProgressSummary summary = session.Progress("bruno");
+    EXPECT_EQ(summary.Fact(3, 2).attempts, 1u);
+    EXPECT_EQ(summary.Fact(4, 2).training, 1u);
+    EXPECT_EQ(summary.Fact(5, 5).attempts, 1u);
+    EXPECT_EQ(session.NomiClasse(), std::vector<std::string>{"bruno"});
+
+    LetturaClasse how = session.LetturaDellaClasse();
+    how.oggi = 46370;
+    const Classe classe = LeggiClasse(how);
+    ASSERT_EQ(classe.alunni.size(), 1u);
+    EXPECT_EQ(classe.alunni[0].nome, "bruno");
+    EXPECT_EQ(classe.alunni[0].risposte7, 11u);
+    // The file he writes now bears his name as the class knows it.
+    EXPECT_EQ(c.RecordLines("bruno").size(), 2u);
+}
+
+// Another PC's Setup changed the class's numbers: an open PC plays them at its next game,
+// shows them in its Setup, and its OK writes only what its user changed.
+TEST(ClassSettings, AnOpenPcFollowsAndNeverWritesBackWhatItDidNotChange) {
+    ClassPc c;
+    ClassPc other;
+    const auto otherFiles =
+        ConLaCartella(ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc),
+                      {"--cartella", c.classe}, nullptr);
+    Session open(c.Files(), c.Env());
+    Session teacher(otherFiles, other.Env());
+    Settings ten = teacher.Impostazioni();
+    ten.TabellinaMin = 2;
+    ten.TabellinaMax = 10;
+    ASSERT_FALSE(teacher.ApplySettings(ten));
+    ASSERT_TRUE(open.AggiornaImpostazioniDellaClasse());
+    const Settings shown = open.Impostazioni();
+    EXPECT_EQ(shown.TabellinaMax, 10);
+    EXPECT_FALSE(open.AggiornaImpostazioniDellaClasse());  // nothing new
+
+    // While the open PC's Setup shows 10, the teacher makes it 9; the open PC's user
+    // changes only the seconds.
+    Settings nine = ten;
+    nine.TabellinaMax = 9;
+    ASSERT_FALSE(teacher.ApplySettings(nine, ten));
+    Settings fromDialog = shown;
+    fromDialog.SecondiMax = shown.SecondiMax + 2;
+    ASSERT_FALSE(open.ApplySettings(fromDialog, shown));
+    const IniFile classIni(c.Files().ClassSettingsPath());
+    EXPECT_EQ(classIni.ReadInteger("PARAMETRI", "TabellinaMax", 0), 9);
+    EXPECT_EQ(classIni.ReadInteger("PARAMETRI", "SecondiMax", 0), shown.SecondiMax + 2);
+    EXPECT_TRUE(teacher.AggiornaImpostazioniDellaClasse());
+    EXPECT_EQ(teacher.Impostazioni().SecondiMax, shown.SecondiMax + 2);
+}
+
+// The hall of fame shown by a PC open since morning has what the other PCs saved since,
+// and what it added itself and could not save yet.
+TEST(ClassHallOfFame, AnOpenPcShowsWhatOthersSavedSince) {
+    ClassPc c;
+    ClassPc other;
+    Session open(c.Files(), c.Env());
+    Session another(
+        ConLaCartella(ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc),
+                      {"--cartella", c.classe}, nullptr),
+        other.Env());
+    another.ListaHoF().Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00", 70));
+    ASSERT_FALSE(another.ListaHoF().Save());
+    open.ListaHoF().Add(HallOfFame::EntryLine("Dario", 46370.5, "10:00", 60));  // not saved
+    EXPECT_EQ(open.ListaHoF().Count(), 1u);
+    const HallOfFame& now = open.HallOfFameAttuale();
+    ASSERT_EQ(now.Count(), 2u);
+    EXPECT_NE(now.Line(0).find("Carla"), std::string::npos);
+    EXPECT_NE(now.Line(1).find("Dario"), std::string::npos);
+    ASSERT_FALSE(open.ListaHoF().Save());  // Dario's entry still goes with the next save
+    another.HallOfFameAttuale();
+    EXPECT_EQ(another.ListaHoF().Count(), 2u);
 }
 
 TEST(ClassView, ReadsEveryChildWithRowsGridAndTheMostMissed) {

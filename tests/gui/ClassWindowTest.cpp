@@ -1,23 +1,7 @@
 // A PC of a class, driven by mouse and keyboard: the name box that offers the class's
 // names, "Cambia giocatore" for the next child, the teacher's "Classe" window, the
 // password that guards it, and the class fields of Setup.
-#include <QAbstractItemView>
-#include <QCompleter>
-#include <QDate>
-#include <QDateTime>
-#include <QHeaderView>
-#include <QInputDialog>
-#include <QLabel>
-#include <QProgressBar>
-#include <QTableWidget>
-
-#include "WindowFixture.h"
-#include "game/Session.h"
-#include "store/ProgramFiles.h"
-#include "store/ProgressRecord.h"
-#include "support/MyPro.h"
-#include "windows/ClassWindow.h"
-#include "windows/ProgressWindow.h"
+#include "ClassFixture.h"
 
 using Numerella::Attempt;
 using Numerella::Esito;
@@ -25,100 +9,7 @@ using Numerella::TFrmClasse;
 using Numerella::TFrmProgressi;
 using Numerella::TFrmSetup;
 using NumerellaTest::Program;
-
-namespace {
-
-// A class folder where three children played on another PC of the room, the table of 3;
-// Marco missed 3 x 10 once.
-struct ClassFolder {
-    QTemporaryDir dir;
-    QString path = dir.path() + "/classe/";
-    ClassFolder() {
-        QDir().mkpath(path + "progressi/altro-pc");
-        const QDate today = QDate::currentDate();
-        const double now = MyPro::EncodeDateTime(
-            {static_cast<std::uint16_t>(today.year()), static_cast<std::uint16_t>(today.month()),
-             static_cast<std::uint16_t>(today.day()), 10, 0, 0, 0});
-        int n = 0;
-        for (const char* child : {"Marco", "Giulia", "Gianni"}) {
-            const std::string file = Numerella::ProgramFiles::ProgressRecordPath(
-                (path + "progressi/altro-pc/").toStdString(), child);
-            std::string bytes = std::string(Numerella::ProgressRecord::Header()) + "\n";
-            for (int b = 0; b <= 10; ++b, ++n) {
-                const bool missed = std::string(child) == "Marco" && b == 10;
-                bytes += Numerella::ProgressRecord::Line(
-                             Attempt{child, now - n / 1440.0, false, 3, b, 3 * b + (missed ? 1 : 0),
-                                     missed ? Esito::Sbagliata : Esito::Giusta, 1500}) +
-                         "\n";
-            }
-            QFile f(QString::fromStdString(file));
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        }
-    }
-};
-
-void PlayAGame(Program& p) {
-    p.StartGame();
-    for (int q = 0; q < 10; ++q) {
-        p.ClickProduct();
-    }
-}
-
-// Answers the teacher's password box when it comes up: types `typed` and presses Enter,
-// or closes it with Escape when nothing is to be typed. Counts the boxes answered.
-void AnswerPassword(std::optional<QString> typed, int* asked) {
-    QTimer::singleShot(0, [typed, asked] {
-        QInputDialog* box = nullptr;
-        QTRY_VERIFY((box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())));
-        QCOMPARE(box->objectName(), QString("ChiediPassword"));
-        auto* edit = box->findChild<QLineEdit*>();
-        QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        ++*asked;
-        if (typed) {
-            QTest::keyClicks(edit, *typed);
-            QTest::keyClick(edit, Qt::Key_Return);
-        } else {
-            QTest::keyClick(edit, Qt::Key_Escape);
-        }
-    });
-}
-
-// Notes the title of every progress window that comes up (it is modal), and closes it.
-struct ProgressCloser {
-    QStringList titles;
-    QTimer timer;
-    ProgressCloser() {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* w = qobject_cast<TFrmProgressi*>(QApplication::activeModalWidget())) {
-                titles << w->windowTitle();
-                w->close();
-            }
-        });
-        timer.start(5);
-    }
-};
-
-// Clicks "Classe" and waits for the class to be read; null when no window came or the
-// reading never ended.
-TFrmClasse* OpenClasse(Program& p) {
-    QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
-    auto* classe = p.main->findChild<TFrmClasse*>("FrmClasse");
-    if (classe && !QTest::qWaitFor([classe] { return !classe->Caricamento(); }, 10'000)) {
-        return nullptr;  // never read
-    }
-    return classe;
-}
-
-QStringList Column0(QTableWidget* t) {
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r) {
-        out << t->item(r, 0)->text();
-    }
-    return out;
-}
-
-}  // namespace
+using namespace NumerellaTest;
 
 class ClassWindowTest : public QObject {
     Q_OBJECT
@@ -175,12 +66,8 @@ class ClassWindowTest : public QObject {
     void aNameOfTheClassIsPickedWithTheMouse() {
         ClassFolder c;
         Program p({}, false, c.path);
-        p.main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(p.main));
-        p.main->LbeNome->setFocus();
-        QTest::keyClicks(p.main->LbeNome, "m");
-        QAbstractItemView* list = p.main->LbeNome->completer()->popup();
-        QTRY_VERIFY(list->isVisible());
+        QAbstractItemView* list = OfferNames(p, "m");
+        QVERIFY(list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 0)).center());
         QCOMPARE(p.main->LbeNome->text(), QString("Marco"));
@@ -346,6 +233,8 @@ class ClassWindowTest : public QObject {
         p.InSetup([](TFrmSetup* d) {
             d->LbePassword->setFocus();
             QTest::keyClicks(d->LbePassword, "maestra");
+            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+            QTest::keyClicks(d->LbePassword2, "maestra");
             QTest::mouseClick(d->BtOK, Qt::LeftButton);
         });
         QVERIFY(p.program->GetSession().HaPassword());

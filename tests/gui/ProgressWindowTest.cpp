@@ -1,6 +1,7 @@
 // The progress window: what a game writes shows in the grid, by colour and by symbol,
 // read by keyboard and by a screen reader; the most missed facts; the export.
 #include <QAccessible>
+#include <QDate>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -207,6 +208,48 @@ class ProgressWindowTest : public QObject {
         QVERIFY(text.contains("Training"));
     }
 
+    // A cell's words say what the rule judged, as the help and the legend state the rule:
+    // too few answers give no verdict, only the latest result.
+    void aCellsWordsFollowTheRuleTheHelpStates_data() {
+        QTest::addColumn<QString>("answers");  // g: right in 1.5 s, s: wrong, l: right in 6 s
+        QTest::addColumn<QString>("words");
+        QTest::newRow("one right and fast")
+            << "g"
+            << "ancora pochi tentativi per un giudizio, l'ultima giusta";
+        QTest::newRow("one wrong") << "s"
+                                   << "ancora pochi tentativi per un giudizio, l'ultima sbagliata";
+        QTest::newRow("3 of 3") << "ggg"
+                                << "sai bene e in fretta";
+        QTest::newRow("3 of 4") << "ggsg"
+                                << "a volte sbagli";
+        QTest::newRow("4 of 5") << "sgggg"
+                                << "sai bene e in fretta";
+        QTest::newRow("3 of 3, slow") << "lll"
+                                      << "sai, ma ci pensi un po'";
+    }
+    void aCellsWordsFollowTheRuleTheHelpStates() {
+        QFETCH(QString, answers);
+        QFETCH(QString, words);
+        Program p;
+        for (QChar a : answers) {
+            Write(p, "Bea", 7, 8, a == 's' ? Esito::Sbagliata : Esito::Giusta,
+                  a == 'l' ? 6000 : 1500);
+        }
+        TFrmProgressi* w = p.program->FrmProgressi();
+        w->Carica("Bea");
+        const QString tip = w->Griglia->item(5, 8)->toolTip();
+        QVERIFY2(tip.startsWith("7 x 8 = 56: " + words + "."), qPrintable(tip));
+
+        const QString rule = QStringLiteral("(3 su 3, 4 su 4, 4 su 5)");
+        bool legendStatesIt = false;
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            legendStatesIt |= l->text().startsWith(TFrmProgressi::Simbolo(Padronanza::Sicura)) &&
+                              l->toolTip().contains(rule);
+        }
+        QVERIFY(legendStatesIt);
+        QVERIFY(QString::fromStdString(Numerella::Session::SpiegazioneSuMisura()).contains(rule));
+    }
+
     void theGridReadsWithoutColourAndByKeyboard() {
         Program p;
         Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
@@ -245,6 +288,9 @@ class ProgressWindowTest : public QObject {
     }
 
     void theExportWritesACsvFileForATeacher() {
+        // The export is proposed in the user's documents folder, named for the child and
+        // the day, never in the program's own folder.
+        const NumerellaTest::HomeWithDocuments home;
         Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
         Write(p, "Bea", 7, 8, Esito::Giusta, 1500);
         Write(p, "Bea", 3, 4, Esito::Scaduta, 8000);
@@ -262,7 +308,8 @@ class ProgressWindowTest : public QObject {
                 QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
             },
             p.main->BtProgressi);
-        QCOMPARE(suggested, QString("progressi-Bea.csv"));
+        QCOMPARE(suggested, home.Documents("Progressi-Bea-" +
+                                           QDate::currentDate().toString(Qt::ISODate) + ".csv"));
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(

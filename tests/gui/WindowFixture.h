@@ -45,6 +45,19 @@ inline QStringList NamelessControls(QWidget* window) {
     return nameless;
 }
 
+// A home folder of the test's own, with a documents folder, for as long as it lives: where
+// the exports are proposed.
+struct HomeWithDocuments {
+    QTemporaryDir home;
+    QByteArray oldHome = qgetenv("HOME");
+    HomeWithDocuments() {
+        QDir(home.path()).mkdir("Documents");
+        qputenv("HOME", home.path().toUtf8());
+    }
+    ~HomeWithDocuments() { qputenv("HOME", oldHome); }
+    QString Documents(const QString& name) const { return home.filePath("Documents/" + name); }
+};
+
 struct Program {
     QTemporaryDir dir;
     RecordingSound* sound = nullptr;  // owned by the program

@@ -1,0 +1,17 @@
+// How a child is known by name. Children type their names as they please ("giulia",
+// "Giulia ", "giu lia"): upper and lower case and spaces never tell two children apart,
+// in a class's records or anywhere else a name is looked up. Names here are UTF-8.
+#pragma once
+
+#include <string>
+
+namespace Numerella {
+
+// The key a child is known by: the name case-folded, without any space.
+std::string ChiaveAlunno(const std::string& name);
+// Whether two names are one child's.
+bool StessoAlunno(const std::string& a, const std::string& b);
+// A name without the spaces (and other blanks) before and after it.
+std::string SenzaSpaziAttorno(const std::string& name);
+
+}  // namespace Numerella
