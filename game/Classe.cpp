@@ -11,6 +11,8 @@
 #include "game/SuMisura.h"
 #include "store/Alunni.h"
 #include "store/FileStore.h"
+#include "store/HallOfFame.h"
+#include "store/ProgramFiles.h"
 #include "store/ProgressExport.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -37,9 +39,10 @@ class ComeUnaPersona {
 
 // The record files of the folder by child: a child's record is one file on each PC it
 // played on, all of one name.
-std::map<std::string, std::vector<std::string>> RecordsByName(const std::string& cartella) {
+std::map<std::string, std::vector<std::string>> RecordsByName(
+    const std::string& cartella, std::vector<std::string>* tooLarge = nullptr) {
     std::map<std::string, std::vector<std::string>> out;
-    for (const std::string& path : ProgressRecord::RecordFilesIn(cartella)) {
+    for (const std::string& path : ProgressRecord::RecordFilesIn(cartella, tooLarge)) {
         out[SplitFolder(path).second].push_back(path);
     }
     return out;
@@ -90,7 +93,19 @@ std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
 }
 
 Classe LeggiClasse(const LetturaClasse& how) {
-    const auto records = RecordsByName(how.cartella);
+    Classe classe;
+    std::vector<std::string> tooLarge;
+    const auto records = RecordsByName(how.cartella, &tooLarge);
+    // Files that no PC reads, so the teacher knows what is missing and why.
+    for (const std::string& pc : ProgramFiles::PcFoldersOf(how.cartella)) {
+        if (IdentityOf(pc + HallOfFame::kOwnEntries).size > HallOfFame::kLargestOwnEntries) {
+            tooLarge.push_back(pc + HallOfFame::kOwnEntries);
+        }
+    }
+    for (const std::string& path : tooLarge) {
+        classe.avvisi.push_back(path.substr(std::min(path.size(), how.cartella.size())) +
+                                ": troppo grande, non letto");
+    }
     const std::int32_t primoGiorno =
         how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
     std::map<std::string, Lettura> byChild;
@@ -126,7 +141,6 @@ Classe LeggiClasse(const LetturaClasse& how) {
         }
     }
 
-    Classe classe;
     classe.tabellinaMin = how.tabellinaMin;
     classe.tabellinaMax = how.tabellinaMax;
     const std::vector<Fatto> fatti = FattiDi(how.tabellinaMin, how.tabellinaMax);

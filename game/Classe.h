@@ -45,6 +45,8 @@ struct Classe {
     // How many children were ever asked each fact of the range (in games and "Su
     // misura"): a fact nobody was asked is no fact the class does not know.
     std::array<std::array<std::size_t, kLatoGriglia>, kLatoGriglia> chiesto{};
+    // What the teacher should know of the folder (UTF-8): files left unread, and why.
+    std::vector<std::string> avvisi;
     // The range of tables read (the grid's rows that count).
     std::int32_t tabellinaMin = 2, tabellinaMax = 10;
     // The facts the class misses most (at most five), most misses first.

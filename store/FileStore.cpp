@@ -265,39 +265,94 @@ FileIdentity IdentityOf(const std::string& path) {
             static_cast<long long>(st.st_size)};
 }
 
+namespace {
+// Gathers the lines of pieces read one after the other: a line cut by the end of a piece
+// is carried into the next, and one longer than `longest` is dropped as it goes, so the
+// carry never holds more than that.
+class Lines {
+  public:
+    Lines(const std::function<void(std::string_view)>& take, std::size_t longest)
+        : take_(take), longest_(longest) {}
+    // Takes every line the piece ends; the rest waits for the next piece.
+    void Piece(std::string_view piece) {
+        for (std::size_t lf = piece.find('\n'); lf != std::string_view::npos;
+             lf = piece.find('\n')) {
+            if (tooLong_) {
+                tooLong_ = false;
+            } else if (carry_.empty()) {
+                Take(piece.substr(0, lf));
+            } else {
+                Carry(piece.substr(0, lf));
+                if (!tooLong_) {
+                    Take(carry_);
+                }
+                tooLong_ = false;
+            }
+            carry_.clear();
+            piece.remove_prefix(lf + 1);
+        }
+        Carry(piece);
+    }
+    // The last line, which no line end closed.
+    void End() {
+        if (!carry_.empty() && !tooLong_) {
+            Take(carry_);
+        }
+        carry_.clear();
+    }
+    // The bytes waiting for their line's end (a line passed over counts as none).
+    std::size_t Carried() const { return tooLong_ ? carried_ : carry_.size(); }
+
+  private:
+    void Carry(std::string_view more) {
+        if (tooLong_) {
+            carried_ += more.size();
+            return;
+        }
+        if (carry_.size() + more.size() > longest_ + 1) {  // + 1: a CR before the LF
+            tooLong_ = true;
+            carried_ = carry_.size() + more.size();
+            carry_.clear();
+            carry_.shrink_to_fit();
+            return;
+        }
+        carry_.append(more);
+    }
+    void Take(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.size() <= longest_) {
+            take_(line);
+        }
+    }
+    const std::function<void(std::string_view)>& take_;
+    std::size_t longest_;
+    std::string carry_;
+    bool tooLong_ = false;     // the line being gathered is passed over
+    std::size_t carried_ = 0;  // its bytes so far, while it is
+};
+}  // namespace
+
 ReadStatus ForEachCompleteLine(const std::string& path, long long from,
                                const std::function<void(std::string_view)>& take, long long& end,
-                               FileIdentity& identity) {
+                               FileIdentity& identity, std::size_t longestLine) {
     ReadOnlyFile file(path);
     identity = file.Identity();
     end = from;
     if (file.Status() != ReadStatus::Read) {
         return file.Status();
     }
-    std::string carry;  // the start of a line that the last piece did not end
+    Lines lines(take, longestLine);
     constexpr std::size_t kPiece = 1 << 18;
     for (long long at = from; at < file.Size();) {
         const std::string piece = file.ReadAt(at, kPiece);
         if (piece.empty()) {
             return ReadStatus::Unreadable;
         }
-        std::string_view rest(piece);
-        for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n')) {
-            std::string_view line = rest.substr(0, lf);
-            if (!carry.empty()) {
-                carry.append(line);
-                line = carry;
-            }
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            take(line);
-            carry.clear();
-            rest.remove_prefix(lf + 1);
-        }
-        carry.append(rest);
+        lines.Piece(piece);
         at += static_cast<long long>(piece.size());
-        end = at - static_cast<long long>(carry.size());
+        end = at - static_cast<long long>(lines.Carried());
     }
     return ReadStatus::Read;
 }
@@ -343,10 +398,13 @@ std::string ReadOnlyFile::ReadAt(long long offset, std::size_t n) const {
     return out;
 }
 
-FileBytes ReadWholeFile(const std::string& path) {
+FileBytes ReadWholeFile(const std::string& path, long long largest) {
     ReadOnlyFile file(path);
     if (file.Status() != ReadStatus::Read) {
         return {file.Status(), {}};
+    }
+    if (file.Size() > largest) {
+        return {ReadStatus::Unreadable, {}};
     }
     std::string bytes;
     char buffer[65536];
@@ -357,23 +415,21 @@ FileBytes ReadWholeFile(const std::string& path) {
         if (got == 0) {
             return {ReadStatus::Read, std::move(bytes)};
         }
+        if (static_cast<long long>(bytes.size() + got) > largest) {
+            return {ReadStatus::Unreadable, {}};  // it grew while it was read
+        }
         bytes.append(buffer, got);
     }
 }
 
-ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take) {
+ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take,
+                       std::size_t longestLine) {
     ReadOnlyFile file(path);
     if (file.Status() != ReadStatus::Read) {
         return file.Status();
     }
-    std::string carry;  // the start of a line that the last piece did not end
+    Lines lines(take, longestLine);
     std::vector<char> buffer(1 << 18);
-    auto line = [&take](std::string_view text) {
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-        }
-        take(text);
-    };
     for (std::size_t got = 0;;) {
         if (!file.Next(buffer.data(), buffer.size(), got)) {
             return ReadStatus::Unreadable;
@@ -381,23 +437,9 @@ ReadStatus ForEachLine(const std::string& path, const std::function<void(std::st
         if (got == 0) {
             break;
         }
-        std::string_view piece(buffer.data(), got);
-        for (std::size_t lf = piece.find('\n'); lf != std::string_view::npos;
-             lf = piece.find('\n')) {
-            if (carry.empty()) {
-                line(piece.substr(0, lf));
-            } else {
-                carry.append(piece.substr(0, lf));
-                line(carry);
-                carry.clear();
-            }
-            piece.remove_prefix(lf + 1);
-        }
-        carry.append(piece);
+        lines.Piece(std::string_view(buffer.data(), got));
     }
-    if (!carry.empty()) {
-        line(carry);
-    }
+    lines.End();
     return ReadStatus::Read;
 }
 

@@ -154,7 +154,11 @@ struct FileBytes {
 // regular file (a folder, a named pipe, a device) or cannot be opened or read (no
 // permission, an I/O error) is Unreadable. The file is opened so that a named pipe put
 // in its place between a look and the opening cannot block the program.
-FileBytes ReadWholeFile(const std::string& path);
+// A file larger than largest (a file planted in a shared folder, a sparse file of
+// gigabytes) is Unreadable too, and is never read: every file the program reads whole is
+// small, the largest a hall of fame of many thousand games.
+inline constexpr long long kLargestTextFile = 64LL << 20;
+FileBytes ReadWholeFile(const std::string& path, long long largest = kLargestTextFile);
 
 // A file opened for reading the way the program reads every file: non-blocking, so a
 // named pipe or a device cannot hold the program at the opening, and Unreadable unless it
@@ -185,15 +189,19 @@ class ReadOnlyFile {
 // Calls take(line) for every line of the file, read in pieces, so that a large file
 // never lies in memory whole: LF ends a line, a CR before it is dropped, NUL bytes are
 // ordinary bytes (nothing hides the lines after them), and a last line without an end
-// counts. Returns the status of the file as ReadWholeFile tells it.
-ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take);
+// counts. A line longer than longestLine is passed over without being held: no line the
+// program writes comes near it, and a file of garbage (gigabytes without a line end) must
+// not fill the memory. Returns the status of the file as ReadWholeFile tells it.
+inline constexpr std::size_t kLongestLine = 4096;
+ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take,
+                       std::size_t longestLine = kLongestLine);
 
 // The same from byte `from` on, for a file that grows: only lines that an LF ends are
 // taken (a last line being written counts once it is whole). end: the byte after the
 // last line taken, where the next reading starts; identity: the file that was read.
 ReadStatus ForEachCompleteLine(const std::string& path, long long from,
                                const std::function<void(std::string_view)>& take, long long& end,
-                               FileIdentity& identity);
+                               FileIdentity& identity, std::size_t longestLine = kLongestLine);
 
 // Splits the bytes of a text file into lines: CR LF, lone CR and lone LF end a line, the
 // first NUL ends the text, a last line without an end counts, and no empty line comes

@@ -136,7 +136,8 @@ std::vector<std::string> HallOfFame::PcsEntryFiles() const {
 
 void HallOfFame::TakeThePcsEntries() {
     for (const std::string& path : PcsEntryFiles()) {
-        for (const std::string& line : SplitTextLines(ReadWholeFile(path).bytes)) {
+        for (const std::string& line :
+             SplitTextLines(ReadWholeFile(path, kLargestOwnEntries).bytes)) {
             Insert(line);
         }
     }

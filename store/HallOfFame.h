@@ -55,6 +55,9 @@ class HallOfFame {
     // with their trailing separator; call it before Load.
     void InClassFolder(std::string ownFolder, std::string classFolder);
     static constexpr const char* kOwnEntries = "Numerella.HoF";
+    // A PC's own file of entries larger than this (about 15,000 games) is not read: a
+    // file planted there must not hold up or fill the memory of every PC of the class.
+    static constexpr long long kLargestOwnEntries = 1LL << 20;
 
     // Adds a line at its place; false when an equal line is already held.
     bool Add(const std::string& line);

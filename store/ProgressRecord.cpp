@@ -90,7 +90,8 @@ std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) con
     return files;
 }
 
-std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder) {
+std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder,
+                                                       std::vector<std::string>* tooLarge) {
     std::vector<std::string> files;
     std::vector<std::string> folders{folder};
     for (const std::string& pc : ProgramFiles::PcFoldersOf(folder)) {
@@ -98,6 +99,12 @@ std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder
     }
     for (const std::string& in : folders) {
         for (const std::string& f : NamesIn(in, ProgramFiles::kProgressRecords)) {
+            if (IdentityOf(in + f).size > kLargestInClass) {
+                if (tooLarge) {
+                    tooLarge->push_back(in + f);
+                }
+                continue;
+            }
             files.push_back(in + f);
         }
     }

@@ -109,8 +109,13 @@ class ProgressRecord {
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
 
-    // The record files of every child in a folder: those in it, and those of its PCs.
-    static std::vector<std::string> RecordFilesIn(const std::string& folder);
+    // The record files of every child in a folder: those in it, and those of its PCs. A
+    // file larger than kLargestInClass is left out (and named in tooLarge): a class's
+    // year of play is a few megabytes a child, and a file of gigabytes dropped in the
+    // shared folder must not hold up or fill the memory of every PC of the class.
+    static constexpr long long kLargestInClass = 64LL << 20;
+    static std::vector<std::string> RecordFilesIn(const std::string& folder,
+                                                  std::vector<std::string>* tooLarge = nullptr);
     // The player of a record file's first answer, read from its beginning only.
     static std::optional<std::string> FirstPlayerIn(const std::string& path);
     // Every answer in a record file, whoever gave it, in file order.

@@ -288,6 +288,12 @@ void TFrmClasse::Riempi() {
                       .arg(f.misses)
                       .arg(f.misses == 1 ? "errore" : "errori");
     }
+    if (!classe_.avvisi.empty()) {
+        missed += QStringLiteral("<br><b>Da sapere</b><br>");
+        for (const std::string& a : classe_.avvisi) {
+            missed += QString::fromStdString(a).toHtmlEscaped() + "<br>";
+        }
+    }
     LbSbagliati->setText(missed);
     BtEsporta->setEnabled(true);
 }

@@ -1,0 +1,158 @@
+// Reads that cannot be made to hold the memory: a line far longer than any the program
+// writes is passed over without being held, and files of gigabytes dropped in a class
+// folder are left unread, named in the teacher's view, while the class plays on.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "GameFake.h"
+#include "game/Classe.h"
+#include "game/Session.h"
+#include "store/FileStore.h"
+#include "store/HallOfFame.h"
+#include "store/ProgramFiles.h"
+#include "store/ProgressRecord.h"
+#include "store/SettingsFile.h"
+
+namespace {
+
+using namespace Numerella;
+using NumerellaTest::WriteBytes;
+
+// The most memory this process has held so far, in bytes.
+long long PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+// A file of `size` bytes that takes no room: all NUL bytes and no line end.
+void Sparse(const std::string& path, long long size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+struct Lines {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> taken;
+};
+
+class LongLines : public ::testing::TestWithParam<Lines> {};
+
+TEST_P(LongLines, ArePassedOverAndNeverHideTheOthers) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("f").toStdString();
+    WriteBytes(path, GetParam().bytes);
+    std::vector<std::string> taken;
+    ASSERT_EQ(ForEachLine(
+                  path, [&](std::string_view l) { taken.emplace_back(l); }, 8),
+              ReadStatus::Read);
+    EXPECT_EQ(taken, GetParam().taken);
+
+    // Reading a file as it grows takes the same complete lines, and ends where the next
+    // reading must start.
+    std::vector<std::string> complete;
+    long long end = 0;
+    FileIdentity identity;
+    ASSERT_EQ(ForEachCompleteLine(
+                  path, 0, [&](std::string_view l) { complete.emplace_back(l); }, end, identity, 8),
+              ReadStatus::Read);
+    const std::string& bytes = GetParam().bytes;
+    const bool lastEnded = bytes.empty() || bytes.back() == '\n';
+    std::vector<std::string> expected = GetParam().taken;
+    if (!lastEnded && !expected.empty() && bytes.size() - bytes.rfind('\n') - 1 <= 9) {
+        expected.pop_back();  // the last line is not complete yet
+    }
+    EXPECT_EQ(complete, expected);
+    EXPECT_EQ(end, static_cast<long long>(bytes.rfind('\n') + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, LongLines,
+    ::testing::Values(
+        Lines{"short", "a\nbb\n", {"a", "bb"}},
+        Lines{"exactly_the_longest", "12345678\n", {"12345678"}},
+        Lines{"the_longest_with_cr", "12345678\r\nx\n", {"12345678", "x"}},
+        Lines{"one_byte_over", "123456789\nx\n", {"x"}},
+        Lines{"a_huge_line_between", "a\n" + std::string(1 << 20, 'z') + "\nb\n", {"a", "b"}},
+        Lines{"a_huge_last_line_without_end", "a\n" + std::string(1 << 20, 'z'), {"a"}},
+        Lines{"a_short_last_line_without_end", "a\nbc", {"a", "bc"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A class folder where someone dropped files of 2 GB as a child's record and as a PC's
+// hall-of-fame entries: every PC starts, plays, saves and shows the class as before, never
+// holds them in memory, and the teacher is told which files were left unread.
+TEST(HugeFilesInAClass, AreLeftUnreadAndNamed) {
+    QTemporaryDir pcDir, serverDir;
+    const std::string pc = pcDir.path().toStdString() + "/";
+    const std::string classe = serverDir.path().toStdString() + "/classe/";
+    const std::string other = classe + "progressi/altro-pc/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
+    Sparse(ProgramFiles::ProgressRecordPath(other, "Anna"), 2LL << 30);
+    Sparse(other + HallOfFame::kOwnEntries, 2LL << 30);
+
+    const long long before = PeakMemory();
+    Session session(ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
+                                  {"--cartella", classe}, nullptr),
+                    GameEnvironment::System());
+    ASSERT_EQ(session.SignIn("Anna").name, "Anna");
+    Attempt t;
+    t.player = "Anna";
+    t.when = 46370.5;
+    t.a = 3;
+    t.b = 4;
+    t.answer = 12;
+    t.ms = 1200;
+    session.Judged(t);
+    EXPECT_EQ(session.Progress("Anna").Fact(3, 4).attempts, 1u);
+    PartitaFinita game;
+    game.giocatore = "Anna";
+    game.oraInizio = 46370.5;
+    game.ora = "12:00:00";
+    game.report = {"Anna"};
+    game.voceHoF = HallOfFame::EntryLine("Anna", 46370.5, "12:00:00", 80);
+    EXPECT_TRUE(session.GameFinished(game, {}).empty());
+    EXPECT_EQ(session.HallOfFameAttuale().Count(), 1u);
+
+    LetturaClasse how = session.LetturaDellaClasse();
+    how.oggi = 46370;
+    const Classe read = LeggiClasse(how);
+    ASSERT_EQ(read.alunni.size(), 1u);
+    EXPECT_EQ(read.alunni[0].nome, "Anna");
+    EXPECT_EQ(read.avvisi, (std::vector<std::string>{
+                               "progressi/altro-pc/Progressi-Anna.tsv: troppo grande, non letto",
+                               "progressi/altro-pc/Numerella.HoF: troppo grande, non letto"}));
+    EXPECT_LT(PeakMemory() - before, 64LL << 20);
+}
+
+// The shared hall of fame itself of 2 GB: not read, and so never saved over in this run;
+// the game's entry waits in the PC's own file and the game goes on.
+TEST(HugeFilesInAClass, AHugeSharedHallOfFameIsNeitherReadNorReplaced) {
+    QTemporaryDir pcDir, serverDir;
+    const std::string pc = pcDir.path().toStdString() + "/";
+    const std::string classe = serverDir.path().toStdString() + "/classe/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(classe)));
+    Sparse(classe + "Numerella.HoF", 2LL << 30);
+    const long long before = PeakMemory();
+    Session session(ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
+                                  {"--cartella", classe}, nullptr),
+                    GameEnvironment::System());
+    PartitaFinita game;
+    game.giocatore = "Anna";
+    game.oraInizio = 46370.5;
+    game.ora = "12:00:00";
+    game.report = {"Anna"};
+    game.voceHoF = HallOfFame::EntryLine("Anna", 46370.5, "12:00:00", 80);
+    session.GameFinished(game, {});
+    EXPECT_EQ(IdentityOf(classe + "Numerella.HoF").size, 2LL << 30);
+    EXPECT_LT(PeakMemory() - before, 64LL << 20);
+}
+
+}  // namespace
