@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "store/FileStore.h"
@@ -32,16 +35,47 @@ std::int64_t SteadyMillis() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t AgeMillis(const struct stat& st) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000 +
-           (now.tv_nsec - st.st_mtim.tv_nsec) / 1'000'000;
+std::int64_t Millis(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// What the file server's clock says now: the time stamp it gives a file made beside the
+// lock (removed at once). Nothing when none can be made there.
+std::optional<std::int64_t> ServerNowMillis(const std::string& lockPath) {
+    const std::string probe =
+        lockPath + "." + std::to_string(::getpid()) + "-" + std::to_string(SteadyMillis()) + ".ora";
+    const int fd =
+        OpenOwnFile(AT_FDCWD, probe, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    const bool looked = ::write(fd, "", 0) == 0 && fstat(fd, &st) == 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return looked ? std::optional(Millis(st.st_mtim)) : std::nullopt;
+}
+
+// The locks this process found held, as it first found them, and when by its own steady
+// clock: a lock unchanged for kStaleMs of that clock is stale whatever its time stamp says
+// (one dated in the future, by a server or a PC whose clock is wrong, is otherwise never
+// old).
+struct Seen {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t mtime = 0;
+    long long size = 0;
+    std::int64_t since = 0;
+};
+std::mutex seenMutex;
+std::map<std::string, Seen>& SeenLocks() {
+    static std::map<std::string, Seen> seen;
+    return seen;
 }
 
 }  // namespace
 
-FileLock::FileLock(std::string path) : path_(std::move(path)) {}
+FileLock::FileLock(std::string path, std::function<std::int64_t()> steadyMs)
+    : path_(std::move(path)), steadyMs_(steadyMs ? std::move(steadyMs) : SteadyMillis) {}
 
 namespace {
 
@@ -169,8 +203,25 @@ FileLock::Try FileLock::TryOnce() {
     return judged;
 }
 
+// A lock's age is told by the file server's clock, which stamped it, never by this PC's:
+// a PC whose clock runs ahead would judge every fresh lock stale, and one behind would
+// wait for a dead one far too long. A lock seen unchanged for kStaleMs by this PC's own
+// steady clock is stale too, whatever its stamp.
 FileLock::Try FileLock::Judge(const struct stat& st, const std::string& text) {
-    if (AgeMillis(st) > kStaleMs) {
+    const std::int64_t now = steadyMs_();
+    {
+        const std::lock_guard<std::mutex> guard(seenMutex);
+        Seen& seen = SeenLocks()[path_];
+        const Seen current{st.st_dev, st.st_ino, Millis(st.st_mtim), st.st_size, now};
+        if (seen.device != current.device || seen.inode != current.inode ||
+            seen.mtime != current.mtime || seen.size != current.size || seen.since > now) {
+            seen = current;
+        } else if (now - seen.since > kStaleMs) {
+            return Try::Stale;
+        }
+    }
+    const std::optional<std::int64_t> serverNow = ServerNowMillis(path_);
+    if (serverNow && *serverNow - Millis(st.st_mtim) > kStaleMs) {
         return Try::Stale;
     }
     // "<pid>\n<program>\n<host>\n": a process of this host that is gone left it.
@@ -221,7 +272,7 @@ bool FileLock::RemoveStale() {
 FileLock::Outcome FileLock::Take(std::int64_t maxWaitMs,
                                  const std::function<void(std::int64_t ms)>& pause) {
     constexpr std::int64_t kStepMs = 50;
-    const std::int64_t start = SteadyMillis();
+    const std::int64_t start = steadyMs_();
     for (int staleTries = 0, goneTries = 0;;) {
         switch (TryOnce()) {
             case Try::Taken:
@@ -243,7 +294,7 @@ FileLock::Outcome FileLock::Take(std::int64_t maxWaitMs,
             case Try::Held:
                 break;
         }
-        const std::int64_t waited = SteadyMillis() - start;
+        const std::int64_t waited = steadyMs_() - start;
         if (waited >= maxWaitMs) {
             return Outcome::Busy;
         }

@@ -37,9 +37,13 @@ class FileLock {
     // host, or one whose holder cannot be told, is taken over when it has not been
     // touched for this long: a save holds the lock for milliseconds, so half a minute
     // means its copy died or lost the folder.
+    // The age is the file server's: its time stamp of the lock against its time stamp of
+    // a file made beside it at the look. A lock seen unchanged for as long by this copy
+    // is stale as well (one dated in the future would never be old).
     static constexpr std::int64_t kStaleMs = 30'000;
 
-    explicit FileLock(std::string path);
+    // steadyMs: this copy's steady clock in milliseconds (empty: the system's).
+    explicit FileLock(std::string path, std::function<std::int64_t()> steadyMs = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -57,10 +61,11 @@ class FileLock {
     // remove, the next try may take it.
     enum class Try { Taken, NoRight, Refused, Held, Stale, Gone };
     Try TryOnce();
-    static Try Judge(const struct stat& st, const std::string& text);
+    Try Judge(const struct stat& st, const std::string& text);
     bool RemoveStale();
 
     std::string path_;
+    std::function<std::int64_t()> steadyMs_;
     bool held_ = false;
     std::uint64_t device_ = 0, inode_ = 0;  // of the lock this object made
     int held_fd_ = -1;                      // open, with its flock, while held

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
@@ -279,8 +280,48 @@ INSTANTIATE_TEST_SUITE_P(
         HeldLock{"AnotherComputerLongAgo", [] { return LockOf(1, "altro-pc"); }, 31, true},
         HeldLock{"LiveCopyLongAgo", [] { return LockOf(getppid(), ThisHost()); }, 31, true},
         HeldLock{"HalfWritten", [] { return std::string("12"); }, 0, false},
-        HeldLock{"HalfWrittenLongAgo", [] { return std::string("12"); }, 31, true}),
+        HeldLock{"HalfWrittenLongAgo", [] { return std::string("12"); }, 31, true},
+        HeldLock{"DatedInTheFuture", [] { return LockOf(1, "altro-pc"); }, -365 * 86400, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A lock dated in the future (a server or a PC whose clock is wrong) is never old by its
+// stamp: once this copy has seen it unchanged for as long as a stale lock's age, it is
+// taken over all the same. Judging it leaves nothing beside it.
+TEST(LockDatedInTheFuture, IsTakenOverOnceSeenUnchangedLongEnough) {
+    Folder f;
+    const std::string path = f.path + "Numerella.HoF.lock";
+    WriteBytes(path, LockOf(1, "altro-pc"));
+    AgeBy(path, -365 * 86400);
+    std::int64_t now = 1'000'000;
+    const auto clock = [&now] { return now; };
+    EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
+    now += FileLock::kStaleMs;
+    EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
+    EXPECT_EQ(QDir(QString::fromStdString(f.path)).entryList(QDir::Files),
+              QStringList({"Numerella.HoF.lock"}));
+    now += 1;
+    FileLock taken(path, clock);
+    EXPECT_EQ(taken.Take(0, {}), FileLock::Outcome::Taken);
+    EXPECT_EQ(ReadBytes(path), FileLock::Contents());
+}
+
+// A lock that changes meanwhile (another copy took it again) is seen anew: its time seen
+// unchanged starts again.
+TEST(LockDatedInTheFuture, ALockThatChangedIsSeenAnew) {
+    Folder f;
+    const std::string path = f.path + "Numerella.HoF.lock";
+    WriteBytes(path, LockOf(1, "altro-pc"));
+    AgeBy(path, -365 * 86400);
+    std::int64_t now = 5'000'000;
+    const auto clock = [&now] { return now; };
+    EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
+    now += FileLock::kStaleMs / 2;
+    WriteBytes(path, LockOf(2, "altro-pc-2"));  // another holder, another file
+    AgeBy(path, -365 * 86400);
+    EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
+    now += FileLock::kStaleMs / 2 + 1;
+    EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
+}
 
 TEST(LockHeldByAnotherCopy, TheSaveWaitsForItAndKeepsBothEntries) {
     Folder f;
