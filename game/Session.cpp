@@ -429,8 +429,14 @@ Session::Verifica Session::VerificaPassword(const std::string& typed) {
 }
 
 std::optional<std::string> Session::ImpostaPassword(const std::string& password) {
-    return settingsFile_.WritePasswordDigest(
-        password.empty() ? std::string() : PasswordDigest(Cp1252ToUtf8(password)));
+    if (password.empty()) {
+        return settingsFile_.WritePasswordDigest(std::string());
+    }
+    const std::string digest = PasswordDigest(Cp1252ToUtf8(password));
+    if (digest.empty()) {  // never "no password" in place of the one asked for
+        return std::string("La password non \xE8 stata salvata: riprova.");
+    }
+    return settingsFile_.WritePasswordDigest(digest);
 }
 
 // The game log is written again whole; when it cannot be, the game makes no entry and

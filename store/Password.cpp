@@ -1,10 +1,11 @@
 #include "Password.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QList>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
 
 namespace Numerella {
 
@@ -14,18 +15,26 @@ constexpr int kSaltBytes = 16;
 constexpr int kDigestBytes = 32;
 constexpr const char* kScheme = "pbkdf2-sha256";
 
+// PBKDF2 with HMAC-SHA256, OpenSSL's: the same bytes for the same input as any other
+// PBKDF2-SHA256 (digests stored by earlier versions still match). Empty on a failure.
 QByteArray Derive(const std::string& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
-                                              QByteArray::fromStdString(password), salt, iterations,
-                                              kDigestBytes);
+    QByteArray key(kDigestBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), kDigestBytes,
+                          reinterpret_cast<unsigned char*>(key.data())) != 1) {
+        return {};
+    }
+    return key;
 }
 
 }  // namespace
 
 std::string PasswordDigest(const std::string& password, int iterations) {
     QByteArray salt(kSaltBytes, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                          kSaltBytes / static_cast<int>(sizeof(quint32)));
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
+        return {};  // no randomness: no digest, rather than a guessable one
+    }
     return std::string(kScheme) + "$" + std::to_string(iterations) + "$" +
            salt.toBase64().toStdString() + "$" +
            Derive(password, salt, iterations).toBase64().toStdString();
@@ -48,11 +57,9 @@ bool PasswordMatches(const std::string& typed, const std::string& stored) {
         return false;
     }
     const QByteArray got = Derive(typed, salt, iterations);
-    unsigned char differ = 0;  // every byte compared, whatever the first difference
-    for (int i = 0; i < kDigestBytes; ++i) {
-        differ |= static_cast<unsigned char>(got[i] ^ want[i]);
-    }
-    return differ == 0;
+    // Every byte compared, whatever the first difference.
+    return got.size() == kDigestBytes &&
+           CRYPTO_memcmp(got.constData(), want.constData(), kDigestBytes) == 0;
 }
 
 }  // namespace Numerella

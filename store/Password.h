@@ -1,5 +1,5 @@
-// The teacher's password, kept only as a salted digest: PBKDF2 with HMAC-SHA256 (Qt's
-// QPasswordDigestor) over a random salt of 16 bytes, stored as
+// The teacher's password, kept only as a salted digest: PBKDF2 with HMAC-SHA256 (OpenSSL's)
+// over a random salt of 16 bytes, stored as
 // "pbkdf2-sha256$<iterations>$<salt, base64>$<digest, base64>". The password itself is
 // never written anywhere.
 //

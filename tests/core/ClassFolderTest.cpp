@@ -516,6 +516,15 @@ TEST(TeacherPassword, StoredOnlyAsASaltedDigestThatMatchesOnlyItself) {
     }
 }
 
+// A digest stored by an earlier version (any PBKDF2-HMAC-SHA256 of the same input, here
+// one worked out apart from the program) still matches: the class keeps its password.
+TEST(TeacherPassword, ADigestStoredBeforeStillMatches) {
+    const std::string stored =
+        "pbkdf2-sha256$200000$AAECAwQFBgcICQoLDA0ODw==$ilQfzN36cMrvY3svws6Nd7muQVWoIywViqO0rD9+wjU=";
+    EXPECT_TRUE(PasswordMatches("maestra", stored));
+    EXPECT_FALSE(PasswordMatches("maestrA", stored));
+}
+
 TEST(TeacherPassword, AWrongOneMakesTheNextTryWait) {
     ClassPc c;
     Session session(c.Files(), c.Env());
