@@ -330,7 +330,7 @@ void Session::Judged(const Attempt& attempt) {
 }
 
 namespace {
-constexpr const char* kHoFInAttesa = "Numerella.HoF";
+constexpr const char* kHoFInAttesa = ProgramFiles::kHallOfFameName;
 }
 
 void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
@@ -366,10 +366,10 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
             }
         }
     };
-    logs("Numerella-*.log", [this](const std::string& name, const std::string& bytes) {
+    logs(ProgramFiles::kGameLogs, [this](const std::string& name, const std::string& bytes) {
         return SaveWholeFile(files_.GameLogFolder() + name, bytes);
     });
-    logs("Training-*.log", [this](const std::string& name, const std::string& bytes) {
+    logs(ProgramFiles::kTrainingLogs, [this](const std::string& name, const std::string& bytes) {
         return trainingLog_.Deliver(name, bytes);
     });
     if (const auto entries = spool_.Waiting(kHoFInAttesa)) {
@@ -400,6 +400,32 @@ const HallOfFame& Session::HallOfFameAttuale() {
         listaHoF_.Refresh();
     }
     return listaHoF_;
+}
+
+Session::CartellaDiSetup Session::CartellaPerSetup() const {
+    CartellaDiSetup shown{files_.ClassFolderFrom().empty() ? CartellaScelta() : Cartella(),
+                          files_.ClassFolderFrom()};
+    while (shown.cartella.size() > 1 && shown.cartella.back() == '/') {
+        shown.cartella.pop_back();
+    }
+    return shown;
+}
+
+Session::EsitoSetup Session::ApplicaSceltaDiSetup(const SceltaDiSetup& scelta) {
+    EsitoSetup esito;
+    if (!scelta.password.empty()) {
+        if (auto e = ImpostaPassword(scelta.password)) {
+            esito.errori.push_back(*e);
+        }
+    }
+    if (files_.ClassFolderFrom().empty() && scelta.cartella != CartellaPerSetup().cartella) {
+        if (auto e = ScegliCartella(scelta.cartella)) {
+            esito.errori.push_back(*e);
+        } else {
+            esito.avviso = kCartellaAlProssimoAvvio;
+        }
+    }
+    return esito;
 }
 
 LetturaClasse Session::LetturaDellaClasse() const {

@@ -167,6 +167,31 @@ class Session : public RunEffects {
     std::optional<std::string> ScegliCartella(const std::string& folder) {
         return settingsFile_.WriteCartella(folder);
     }
+    // The class folder Setup shows (UTF-8, without its last separator): the one in use when
+    // the command line or the environment chose it (fissataDa names which; Setup cannot
+    // change it then, they would choose again at the next start), else the PC's own choice.
+    struct CartellaDiSetup {
+        std::string cartella;
+        std::string fissataDa;
+    };
+    CartellaDiSetup CartellaPerSetup() const;
+    // What Setup's OK asks beyond the settings: the class folder as left in its field, and
+    // a new teacher's password (Windows-1252; empty keeps the one there is).
+    struct SceltaDiSetup {
+        std::string cartella;
+        std::string password;
+    };
+    // What became of it: errors for the error box, and what the user is told.
+    struct EsitoSetup {
+        std::vector<std::string> errori;
+        std::optional<std::string> avviso;
+    };
+    // Sets the password when one was typed, and keeps a folder the user changed for the
+    // next start (the one in use stays until then); nothing of the folder when the command
+    // line or the environment chose it.
+    EsitoSetup ApplicaSceltaDiSetup(const SceltaDiSetup& scelta);
+    static constexpr const char* kCartellaAlProssimoAvvio =
+        "La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.";
     // How the class view reads the folder: the folder, the range of tables, today.
     LetturaClasse LetturaDellaClasse() const;
     // Writes the class table for the teacher where the teacher chose (its folder may be a

@@ -54,7 +54,7 @@ class HallOfFame {
     // file is then never short of an entry for longer than the next save. Both folders
     // with their trailing separator; call it before Load.
     void InClassFolder(std::string ownFolder, std::string classFolder);
-    static constexpr const char* kOwnEntries = "Numerella.HoF";
+    static constexpr const char* kOwnEntries = ProgramFiles::kHallOfFameName;
     // A PC's own file of entries larger than this (about 15,000 games) is not read: a
     // file planted there must not hold up or fill the memory of every PC of the class.
     static constexpr long long kLargestOwnEntries = 1LL << 20;

@@ -162,7 +162,7 @@ std::string ProgramFiles::SettingsPath() const {
 
 std::string ProgramFiles::HallOfFamePath() const {
     if (HasClassFolder()) {
-        return classFolder_ + "Numerella.HoF";
+        return classFolder_ + kHallOfFameName;
     }
     return installed_ ? dataFolder_ + "Numerella.HoF" : ChangeExtension(exePath_, ".HoF");
 }

@@ -116,6 +116,12 @@ class ProgramFiles {
     // The wildcard of the progress records' names, and the name part of one ("<player>"
     // in its file-name form; empty for a name that is not a record's).
     static constexpr const char* kProgressRecords = "Progressi-*.tsv";
+    // The wildcards of the game logs' and the training logs' names.
+    static constexpr const char* kGameLogs = "Numerella-*.log";
+    static constexpr const char* kTrainingLogs = "Training-*.log";
+    // The name of the hall of fame's file in a class folder, of a PC's own file of
+    // entries there, and of the entries that wait in the PC's spool.
+    static constexpr const char* kHallOfFameName = "Numerella.HoF";
     static std::string PlayerOfRecordFile(const std::string& fileName);
     // The names the exports for the teacher suggest (UTF-8, without folder), which say
     // whose and of which day (days since 30 December 1899): "Progressi-<player>-<YYYY-MM-DD>.csv"

@@ -1,0 +1,143 @@
+// The main window at a class PC: the teacher's password before Setup, "Cancella" and
+// "Classe"; Setup and what it asks of the class; the next child's turn; the names of the
+// class offered in the name box. Without a class folder only Setup is reached from here,
+// as designed.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStringListModel>
+
+#include "app/MainWindow.h"
+#include "support/Text1252.h"
+#include "windows/SetupDialog.h"
+
+namespace Numerella {
+
+using namespace Ui;
+
+// The list of names is a popup: a press outside it only closes it (and the window system
+// drops its release), so the child who clicked "Su misura" after typing a name would have
+// to click again. A press on a button outside the list closes the list and clicks the
+// button, once the press is over.
+bool TFrmMain::PassPressThroughNames(QObject* watched, QEvent* event) {
+    if (!completer_ || event->type() != QEvent::MouseButtonPress ||
+        watched != completer_->popup()) {
+        return false;
+    }
+    QWidget* list = completer_->popup();
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (!list->isVisible() || list->rect().contains(press->position().toPoint()) ||
+        press->button() != Qt::LeftButton) {
+        return false;
+    }
+    list->hide();
+    auto* button =
+        qobject_cast<QAbstractButton*>(childAt(mapFromGlobal(press->globalPosition().toPoint())));
+    if (button && button->isEnabled() && button->isVisible()) {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+// After the dialog, however it was closed: the window follows the settings, the file
+// gets them (with a class folder, the class's numbers the user changed), and the
+// soundtrack is applied again (from its beginning when on). What OK asks of the class
+// folder and the password the session decides; the window tells what came of it.
+void TFrmMain::BtSetupClick() {
+    if (!windows_.setup || !Insegnante()) {
+        return;
+    }
+    TFrmSetup* setup = windows_.setup();
+    const Session::CartellaDiSetup folder = session_.CartellaPerSetup();
+    setup->SetCartella(QDir::toNativeSeparators(QString::fromStdString(folder.cartella)),
+                       QString::fromStdString(folder.fissataDa));
+    const Settings shown = ImpostazioniAttuali();
+    const std::optional<std::string> error = session_.ApplySettings(setup->Esegui(shown), shown);
+    ApplySettings();
+    if (error) {
+        ShowError(*error);
+        return;  // the rest is not written and the sound is not applied again
+    }
+    ApplySoundtrack();
+    const TFrmSetup::DatiClasse classe = setup->Classe();
+    if (!classe.confermati) {
+        return;
+    }
+    const Session::EsitoSetup esito = session_.ApplicaSceltaDiSetup(
+        {QDir::fromNativeSeparators(classe.cartella).toStdString(), ToCp1252(classe.password)});
+    for (const std::string& e : esito.errori) {
+        ShowError(e);
+    }
+    if (esito.avviso) {
+        ShowWarning(*esito.avviso);
+    }
+}
+
+void TFrmMain::BtClasseClick() {
+    if (openClasse && Insegnante()) {
+        openClasse();
+    }
+}
+
+// The next child at a class PC: back to an empty name box, with the names of the class.
+void TFrmMain::BtCambiaClick() {
+    rules_->NuovoGiocatore();
+    session_.CambiaGiocatore();
+    Memo1->clear();
+    for (std::size_t n = 1; n < counters_.size(); ++n) {
+        counters_[n]->hide();
+        ColourCounter(static_cast<std::int32_t>(n), TileColour::BtnFace);  // nothing of theirs
+    }
+    LbTabe->hide();
+    LbeNome->clear();
+    OfferClassNames();
+    ShowScreen(Screen::NameEntry);
+    LbeNome->setFocus();
+}
+
+bool TFrmMain::Insegnante() {
+    if (!session_.HaPassword()) {
+        return true;
+    }
+    const std::optional<QString> typed = askPassword ? askPassword() : std::nullopt;
+    if (!typed) {
+        return false;
+    }
+    switch (session_.VerificaPassword(ToCp1252(*typed))) {
+        case Session::Verifica::Giusta:
+            return true;
+        case Session::Verifica::Sbagliata:
+            ShowWarning("Password sbagliata.");
+            return false;
+        case Session::Verifica::Aspetta:
+            ShowWarning("Aspetta qualche secondo prima di riprovare.");
+            return false;
+    }
+    return false;
+}
+
+// With a class folder the name box offers the names of the class's children as they are
+// typed; they are read again each time the name screen comes back.
+void TFrmMain::OfferClassNames() {
+    if (!session_.Files().HasClassFolder()) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& n : session_.NomiClasse()) {
+        names << QString::fromStdString(n);
+    }
+    if (!completer_) {
+        completer_ = new QCompleter(this);
+        completer_->setCaseSensitivity(Qt::CaseInsensitive);
+        completer_->setCompletionMode(QCompleter::PopupCompletion);
+        completer_->setObjectName("CompletaNome");
+        LbeNome->setCompleter(completer_);
+    }
+    completer_->setModel(new QStringListModel(names, completer_));
+}
+
+}  // namespace Numerella
