@@ -292,10 +292,83 @@ bool ProgressRecord::MakeOwnFolder() const {
            MakeFolderIfMissing(own_);
 }
 
+namespace {
+
+// The lines of a text, each with its line end; a last part without one is left out.
+std::vector<std::string> WholeLines(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        out.emplace_back(text.substr(0, lf + 1));
+        text.remove_prefix(lf + 1);
+    }
+    return out;
+}
+
+// The journal of a delivery, beside the spool: where in the record its bytes began, how
+// many bytes came before its lines there (a line end, the column names), and its lines.
+struct Journal {
+    long long at = 0;
+    long long before = 0;
+    std::string lines;
+    std::string Text() const {
+        return std::to_string(at) + "\n" + std::to_string(before) + "\n" + lines;
+    }
+    static std::optional<Journal> Of(const std::string& text) {
+        const std::size_t first = text.find('\n');
+        const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+        if (second == std::string::npos) {
+            return std::nullopt;
+        }
+        Journal j;
+        char* end = nullptr;
+        j.at = std::strtoll(text.c_str(), &end, 10);
+        j.before = std::strtoll(text.c_str() + first + 1, &end, 10);
+        j.lines = text.substr(second + 1);
+        return j.at >= 0 && j.before >= 0 ? std::optional(j) : std::nullopt;
+    }
+};
+
+constexpr const char* kJournal = ".consegna";
+
+}  // namespace
+
+std::size_t ProgressRecord::DeliveredBefore(const std::string& path, const std::string& name,
+                                            const std::vector<std::string>& pending) const {
+    const auto text = spool_.Waiting(name + kJournal);
+    const auto journal = text ? Journal::Of(*text) : std::nullopt;
+    if (!journal) {
+        return 0;
+    }
+    const std::vector<std::string> sent = WholeLines(journal->lines);
+    const ReadOnlyFile file(path);
+    const std::string there =
+        file.Status() == ReadStatus::Read
+            ? file.ReadAt(journal->at + journal->before, journal->lines.size())
+            : std::string();
+    // The lines that reached the record whole, in order; a torn last one did not.
+    const std::vector<std::string> arrived = WholeLines(there);
+    std::size_t k = 0;
+    while (k < sent.size() && k < arrived.size() && sent[k] == arrived[k]) {
+        ++k;
+    }
+    // Only when what waits still begins with them: a journal left behind after its spool
+    // went tells nothing of what waits now.
+    if (k > pending.size() ||
+        !std::equal(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(k), pending.begin())) {
+        return 0;
+    }
+    return k;
+}
+
+// Delivers what waits for the record (its spool, then what waits in memory because the
+// PC's own disk was full too) and then `line`, once each and in order, whatever cut a
+// delivery short before: another copy of the program on this PC (the spool is read under
+// the record's lock), a write the share cut off, the program stopped half-way. Before it
+// writes, a delivery keeps beside the spool a journal of where its lines go; the next
+// delivery reads what of them reached the record and sends only the rest.
 bool ProgressRecord::Deliver(const std::string& path, const std::string& line, bool& unreachable) {
     unreachable = false;
     const std::string name = SplitFolder(path).second;
-    const std::string waiting = spool_.Waiting(name).value_or(std::string());
     if (!MakeOwnFolder()) {
         unreachable = true;
         return false;
@@ -318,39 +391,71 @@ bool ProgressRecord::Deliver(const std::string& path, const std::string& line, b
         unreachable = true;
         return false;
     }
-    std::string bytes;
+    // No copy on this PC adds to the spool while it is read, sent and dropped. A spool
+    // that cannot be held is another copy's for a moment, or no spool at all (the PC's
+    // disk failing): then only what waits in memory goes.
+    const auto held = spool_.Hold(name);
+    if (!held && spool_.Waiting(name)) {
+        return false;
+    }
+    const std::string spooled = held ? spool_.Waiting(name).value_or(std::string()) : std::string();
+    std::vector<std::string> pending = WholeLines(spooled);
+    const std::size_t fromSpool = pending.size();
+    const auto inMemory = std::find_if(waiting_.begin(), waiting_.end(),
+                                       [&path](const Pending& w) { return w.path == path; });
+    if (inMemory != waiting_.end()) {
+        pending.insert(pending.end(), inMemory->lines.begin(), inMemory->lines.end());
+    }
+    std::size_t delivered = DeliveredBefore(path, name, pending);
+    if (delivered == 0 && !spooled.empty() && !spool_.Waiting(name + kJournal) && !file.IsEmpty() &&
+        file.Tail(spooled.size()) == spooled) {
+        delivered = fromSpool;  // delivered by a version that kept no journal
+    }
+    std::string before;
     if (file.IsEmpty()) {
-        bytes = std::string(Header()) + "\n";
+        before = std::string(Header()) + "\n";
     } else if (!file.EndsLine()) {
-        bytes = "\n";
+        before = "\n";
     }
-    // Lines that were delivered just before the program stopped, before their spool could
-    // go, are at the end of the record already: not written twice.
-    const bool delivered =
-        !waiting.empty() && !file.IsEmpty() && file.Tail(waiting.size()) == waiting;
-    const bool alone = (bytes.empty() || file.IsEmpty()) && (delivered || waiting.empty());
-    if (!delivered) {
-        bytes += waiting;
+    std::string lines;
+    for (std::size_t i = delivered; i < pending.size(); ++i) {
+        lines += pending[i];
     }
-    bytes += line;
-    if (!file.Write(bytes) || !file.Sync()) {
+    const bool alone = (before.empty() || file.IsEmpty()) && lines.empty();
+    lines += line;
+    const Journal journal{file.Identity().size, static_cast<long long>(before.size()), lines};
+    spool_.Put(name + kJournal, journal.Text());  // when the PC's disk is full: without one
+    if (!file.Write(before + lines) || !file.Sync()) {
         unreachable = true;
-        return false;  // a part may be there: it ends in a torn line, which reading skips
+        return false;  // a part may be there: the journal tells the next delivery what
     }
     if (alone && !line.empty()) {
         lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo()};
     }
-    if (!waiting.empty()) {
+    if (fromSpool > 0) {
         spool_.Done(name);
     }
+    if (inMemory != waiting_.end()) {
+        waiting_.erase(inMemory);
+    }
+    spool_.Done(name + kJournal);
     return true;
 }
 
 bool ProgressRecord::DeliverSpool() {
     bool all = true;
+    std::vector<std::string> paths;
     for (const std::string& name : spool_.Names(ProgramFiles::kProgressRecords)) {
+        paths.push_back(own_ + name);
+    }
+    for (const Pending& w : waiting_) {
+        if (std::find(paths.begin(), paths.end(), w.path) == paths.end()) {
+            paths.push_back(w.path);
+        }
+    }
+    for (const std::string& path : paths) {
         bool unreachable = false;
-        all = Deliver(own_ + name, std::string(), unreachable) && all;
+        all = Deliver(path, std::string(), unreachable) && all;
     }
     if (all) {
         toldUnreachable_ = false;
@@ -368,21 +473,26 @@ std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
             toldUnreachable_ = false;
             return std::nullopt;
         }
-        if (spool_.Add(SplitFolder(path).second, line)) {
+        const bool inMemoryAlready = std::any_of(
+            waiting_.begin(), waiting_.end(), [&path](const Pending& w) { return w.path == path; });
+        // After lines that wait in memory, a line never goes before them into the spool.
+        if (!inMemoryAlready && spool_.Add(SplitFolder(path).second, line)) {
             if (unreachable && !toldUnreachable_) {
                 toldUnreachable_ = true;
                 trouble_ = kNonRaggiungibile;
             }
             return std::nullopt;
         }
-        // The PC's own disk failed too: the line waits in memory, as without a class folder.
+        // The PC's own disk failed too: the line waits in memory, and the next delivery
+        // takes it after the spool's.
+        WaitInMemory(path, line);
+        if (unreachable && !toldUnreachable_) {
+            toldUnreachable_ = true;
+            trouble_ = kNonRaggiungibile;
+        }
+        return std::nullopt;
     }
-    auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                           [&path](const Pending& w) { return w.path == path; });
-    if (it == waiting_.end()) {
-        it = waiting_.insert(it, {path, {}});
-    }
-    it->lines.push_back(Line(attempt) + "\n");
+    const auto it = WaitInMemory(path, Line(attempt) + "\n");
     if (Flush(it)) {
         return std::nullopt;
     }
@@ -391,6 +501,17 @@ std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
         trouble_ = error;
     }
     return error;
+}
+
+std::vector<ProgressRecord::Pending>::iterator ProgressRecord::WaitInMemory(
+    const std::string& path, const std::string& line) {
+    auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                           [&path](const Pending& w) { return w.path == path; });
+    if (it == waiting_.end()) {
+        it = waiting_.insert(it, {path, {}});
+    }
+    it->lines.push_back(line);
+    return it;
 }
 
 std::optional<std::string> ProgressRecord::TakeTrouble() {

@@ -148,6 +148,12 @@ class ProgressRecord {
     // record's lock; false when the folder could not take them (they stay where they were).
     // unreachable: the failure was the folder's, not a lock another PC held.
     bool Deliver(const std::string& path, const std::string& line, bool& unreachable);
+    // How many of what waits (pending, in order) an earlier delivery cut short already put
+    // in the record, by its journal.
+    std::size_t DeliveredBefore(const std::string& path, const std::string& name,
+                                const std::vector<std::string>& pending) const;
+    // Keeps a line (with its end) waiting in memory for the file at path.
+    std::vector<Pending>::iterator WaitInMemory(const std::string& path, const std::string& line);
     bool MakeOwnFolder() const;
 
     // How long an append waits for another PC's hold of the record's lock.

@@ -3,7 +3,9 @@
 #include <unistd.h>
 #include <QDir>
 
+#include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/ProgramFiles.h"
 
 namespace Numerella {
 
@@ -13,8 +15,18 @@ bool MakeFolder(const std::string& folder) {
 }
 }  // namespace
 
-bool Spool::Add(const std::string& name, const std::string& bytes) const {
+std::unique_ptr<FileLock> Spool::Hold(const std::string& name) const {
     if (!Active() || !MakeFolder(folder_)) {
+        return nullptr;
+    }
+    auto lock = std::make_unique<FileLock>(ProgramFiles::LockPath(folder_ + name));
+    // Another copy holds it for the milliseconds of an append or a delivery.
+    return lock->Take(kHoldWaitMs, {}) == FileLock::Outcome::Taken ? std::move(lock) : nullptr;
+}
+
+bool Spool::Add(const std::string& name, const std::string& bytes) const {
+    const auto held = Hold(name);
+    if (!held) {
         return false;
     }
     AppendFile file(folder_ + name);

@@ -5,11 +5,15 @@
 // and then drops them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Numerella {
+
+class FileLock;
 
 class Spool {
   public:
@@ -19,9 +23,12 @@ class Spool {
     bool Active() const { return !folder_.empty(); }
     const std::string& Folder() const { return folder_; }
 
-    // Adds the bytes at the end of the waiting copy of the file `name`; false when the
-    // PC's own disk could not take them.
+    // Adds the bytes at the end of the waiting copy of the file `name`, under its hold;
+    // false when the PC's own disk could not take them.
     bool Add(const std::string& name, const std::string& bytes) const;
+    // Holds the waiting copy of `name` against Add by another copy of the program on this
+    // PC, while a delivery reads it, sends it and drops it; null when it cannot be held.
+    std::unique_ptr<FileLock> Hold(const std::string& name) const;
     // Replaces the waiting copy with the whole file.
     bool Put(const std::string& name, const std::string& bytes) const;
     // The waiting copy's bytes, or nothing when none waits.
@@ -32,6 +39,7 @@ class Spool {
     std::vector<std::string> Names(const std::string& wildcard) const;
 
   private:
+    static constexpr std::int64_t kHoldWaitMs = 2'000;
     std::string folder_;
 };
 
