@@ -515,15 +515,16 @@ std::vector<std::string> Session::TrainingClosed(const std::string&,
     std::vector<std::string> errors;
     trainingLog_.Add(lines);
     const std::string path = trainingLog_.Path();
-    if (auto error = trainingLog_.Close()) {
-        // With a class folder the lines wait in the spool; without, in memory.
-        if (spool_.Active() &&
-            spool_.Add(SplitFolder(path).second, JoinCrLf(trainingLog_.WaitingLines(path)))) {
-            trainingLog_.TakeWaiting(path);
-            NonRaggiungibile(errors);
-        } else {
-            errors.push_back(*error);
-        }
+    const std::optional<std::string> error = trainingLog_.Close();
+    // Lines the log kept (it could not be written, or not even read: the share refused
+    // it, whatever the reason) wait in the spool with a class folder; without one, in
+    // memory for the next closing.
+    const std::vector<std::string> kept = trainingLog_.WaitingLines(path);
+    if (!kept.empty() && spool_.Active() && spool_.Add(SplitFolder(path).second, JoinCrLf(kept))) {
+        trainingLog_.TakeWaiting(path);
+        NonRaggiungibile(errors);
+    } else if (error) {
+        errors.push_back(*error);
     }
     DiGuaiDelRecord(errors);
     return errors;

@@ -199,6 +199,25 @@ TEST(ClassFolderUnreachable, TrainingLinesWaitAndComeOnce) {
     EXPECT_EQ(log, "3 x 4 = 12\r\n" + MyPro::Replica('_', 20) + "\r\n");
 }
 
+// The share refuses the day's training log for another reason than its absence (here a
+// folder stands in its place; a permission lost or an I/O error alike): the lines wait in
+// the spool all the same, and come once the log can be written.
+TEST(ClassFolderUnreachable, TrainingLinesWaitWhateverTheShareRefuses) {
+    ClassPc c;
+    const std::string log =
+        ProgramFiles::TrainingLogPath(c.classe, "Giulia", MyPro::DataCompatta(MyPro::Now()));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(log)));
+    {
+        Session session(c.Files(), c.Env());
+        EXPECT_TRUE(session.TrainingOpened("Giulia"));  // told at the opening
+        EXPECT_EQ(session.TrainingClosed("Giulia", {"3 x 4 = 12"}),
+                  std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+    }
+    ASSERT_TRUE(QDir(QString::fromStdString(log)).removeRecursively());
+    { Session next(c.Files(), c.Env()); }
+    EXPECT_EQ(ReadBytes(log), "3 x 4 = 12\r\n" + MyPro::Replica('_', 20) + "\r\n");
+}
+
 // One child on two PCs of a class: each PC appends to its own file, and each PC's session
 // holds the child's whole record, both files merged by time, kept up to date as either
 // PC answers.
