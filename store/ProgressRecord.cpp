@@ -79,11 +79,9 @@ std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) con
     }
     // Every file of the child in the class, on every PC, however the name was typed when
     // it was made (" bruno", "Bruno"): the same child by the key of the file's name.
-    const std::string key =
-        ChiaveAlunno(ProgramFiles::PlayerOfRecordFile(SplitFolder(files.front()).second));
-    for (const std::string& path : RecordFilesIn(folder_)) {
-        if (path != files.front() &&
-            ChiaveAlunno(ProgramFiles::PlayerOfRecordFile(SplitFolder(path).second)) == key) {
+    const std::string asFiled = ProgramFiles::PlayerOfRecordFile(SplitFolder(files.front()).second);
+    for (const std::string& path : RecordFilesIn(folder_, nullptr, asFiled)) {
+        if (path != files.front()) {
             files.push_back(path);
         }
     }
@@ -91,7 +89,9 @@ std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) con
 }
 
 std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder,
-                                                       std::vector<std::string>* tooLarge) {
+                                                       std::vector<std::string>* tooLarge,
+                                                       const std::string& player) {
+    const std::string key = player.empty() ? std::string() : ChiaveAlunno(player);
     std::vector<std::string> files;
     std::vector<std::string> folders{folder};
     for (const std::string& pc : ProgramFiles::PcFoldersOf(folder)) {
@@ -99,6 +99,9 @@ std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder
     }
     for (const std::string& in : folders) {
         for (const std::string& f : NamesIn(in, ProgramFiles::kProgressRecords)) {
+            if (!key.empty() && ChiaveAlunno(ProgramFiles::PlayerOfRecordFile(f)) != key) {
+                continue;  // another child's: not even looked at
+            }
             if (IdentityOf(in + f).size > kLargestInClass) {
                 if (tooLarge) {
                     tooLarge->push_back(in + f);

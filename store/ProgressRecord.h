@@ -114,8 +114,10 @@ class ProgressRecord {
     // year of play is a few megabytes a child, and a file of gigabytes dropped in the
     // shared folder must not hold up or fill the memory of every PC of the class.
     static constexpr long long kLargestInClass = 64LL << 20;
+    // player: only the files of that child (by the key of the file name's player part).
     static std::vector<std::string> RecordFilesIn(const std::string& folder,
-                                                  std::vector<std::string>* tooLarge = nullptr);
+                                                  std::vector<std::string>* tooLarge = nullptr,
+                                                  const std::string& player = {});
     // The player of a record file's first answer, read from its beginning only.
     static std::optional<std::string> FirstPlayerIn(const std::string& path);
     // Every answer in a record file, whoever gave it, in file order.
