@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ClassPc.h"
 #include "GameFake.h"
 #include "game/Classe.h"
 #include "game/Session.h"
@@ -86,6 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         Lines{"a_short_last_line_without_end", "a\nbc", {"a", "bc"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The end of a game of Anna's that enters the hall of fame.
+PartitaFinita AnnasGame() {
+    PartitaFinita game;
+    game.giocatore = "Anna";
+    game.oraInizio = 46370.5;
+    game.ora = "12:00:00";
+    game.report = {"Anna"};
+    game.voceHoF = HallOfFame::EntryLine("Anna", 46370.5, "12:00:00", 80);
+    return game;
+}
+
 // A class folder where someone dropped files of 2 GB as a child's record and as a PC's
 // hall-of-fame entries: every PC starts, plays, saves and shows the class as before, never
 // holds them in memory, and the teacher is told which files were left unread.
@@ -103,22 +115,9 @@ TEST(HugeFilesInAClass, AreLeftUnreadAndNamed) {
                                   {"--cartella", classe}, nullptr),
                     GameEnvironment::System());
     ASSERT_EQ(session.SignIn("Anna").name, "Anna");
-    Attempt t;
-    t.player = "Anna";
-    t.when = 46370.5;
-    t.a = 3;
-    t.b = 4;
-    t.answer = 12;
-    t.ms = 1200;
-    session.Judged(t);
+    session.Judged(NumerellaTest::ClassPc::Answer("Anna", 3, 4, 0));
     EXPECT_EQ(session.Progress("Anna").Fact(3, 4).attempts, 1u);
-    PartitaFinita game;
-    game.giocatore = "Anna";
-    game.oraInizio = 46370.5;
-    game.ora = "12:00:00";
-    game.report = {"Anna"};
-    game.voceHoF = HallOfFame::EntryLine("Anna", 46370.5, "12:00:00", 80);
-    EXPECT_TRUE(session.GameFinished(game, {}).empty());
+    EXPECT_TRUE(session.GameFinished(AnnasGame(), {}).empty());
     EXPECT_EQ(session.HallOfFameAttuale().Count(), 1u);
 
     LetturaClasse how = session.LetturaDellaClasse();
@@ -144,13 +143,7 @@ TEST(HugeFilesInAClass, AHugeSharedHallOfFameIsNeitherReadNorReplaced) {
     Session session(ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
                                   {"--cartella", classe}, nullptr),
                     GameEnvironment::System());
-    PartitaFinita game;
-    game.giocatore = "Anna";
-    game.oraInizio = 46370.5;
-    game.ora = "12:00:00";
-    game.report = {"Anna"};
-    game.voceHoF = HallOfFame::EntryLine("Anna", 46370.5, "12:00:00", 80);
-    session.GameFinished(game, {});
+    session.GameFinished(AnnasGame(), {});
     EXPECT_EQ(IdentityOf(classe + "Numerella.HoF").size, 2LL << 30);
     EXPECT_LT(PeakMemory() - before, 64LL << 20);
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "ClassPc.h"
 #include "GameFake.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
@@ -20,18 +21,15 @@
 namespace {
 
 using namespace Numerella;
+using NumerellaTest::ClassPc;
 using NumerellaTest::ReadBytes;
 using NumerellaTest::WriteBytes;
 
-// A PC of a class: its own folder with the spool, and the class folder.
-struct ClassPc {
-    QTemporaryDir pcDir, serverDir;
-    std::string pc = pcDir.path().toStdString() + "/";
-    std::string classe = serverDir.path().toStdString() + "/classe/";
-    bool made = QDir().mkpath(QString::fromStdString(classe));
-    ProgramFiles files = ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
-                                       {"--cartella", classe}, nullptr);
-    ClassPc() {
+// A PC of a class whose spool and own folder in the class folder are there, and Anna's
+// record that it delivers to.
+struct SpoolingPc : ClassPc {
+    ProgramFiles files = Files();
+    SpoolingPc() {
         QDir().mkpath(QString::fromStdString(files.ClassRecordFolder()));
         QDir().mkpath(QString::fromStdString(files.SpoolFolder()));
     }
@@ -53,15 +51,14 @@ struct ClassPc {
     }
 };
 
-std::string LineOf(int mark) {
-    Attempt t;
-    t.player = "Anna";
-    t.when = 46370.5;
-    t.a = 3;
-    t.b = 4;
-    t.answer = 12;
+Attempt AnswerOf(int mark) {
+    Attempt t = ClassPc::Answer("Anna", 3, 4, 0);
     t.ms = mark;
-    return ProgressRecord::Line(t) + "\n";
+    return t;
+}
+
+std::string LineOf(int mark) {
+    return ProgressRecord::Line(AnswerOf(mark)) + "\n";
 }
 
 std::string Lines(std::initializer_list<int> marks) {
@@ -85,7 +82,7 @@ struct Cut {
 class DeliveryCutShort : public ::testing::TestWithParam<Cut> {};
 
 TEST_P(DeliveryCutShort, LeavesEveryAnswerOnceAndInOrder) {
-    ClassPc c;
+    SpoolingPc c;
     const std::string header = std::string(ProgressRecord::Header()) + "\n";
     const long long at = static_cast<long long>(header.size() + LineOf(0).size());
     WriteBytes(c.RecordPath(), header + LineOf(0) + GetParam().record);
@@ -138,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 // own while the spool of the last session waits: each answer reaches the record once, the
 // spooled ones first and in order.
 TEST(DeliveryByTwoCopies, SendsEachAnswerOnce) {
-    ClassPc c;
+    SpoolingPc c;
     std::vector<int> spooled;
     std::multiset<int> all;
     for (int round = 0; round < 20; ++round) {
@@ -152,10 +149,7 @@ TEST(DeliveryByTwoCopies, SendsEachAnswerOnce) {
         WriteBytes(c.SpoolPath(), spool);
         const auto a = c.Record();
         const auto b = c.Record();
-        const auto answer = [](ProgressRecord& r, int mark) {
-            Attempt t = *ProgressRecord::Parse(LineOf(mark).substr(0, LineOf(mark).size() - 1));
-            r.Append(t);
-        };
+        const auto answer = [](ProgressRecord& r, int mark) { r.Append(AnswerOf(mark)); };
         const int mine = 1000 + round * 100 + 50, theirs = mine + 1;
         all.insert(mine);
         all.insert(theirs);
@@ -177,24 +171,20 @@ TEST(DeliveryByTwoCopies, SendsEachAnswerOnce) {
 // The share went away and the PC's own disk was full too: the answers wait in memory, and
 // reach the record, in order and once, with the first answer after the share is back.
 TEST(DeliveryFromMemory, AnswersThatNoDiskTookArriveWhenTheShareIsBack) {
-    ClassPc c;
+    SpoolingPc c;
     const auto record = c.Record();
-    const std::string away = c.serverDir.path().toStdString() + "/via";
-    ASSERT_EQ(std::rename(c.classe.c_str(), away.c_str()), 0);
+    c.Unreachable();
     // The spool's place taken by a file: nothing can be spooled.
     const std::string spoolFolder = c.files.SpoolFolder();
     ASSERT_TRUE(QDir(QString::fromStdString(spoolFolder)).removeRecursively());
     WriteBytes(spoolFolder.substr(0, spoolFolder.size() - 1), "pieno");
-    Attempt t = *ProgressRecord::Parse(LineOf(1).substr(0, LineOf(1).size() - 1));
     for (int mark : {1, 2}) {
-        t.ms = mark;
-        EXPECT_FALSE(record->Append(t));
+        EXPECT_FALSE(record->Append(AnswerOf(mark)));
     }
     EXPECT_EQ(record->Waiting("Anna").size(), 2u);
     EXPECT_EQ(record->TakeTrouble(), std::string(ProgressRecord::kNonRaggiungibile));
-    ASSERT_EQ(std::rename(away.c_str(), c.classe.c_str()), 0);
-    t.ms = 3;
-    EXPECT_FALSE(record->Append(t));
+    c.Reachable();
+    EXPECT_FALSE(record->Append(AnswerOf(3)));
     EXPECT_EQ(c.Marks(), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(record->Waiting("Anna").empty());
 }

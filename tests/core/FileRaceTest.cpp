@@ -284,14 +284,19 @@ INSTANTIATE_TEST_SUITE_P(
         HeldLock{"DatedInTheFuture", [] { return LockOf(1, "altro-pc"); }, -365 * 86400, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A lock of another computer, dated a year ahead.
+void LockFromTheFuture(const std::string& path, int pid) {
+    WriteBytes(path, LockOf(pid, "altro-pc-" + std::to_string(pid)));
+    AgeBy(path, -365 * 86400);
+}
+
 // A lock dated in the future (a server or a PC whose clock is wrong) is never old by its
 // stamp: once this copy has seen it unchanged for as long as a stale lock's age, it is
 // taken over all the same. Judging it leaves nothing beside it.
 TEST(LockDatedInTheFuture, IsTakenOverOnceSeenUnchangedLongEnough) {
     Folder f;
     const std::string path = f.path + "Numerella.HoF.lock";
-    WriteBytes(path, LockOf(1, "altro-pc"));
-    AgeBy(path, -365 * 86400);
+    LockFromTheFuture(path, 1);
     std::int64_t now = 1'000'000;
     const auto clock = [&now] { return now; };
     EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
@@ -310,14 +315,12 @@ TEST(LockDatedInTheFuture, IsTakenOverOnceSeenUnchangedLongEnough) {
 TEST(LockDatedInTheFuture, ALockThatChangedIsSeenAnew) {
     Folder f;
     const std::string path = f.path + "Numerella.HoF.lock";
-    WriteBytes(path, LockOf(1, "altro-pc"));
-    AgeBy(path, -365 * 86400);
+    LockFromTheFuture(path, 1);
     std::int64_t now = 5'000'000;
     const auto clock = [&now] { return now; };
     EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
     now += FileLock::kStaleMs / 2;
-    WriteBytes(path, LockOf(2, "altro-pc-2"));  // another holder, another file
-    AgeBy(path, -365 * 86400);
+    LockFromTheFuture(path, 22);  // another holder, another file
     EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
     now += FileLock::kStaleMs / 2 + 1;
     EXPECT_EQ(FileLock(path, clock).Take(0, {}), FileLock::Outcome::Busy);
