@@ -211,20 +211,24 @@ Session::Conoscenza Session::Aggiorna(Conoscenza c, const Identita& now,
             return c;
         }
     }
-    // All of it again. Several PCs' files are merged by time, as one record.
+    // All of it again. Several PCs' files are merged by time, as one record, read as
+    // streams: memory holds a piece of each file, never a record.
     Conoscenza fresh;
-    std::vector<std::vector<Attempt>> all;
+    std::vector<RecordReader> readers;
+    std::vector<std::string> paths;
     for (const auto& [path, identity] : now) {
-        std::vector<Attempt>& file = all.emplace_back();
-        readFrom(fresh.files[path], path, [&](const Attempt& t) {
-            if (now.size() == 1) {
-                fresh.progresso.Add(t);  // one file: taken as read, never held whole
-            } else {
-                file.push_back(t);
-            }
-        });
+        readers.emplace_back(path, player, 0, true);
+        paths.push_back(path);
     }
-    ProgressRecord::InOrderOfTime(all, [&fresh](const Attempt& t) { fresh.progresso.Add(t); });
+    ProgressRecord::Merge(readers, [&fresh](const Attempt& t) { fresh.progresso.Add(t); });
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        Letto& l = fresh.files[paths[i]];
+        if (readers[i].Status() == ReadStatus::Read) {
+            l = {readers[i].End(), readers[i].Identity()};
+        } else {
+            l.file = now.at(paths[i]);  // looked at again once it changes
+        }
+    }
     return fresh;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <queue>
 #include <string_view>
 #include <utility>
 
@@ -170,15 +171,12 @@ void ProgressRecord::InOrderOfTime(std::vector<std::vector<Attempt>>& files,
 
 void ProgressRecord::ForEachMerged(const std::vector<std::string>& paths,
                                    const std::function<void(const Attempt&)>& take) {
-    if (paths.size() == 1) {
-        ForEachAttemptIn(paths.front(), take);
-        return;
+    std::vector<RecordReader> readers;
+    readers.reserve(paths.size());
+    for (const std::string& path : paths) {
+        readers.emplace_back(path);
     }
-    std::vector<std::vector<Attempt>> all(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        ForEachAttemptIn(paths[i], [&file = all[i]](const Attempt& t) { file.push_back(t); });
-    }
-    InOrderOfTime(all, take);
+    Merge(readers, take);
 }
 
 std::string ProgressRecord::Line(const Attempt& t) {
@@ -525,31 +523,6 @@ namespace {
 
 std::atomic<std::size_t> fileReads{0};
 
-// Tells the lines of one child: the spelling asked for at once, any other spelling by
-// its key (the child typed the name another way, before names were matched). A file holds
-// runs of one spelling, so the verdict on the spelling met last is kept.
-class DelGiocatore {
-  public:
-    explicit DelGiocatore(const std::string& player)
-        : player_(player), key_(ChiaveAlunno(player)) {}
-    bool operator()(std::string_view spelling) {
-        if (spelling == player_) {
-            return true;
-        }
-        if (spelling != last_) {
-            last_ = spelling;
-            lastIs_ = ChiaveAlunno(last_) == key_;
-        }
-        return lastIs_;
-    }
-
-  private:
-    const std::string& player_;
-    std::string key_;
-    std::string last_;
-    bool lastIs_ = false;
-};
-
 // Calls take for a line of the player's, and for nothing else.
 void OfThePlayer(std::string_view line, DelGiocatore& ofThePlayer,
                  const std::function<void(const Attempt&)>& take) {
@@ -608,19 +581,135 @@ std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
 
 void ProgressRecord::ForEach(const std::string& player,
                              const std::function<void(const Attempt&)>& take) const {
-    const std::vector<std::string> files = FilesFor(player);
-    if (files.size() == 1) {
-        ForEachInFile(files.front(), player, take);  // as it is read, never held whole
-    } else {
-        std::vector<std::vector<Attempt>> all(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            ForEachInFile(files[i], player,
-                          [&file = all[i]](const Attempt& t) { file.push_back(t); });
-        }
-        InOrderOfTime(all, take);
+    std::vector<RecordReader> readers;
+    for (const std::string& path : FilesFor(player)) {
+        ++fileReads;
+        readers.emplace_back(path, player);
     }
+    Merge(readers, take);
     for (const Attempt& t : Waiting(player)) {
         take(t);
+    }
+}
+
+DelGiocatore::DelGiocatore(std::string player)
+    : player_(std::move(player)), key_(ChiaveAlunno(player_)) {}
+
+bool DelGiocatore::operator()(std::string_view spelling) {
+    if (spelling == player_) {
+        return true;
+    }
+    if (spelling != last_) {
+        last_ = spelling;
+        lastIs_ = ChiaveAlunno(last_) == key_;
+    }
+    return lastIs_;
+}
+
+// --- Reading files as streams -----------------------------------------------------------
+
+RecordReader::RecordReader(const std::string& path, const std::string& player, long long from,
+                           bool wholeLinesOnly)
+    : file_(std::make_unique<ReadOnlyFile>(path)),
+      player_(player),
+      ofThePlayer_(player),
+      at_(from),
+      end_(from),
+      wholeLinesOnly_(wholeLinesOnly) {
+    status_ = file_->Status();
+}
+
+RecordReader::~RecordReader() = default;
+RecordReader::RecordReader(RecordReader&&) noexcept = default;
+
+bool RecordReader::Fill() {
+    if (pos_ > 0) {
+        buffer_.erase(0, pos_);
+        at_ += static_cast<long long>(pos_);
+        pos_ = 0;
+    }
+    const long long next = at_ + static_cast<long long>(buffer_.size());
+    if (status_ != ReadStatus::Read || next >= file_->Size()) {
+        return false;
+    }
+    constexpr std::size_t kPiece = 1 << 16;
+    const std::string piece = file_->ReadAt(next, kPiece);
+    if (piece.empty()) {
+        status_ = ReadStatus::Unreadable;
+        return false;
+    }
+    buffer_ += piece;
+    return true;
+}
+
+bool RecordReader::Next(Attempt& out) {
+    for (;;) {
+        const std::size_t lf = buffer_.find('\n', pos_);
+        std::string_view line;
+        if (lf != std::string::npos) {
+            line = std::string_view(buffer_).substr(pos_, lf - pos_);
+            pos_ = lf + 1;
+            end_ = at_ + static_cast<long long>(pos_);
+            if (std::exchange(skipping_, false)) {
+                continue;  // the end of a line too long to be one
+            }
+        } else if (buffer_.size() - pos_ > kLongestLine + 1) {
+            skipping_ = true;  // passed over, never held
+            at_ += static_cast<long long>(buffer_.size());
+            buffer_.clear();
+            pos_ = 0;
+            continue;
+        } else if (Fill()) {
+            continue;
+        } else if (!wholeLinesOnly_ && !skipping_ && pos_ < buffer_.size()) {
+            line = std::string_view(buffer_).substr(pos_);  // a last line without its end
+            pos_ = buffer_.size();
+        } else {
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::size_t tab = line.find('\t');
+        if (line.size() > kLongestLine || tab == std::string_view::npos ||
+            (!player_.empty() && !ofThePlayer_(line.substr(0, tab)))) {
+            continue;
+        }
+        if (auto t = ProgressRecord::Parse(line)) {
+            out = std::move(*t);
+            return true;
+        }
+    }
+}
+
+const FileIdentity& RecordReader::Identity() const {
+    return file_->Identity();
+}
+
+void ProgressRecord::Merge(std::vector<RecordReader>& readers,
+                           const std::function<void(const Attempt&)>& take) {
+    // The head of each file; the earliest goes first, the earlier file on equal times.
+    struct Head {
+        Attempt t;
+        std::size_t file;
+    };
+    const auto later = [](const Head& x, const Head& y) {
+        return x.t.when != y.t.when ? x.t.when > y.t.when : x.file > y.file;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    for (std::size_t f = 0; f < readers.size(); ++f) {
+        Head h{{}, f};
+        if (readers[f].Next(h.t)) {
+            heads.push(std::move(h));
+        }
+    }
+    while (!heads.empty()) {
+        Head h = heads.top();
+        heads.pop();
+        take(h.t);
+        if (readers[h.file].Next(h.t)) {
+            heads.push(std::move(h));
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,57 @@ struct Attempt {
     Esito esito = Esito::Giusta;
     std::int64_t ms = 0;
     bool suMisura = false;  // a "Su misura" game (training is false then)
+};
+
+class ReadOnlyFile;
+
+// Tells the lines of one child: the spelling asked for at once, any other spelling by its
+// key (the child typed the name another way, before names were matched). A file holds runs
+// of one spelling, so the verdict on the spelling met last is kept.
+class DelGiocatore {
+  public:
+    explicit DelGiocatore(std::string player);
+    bool operator()(std::string_view spelling);
+
+  private:
+    std::string player_;
+    std::string key_;
+    std::string last_;
+    bool lastIs_ = false;
+};
+
+// A record file read answer by answer, in pieces, so that files can be merged as streams:
+// memory holds a piece of each file, never a file. A line too long to be one is passed
+// over, as a line that is not an answer is.
+class RecordReader {
+  public:
+    // player: only that child's answers (however the name was typed); empty: everyone's.
+    // from: the byte to start at. wholeLinesOnly: a last line without its end (being
+    // written) is not taken.
+    explicit RecordReader(const std::string& path, const std::string& player = {},
+                          long long from = 0, bool wholeLinesOnly = false);
+    ~RecordReader();
+    RecordReader(RecordReader&&) noexcept;
+    RecordReader& operator=(RecordReader&&) = delete;
+    // The next answer in file order; false at the end.
+    bool Next(Attempt& out);
+    // As ReadWholeFile tells it; the byte after the last whole line read; the file read.
+    ReadStatus Status() const { return status_; }
+    long long End() const { return end_; }
+    const FileIdentity& Identity() const;
+
+  private:
+    bool Fill();
+    std::unique_ptr<ReadOnlyFile> file_;
+    std::string player_;
+    DelGiocatore ofThePlayer_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    long long at_ = 0;  // where buffer_ begins in the file
+    long long end_ = 0;
+    bool wholeLinesOnly_ = false;
+    bool skipping_ = false;
+    ReadStatus status_ = ReadStatus::Missing;
 };
 
 class ProgressRecord {
@@ -127,6 +179,10 @@ class ProgressRecord {
     // by time; one file is taken as it is read, never held whole.
     static void ForEachMerged(const std::vector<std::string>& paths,
                               const std::function<void(const Attempt&)>& take);
+    // Files read as streams merged by time: each file in its own order (a PC appends in
+    // time order), the earliest head first, the earlier file first on equal times.
+    static void Merge(std::vector<RecordReader>& readers,
+                      const std::function<void(const Attempt&)>& take);
     // The attempts of several files (one vector a file, in file order) taken in order of
     // time: how the files of several PCs make one record. Equal times keep the order of the
     // files and, within a file, the file's own order.

@@ -3,6 +3,7 @@
 // folder are left unread, named in the teacher's view, while the class plays on.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -146,6 +147,49 @@ TEST(HugeFilesInAClass, AHugeSharedHallOfFameIsNeitherReadNorReplaced) {
     session.GameFinished(AnnasGame(), {});
     EXPECT_EQ(IdentityOf(classe + "Numerella.HoF").size, 2LL << 30);
     EXPECT_LT(PeakMemory() - before, 64LL << 20);
+}
+
+// The files of several PCs are merged as streams: by time, the earlier file first on
+// equal times, and memory never holds a record. Measured in a process of its own, whose
+// peak is its own.
+TEST(RecordsMergedAsStreams, TakeEveryAnswerInOrderWithoutHoldingThem) {
+    QTemporaryDir dir;
+    std::vector<std::string> paths;
+    constexpr int kLines = 300'000;  // about 15 MB a file
+    for (int f = 0; f < 2; ++f) {
+        std::string bytes = std::string(ProgressRecord::Header()) + "\n";
+        bytes.reserve(static_cast<std::size_t>(kLines) * 48);
+        for (int i = 0; i < kLines; ++i) {
+            Attempt t = NumerellaTest::ClassPc::Answer("Anna", 3, 4, 0);
+            t.when = 46000 + (2 * i + f) / 86400.0;  // the two files interleave second by second
+            t.ms = 2 * i + f;
+            bytes += ProgressRecord::Line(t) + "\n";
+        }
+        paths.push_back(dir.filePath(QString("pc%1.tsv").arg(f)).toStdString());
+        WriteBytes(paths.back(), bytes);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long long before = PeakMemory();
+        std::int64_t expected = 0;
+        bool inOrder = true;
+        ProgressRecord::ForEachMerged(paths, [&](const Attempt& t) {
+            inOrder = inOrder && t.ms == expected;
+            ++expected;
+        });
+#ifdef __SANITIZE_ADDRESS__
+        const bool bounded = true;  // the sanitizer keeps freed memory for a while
+        (void)before;
+#else
+        const bool bounded = PeakMemory() - before < (8LL << 20);
+#endif
+        _exit(!inOrder ? 1 : expected != 2 * kLines ? 2 : !bounded ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: out of order, 2: answers lost, 3: memory grew";
 }
 
 }  // namespace
