@@ -583,7 +583,6 @@ void ProgressRecord::ForEach(const std::string& player,
                              const std::function<void(const Attempt&)>& take) const {
     std::vector<RecordReader> readers;
     for (const std::string& path : FilesFor(player)) {
-        ++fileReads;
         readers.emplace_back(path, player);
     }
     Merge(readers, take);
@@ -616,6 +615,7 @@ RecordReader::RecordReader(const std::string& path, const std::string& player, l
       at_(from),
       end_(from),
       wholeLinesOnly_(wholeLinesOnly) {
+    ++fileReads;
     status_ = file_->Status();
 }
 
