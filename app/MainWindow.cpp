@@ -1,9 +1,6 @@
 #include "MainWindow.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -15,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
 

@@ -132,7 +132,7 @@ Classe LeggiClasse(const LetturaClasse& how) {
     };
     std::size_t done = 0;
     for (const auto& [name, files] : records) {
-        if (how.annulla && how.annulla->load()) {
+        if (how.annullata && how.annullata()) {
             break;
         }
         ProgressRecord::ForEachMerged(files, add);

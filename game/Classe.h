@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,7 +58,8 @@ struct LetturaClasse {
     std::int32_t oggi = 0;
     // Told after each record read: (records read, records in all).
     std::function<void(std::size_t, std::size_t)> avanzamento;
-    const std::atomic<bool>* annulla = nullptr;  // set: the reading stops early
+    // Asked before each record: true stops the reading early (empty: never).
+    std::function<bool()> annullata;
 };
 
 // Reads every record of the class folder. Names that differ only by upper/lower case or

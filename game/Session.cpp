@@ -41,7 +41,6 @@ Session::Session(ProgramFiles files, GameEnvironment env)
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
         ConsegnaAttese();
     }
-    NomiClasse();
 }
 
 // A reading still under way on another thread is waited for: it holds a reference to

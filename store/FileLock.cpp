@@ -220,8 +220,15 @@ FileLock::Try FileLock::Judge(const struct stat& st, const std::string& text) {
             return Try::Stale;
         }
     }
-    const std::optional<std::int64_t> serverNow = ServerNowMillis(path_);
-    if (serverNow && *serverNow - Millis(st.st_mtim) > kStaleMs) {
+    // The server's clock is asked once per lock, by a file made beside it; after that it
+    // is that answer moved on by this copy's steady clock, so a wait of many tries makes
+    // no file a try.
+    if (!serverMinusSteady_) {
+        if (const auto serverNow = ServerNowMillis(path_)) {
+            serverMinusSteady_ = *serverNow - steadyMs_();
+        }
+    }
+    if (serverMinusSteady_ && steadyMs_() + *serverMinusSteady_ - Millis(st.st_mtim) > kStaleMs) {
         return Try::Stale;
     }
     // "<pid>\n<program>\n<host>\n": a process of this host that is gone left it.

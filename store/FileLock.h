@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 struct stat;
@@ -66,6 +67,7 @@ class FileLock {
 
     std::string path_;
     std::function<std::int64_t()> steadyMs_;
+    std::optional<std::int64_t> serverMinusSteady_;  // the server's clock, once asked
     bool held_ = false;
     std::uint64_t device_ = 0, inode_ = 0;  // of the lock this object made
     int held_fd_ = -1;                      // open, with its flock, while held

@@ -131,44 +131,6 @@ std::optional<std::string> ProgressRecord::FirstPlayerIn(const std::string& path
     return std::nullopt;
 }
 
-void ProgressRecord::ForEachAttemptIn(const std::string& path,
-                                      const std::function<void(const Attempt&)>& take) {
-    ForEachLine(path, [&take](std::string_view line) {
-        if (auto t = Parse(line)) {
-            take(*t);
-        }
-    });
-}
-
-void ProgressRecord::InOrderOfTime(std::vector<std::vector<Attempt>>& files,
-                                   const std::function<void(const Attempt&)>& take) {
-    // The same order as a stable sort of the files one after the other, without moving a
-    // year of answers around: each file is appended in time order already (sorted here if
-    // a clock went back), so they are merged, the earlier file first on equal times.
-    const auto earlier = [](const Attempt& x, const Attempt& y) { return x.when < y.when; };
-    for (std::vector<Attempt>& file : files) {
-        if (!std::is_sorted(file.begin(), file.end(), earlier)) {
-            std::stable_sort(file.begin(), file.end(), earlier);
-        }
-    }
-    std::vector<std::size_t> next(files.size(), 0);
-    for (;;) {
-        const Attempt* first = nullptr;
-        std::size_t from = 0;
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            if (next[f] < files[f].size() && (!first || earlier(files[f][next[f]], *first))) {
-                first = &files[f][next[f]];
-                from = f;
-            }
-        }
-        if (!first) {
-            return;
-        }
-        take(*first);
-        ++next[from];
-    }
-}
-
 void ProgressRecord::ForEachMerged(const std::vector<std::string>& paths,
                                    const std::function<void(const Attempt&)>& take) {
     std::vector<RecordReader> readers;
@@ -539,13 +501,6 @@ void OfThePlayer(std::string_view line, DelGiocatore& ofThePlayer,
 
 std::size_t ProgressRecord::FileReads() {
     return fileReads.load();
-}
-
-void ProgressRecord::ForEachInFile(const std::string& path, const std::string& player,
-                                   const std::function<void(const Attempt&)>& take) {
-    ++fileReads;
-    DelGiocatore ofThePlayer(player);
-    ForEachLine(path, [&](std::string_view line) { OfThePlayer(line, ofThePlayer, take); });
 }
 
 ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std::string& player,

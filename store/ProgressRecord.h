@@ -145,14 +145,10 @@ class ProgressRecord {
     std::vector<Attempt> Read(const std::string& player) const;
     // The same, one at a time, without holding the record in memory.
     void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
-    // The two halves of it: the player's attempts in the file at a path, read line by
-    // line (it touches nothing of any ProgressRecord, so another thread may call it), and
-    // those still waiting to be written.
-    static void ForEachInFile(const std::string& path, const std::string& player,
-                              const std::function<void(const Attempt&)>& take);
-    // The same from byte `from` on, whole lines only (ForEachCompleteLine): for what has
-    // been added since a reading ended at `from`. end and identity as it tells them; the
-    // status of the file as ReadWholeFile tells it.
+    // The player's attempts in the file at a path from byte `from` on, whole lines only
+    // (ForEachCompleteLine): for what has been added since a reading ended at `from` (it
+    // touches nothing of any ProgressRecord, so another thread may call it). end and
+    // identity as it tells them; the status of the file as ReadWholeFile tells it.
     static ReadStatus ForEachInFileFrom(const std::string& path, const std::string& player,
                                         long long from,
                                         const std::function<void(const Attempt&)>& take,
@@ -172,9 +168,6 @@ class ProgressRecord {
                                                   const std::string& player = {});
     // The player of a record file's first answer, read from its beginning only.
     static std::optional<std::string> FirstPlayerIn(const std::string& path);
-    // Every answer in a record file, whoever gave it, in file order.
-    static void ForEachAttemptIn(const std::string& path,
-                                 const std::function<void(const Attempt&)>& take);
     // Every answer of several files of one record (the PCs' files of a child), merged
     // by time; one file is taken as it is read, never held whole.
     static void ForEachMerged(const std::vector<std::string>& paths,
@@ -183,11 +176,6 @@ class ProgressRecord {
     // time order), the earliest head first, the earlier file first on equal times.
     static void Merge(std::vector<RecordReader>& readers,
                       const std::function<void(const Attempt&)>& take);
-    // The attempts of several files (one vector a file, in file order) taken in order of
-    // time: how the files of several PCs make one record. Equal times keep the order of the
-    // files and, within a file, the file's own order.
-    static void InOrderOfTime(std::vector<std::vector<Attempt>>& files,
-                              const std::function<void(const Attempt&)>& take);
 
     // The line of an attempt, and back; a line that is not one gives nothing.
     static std::string Line(const Attempt& attempt);

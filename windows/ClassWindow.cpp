@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 #include "store/ProgramFiles.h"
@@ -59,8 +61,7 @@ QColor TFrmClasse::ColoreQuota(double share) {
     return share < 0.5 ? mix(low, mid, share * 2) : mix(mid, high, (share - 0.5) * 2);
 }
 
-TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
-    : QDialog(mainWindow), s_(scale), annulla_(std::make_shared<std::atomic<bool>>(false)) {
+TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWindow), s_(scale) {
     setObjectName("FrmClasse");
     setWindowTitle(QStringLiteral("Classe"));
     auto* layout = new QVBoxLayout(this);
@@ -148,8 +149,11 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale)
                                          suggested, QStringLiteral("CSV (*.csv)"));
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
-    guarda_.setInterval(50);
-    connect(&guarda_, &QTimer::timeout, this, &TFrmClasse::Guarda);
+    connect(&lettura_, &QFutureWatcherBase::progressRangeChanged, Avanzamento,
+            &QProgressBar::setRange);
+    connect(&lettura_, &QFutureWatcherBase::progressValueChanged, Avanzamento,
+            &QProgressBar::setValue);
+    connect(&lettura_, &QFutureWatcherBase::finished, this, &TFrmClasse::LetturaFinita);
     resize(s_(820), s_(600));
 }
 
@@ -157,13 +161,13 @@ TFrmClasse::~TFrmClasse() {
     Ferma();
 }
 
+// A reading under way is asked to stop (at the next record) and waited for.
 void TFrmClasse::Ferma() {
-    annulla_->store(true);
-    if (lettura_.valid()) {
-        lettura_.wait();
-        lettura_ = {};
+    if (lettura_.isRunning()) {
+        lettura_.cancel();
+        lettura_.waitForFinished();
     }
-    guarda_.stop();
+    caricamento_ = false;
 }
 
 void TFrmClasse::closeEvent(QCloseEvent* e) {
@@ -175,42 +179,31 @@ void TFrmClasse::Mostra(LetturaClasse how) {
     nomeEsportazione_ =
         QString::fromStdString(ProgramFiles::ClassExportName(how.cartella, how.oggi));
     Ferma();
-    annulla_ = std::make_shared<std::atomic<bool>>(false);
-    letti_ = std::make_shared<std::atomic<std::size_t>>(0);
-    tutti_ = std::make_shared<std::atomic<std::size_t>>(0);
-    how.annulla = annulla_.get();
-    how.avanzamento = [letti = letti_, tutti = tutti_](std::size_t done, std::size_t all) {
-        tutti->store(all);
-        letti->store(done);
-    };
-    // The reading holds its own shares of the counters; the stop flag outlives it, as
-    // every reading is waited for before the flag is replaced.
-    lettura_ = std::async(std::launch::async, [how] { return LeggiClasse(how); });
+    lettura_.setFuture(QtConcurrent::run([how](QPromise<Classe>& promise) mutable {
+        how.annullata = [&promise] { return promise.isCanceled(); };
+        how.avanzamento = [&promise](std::size_t done, std::size_t all) {
+            promise.setProgressRange(0, static_cast<int>(all));
+            promise.setProgressValue(static_cast<int>(done));
+        };
+        promise.addResult(LeggiClasse(how));
+    }));
+    caricamento_ = true;
     Tabella->setRowCount(0);
     Tabella->setSortingEnabled(false);
     BtEsporta->setEnabled(false);
     Avanzamento->setRange(0, 0);  // busy until the number of records is known
     Avanzamento->show();
     LbSbagliati->clear();
-    guarda_.start();
     show();
     raise();
 }
 
-void TFrmClasse::Guarda() {
-    if (!lettura_.valid()) {
-        guarda_.stop();
-        return;
+void TFrmClasse::LetturaFinita() {
+    if (!caricamento_ || lettura_.isCanceled() || lettura_.future().resultCount() == 0) {
+        return;  // stopped: the window was closed or is reading again
     }
-    if (const std::size_t all = tutti_->load(); all > 0) {
-        Avanzamento->setRange(0, static_cast<int>(all));
-        Avanzamento->setValue(static_cast<int>(letti_->load()));
-    }
-    if (lettura_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        return;
-    }
-    classe_ = lettura_.get();
-    guarda_.stop();
+    caricamento_ = false;
+    classe_ = lettura_.result();
     Avanzamento->hide();
     Riempi();
 }

@@ -2,15 +2,14 @@
 // (name, last day played, answers of the last 7 days, facts known well, facts due today,
 // the trend of the last 4 weeks), the class's grid of facts coloured by the share of the
 // class that knows each one well, the five facts the class misses most, and the export
-// for the teacher. The folder is read on another thread, with a progress bar meanwhile:
-// the window never waits for the share. Beyond the design.
+// for the teacher. The folder is read on another thread (QtConcurrent), which tells its
+// progress and its end as signals, with a progress bar meanwhile: the window never waits
+// for the share. Beyond the design.
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
-#include <atomic>
+#include <QFutureWatcher>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +33,7 @@ class TFrmClasse : public QDialog {
     // Starts reading the class as told and shows the window at once (not modally).
     void Mostra(LetturaClasse how);
     // Whether the reading is still under way.
-    bool Caricamento() const { return lettura_.valid(); }
+    bool Caricamento() const { return caricamento_; }
     const Classe& Letta() const { return classe_; }
 
     // A double-click on a child's row opens that child's progress (UTF-8); set by the
@@ -61,7 +60,7 @@ class TFrmClasse : public QDialog {
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    void Guarda();  // looks whether the reading ended
+    void LetturaFinita();  // the reading ended
     void Riempi();
     void Esporta();
     void Ferma();
@@ -69,10 +68,8 @@ class TFrmClasse : public QDialog {
     Ui::Scaler s_;
     Classe classe_;
     QString nomeEsportazione_;  // the name the export suggests
-    std::future<Classe> lettura_;
-    std::shared_ptr<std::atomic<bool>> annulla_;
-    std::shared_ptr<std::atomic<std::size_t>> letti_, tutti_;
-    QTimer guarda_;
+    QFutureWatcher<Classe> lettura_;
+    bool caricamento_ = false;
 };
 
 }  // namespace Numerella

@@ -219,19 +219,22 @@ struct Merge {
 };
 class RecordMerge : public ::testing::TestWithParam<Merge> {};
 TEST_P(RecordMerge, TakesTheAnswersOfAllFilesInOrderOfTime) {
-    std::vector<std::vector<Attempt>> files;
+    QTemporaryDir dir;
+    std::vector<std::string> paths;
     for (const auto& file : GetParam().files) {
-        std::vector<Attempt>& f = files.emplace_back();
+        std::string bytes = std::string(ProgressRecord::Header()) + "\n";
         for (const auto& [when, mark] : file) {
-            Attempt t;
-            t.when = when;
+            Attempt t = ClassPc::Answer("Anna", 3, 4, 0);
+            t.when = 46000 + when / 86400.0;
             t.ms = mark;
-            f.push_back(t);
+            bytes += ProgressRecord::Line(t) + "\n";
         }
+        paths.push_back(dir.filePath(QString::number(paths.size())).toStdString());
+        WriteBytes(paths.back(), bytes);
     }
     std::vector<int> taken;
-    ProgressRecord::InOrderOfTime(
-        files, [&](const Attempt& t) { taken.push_back(static_cast<int>(t.ms)); });
+    ProgressRecord::ForEachMerged(
+        paths, [&](const Attempt& t) { taken.push_back(static_cast<int>(t.ms)); });
     EXPECT_EQ(taken, GetParam().order);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -242,9 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Merge{"equal_times_keep_the_first_file_first",
                             {{{1, 10}, {2, 11}}, {{1, 20}, {2, 21}}, {{2, 30}}},
                             {10, 20, 11, 21, 30}},
+                      // Read as streams, a file is taken in its own order: the
+                      // answer of a clock that went back comes after those before it.
                       Merge{"a_clock_that_went_back_within_one_file",
                             {{{5, 10}, {1, 11}, {5, 12}}, {{3, 20}}},
-                            {11, 20, 10, 12}},
+                            {20, 10, 11, 12}},
                       Merge{"empty_files", {{}, {{2, 20}}, {}}, {20}}, Merge{"none", {}, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -476,7 +481,7 @@ TEST(ClassView, AReadingStopsWhenAsked) {
     std::atomic<bool> stop{false};
     LetturaClasse how;
     how.cartella = c.classe;
-    how.annulla = &stop;
+    how.annullata = [&stop] { return stop.load(); };
     how.avanzamento = [&](std::size_t, std::size_t) { stop = true; };
     EXPECT_EQ(LeggiClasse(how).alunni.size(), 1u);
 }

@@ -45,8 +45,8 @@ struct SpoolingPc : ClassPc {
     // The marks (ms) of the answers in the record, in file order.
     std::vector<int> Marks() const {
         std::vector<int> out;
-        ProgressRecord::ForEachAttemptIn(
-            RecordPath(), [&out](const Attempt& t) { out.push_back(static_cast<int>(t.ms)); });
+        ProgressRecord::ForEachMerged(
+            {RecordPath()}, [&out](const Attempt& t) { out.push_back(static_cast<int>(t.ms)); });
         return out;
     }
 };
