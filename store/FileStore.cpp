@@ -265,96 +265,16 @@ FileIdentity IdentityOf(const std::string& path) {
             static_cast<long long>(st.st_size)};
 }
 
-namespace {
-// Gathers the lines of pieces read one after the other: a line cut by the end of a piece
-// is carried into the next, and one longer than `longest` is dropped as it goes, so the
-// carry never holds more than that.
-class Lines {
-  public:
-    Lines(const std::function<void(std::string_view)>& take, std::size_t longest)
-        : take_(take), longest_(longest) {}
-    // Takes every line the piece ends; the rest waits for the next piece.
-    void Piece(std::string_view piece) {
-        for (std::size_t lf = piece.find('\n'); lf != std::string_view::npos;
-             lf = piece.find('\n')) {
-            if (tooLong_) {
-                tooLong_ = false;
-            } else if (carry_.empty()) {
-                Take(piece.substr(0, lf));
-            } else {
-                Carry(piece.substr(0, lf));
-                if (!tooLong_) {
-                    Take(carry_);
-                }
-                tooLong_ = false;
-            }
-            carry_.clear();
-            piece.remove_prefix(lf + 1);
-        }
-        Carry(piece);
-    }
-    // The last line, which no line end closed.
-    void End() {
-        if (!carry_.empty() && !tooLong_) {
-            Take(carry_);
-        }
-        carry_.clear();
-    }
-    // The bytes waiting for their line's end (a line passed over counts as none).
-    std::size_t Carried() const { return tooLong_ ? carried_ : carry_.size(); }
-
-  private:
-    void Carry(std::string_view more) {
-        if (tooLong_) {
-            carried_ += more.size();
-            return;
-        }
-        if (carry_.size() + more.size() > longest_ + 1) {  // + 1: a CR before the LF
-            tooLong_ = true;
-            carried_ = carry_.size() + more.size();
-            carry_.clear();
-            carry_.shrink_to_fit();
-            return;
-        }
-        carry_.append(more);
-    }
-    void Take(std::string_view line) {
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.size() <= longest_) {
-            take_(line);
-        }
-    }
-    const std::function<void(std::string_view)>& take_;
-    std::size_t longest_;
-    std::string carry_;
-    bool tooLong_ = false;     // the line being gathered is passed over
-    std::size_t carried_ = 0;  // its bytes so far, while it is
-};
-}  // namespace
-
 ReadStatus ForEachCompleteLine(const std::string& path, long long from,
                                const std::function<void(std::string_view)>& take, long long& end,
                                FileIdentity& identity, std::size_t longestLine) {
-    ReadOnlyFile file(path);
-    identity = file.Identity();
-    end = from;
-    if (file.Status() != ReadStatus::Read) {
-        return file.Status();
+    LineReader lines(path, from, true, longestLine);
+    identity = lines.Identity();
+    for (std::string_view line; lines.Next(line);) {
+        take(line);
     }
-    Lines lines(take, longestLine);
-    constexpr std::size_t kPiece = 1 << 18;
-    for (long long at = from; at < file.Size();) {
-        const std::string piece = file.ReadAt(at, kPiece);
-        if (piece.empty()) {
-            return ReadStatus::Unreadable;
-        }
-        lines.Piece(piece);
-        at += static_cast<long long>(piece.size());
-        end = at - static_cast<long long>(lines.Carried());
-    }
-    return ReadStatus::Read;
+    end = lines.End();
+    return lines.Status();
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -424,23 +344,81 @@ FileBytes ReadWholeFile(const std::string& path, long long largest) {
 
 ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take,
                        std::size_t longestLine) {
-    ReadOnlyFile file(path);
-    if (file.Status() != ReadStatus::Read) {
-        return file.Status();
+    LineReader lines(path, 0, false, longestLine);
+    for (std::string_view line; lines.Next(line);) {
+        take(line);
     }
-    Lines lines(take, longestLine);
-    std::vector<char> buffer(1 << 18);
-    for (std::size_t got = 0;;) {
-        if (!file.Next(buffer.data(), buffer.size(), got)) {
-            return ReadStatus::Unreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        lines.Piece(std::string_view(buffer.data(), got));
+    return lines.Status();
+}
+
+LineReader::LineReader(const std::string& path, long long from, bool wholeLinesOnly,
+                       std::size_t longestLine)
+    : file_(std::make_unique<ReadOnlyFile>(path)),
+      at_(from),
+      end_(from),
+      wholeLinesOnly_(wholeLinesOnly),
+      longest_(longestLine),
+      status_(file_->Status()) {}
+
+LineReader::~LineReader() = default;
+LineReader::LineReader(LineReader&&) noexcept = default;
+
+const FileIdentity& LineReader::Identity() const {
+    return file_->Identity();
+}
+
+bool LineReader::Fill() {
+    if (pos_ > 0) {
+        buffer_.erase(0, pos_);
+        at_ += static_cast<long long>(pos_);
+        pos_ = 0;
     }
-    lines.End();
-    return ReadStatus::Read;
+    const long long next = at_ + static_cast<long long>(buffer_.size());
+    if (status_ != ReadStatus::Read || next >= file_->Size()) {
+        return false;
+    }
+    constexpr std::size_t kPiece = 1 << 16;
+    const std::string piece = file_->ReadAt(next, kPiece);
+    if (piece.empty()) {
+        status_ = ReadStatus::Unreadable;
+        return false;
+    }
+    buffer_ += piece;
+    return true;
+}
+
+bool LineReader::Next(std::string_view& line) {
+    for (;;) {
+        const std::size_t lf = buffer_.find('\n', pos_);
+        if (lf != std::string::npos) {
+            line = std::string_view(buffer_).substr(pos_, lf - pos_);
+            pos_ = lf + 1;
+            end_ = at_ + static_cast<long long>(pos_);
+            if (std::exchange(skipping_, false)) {
+                continue;  // the end of a line too long to be one
+            }
+        } else if (buffer_.size() - pos_ > longest_ + 1) {  // + 1: a CR before the LF
+            skipping_ = true;                               // passed over, never held
+            at_ += static_cast<long long>(buffer_.size());
+            buffer_.clear();
+            pos_ = 0;
+            continue;
+        } else if (Fill()) {
+            continue;
+        } else if (!wholeLinesOnly_ && !skipping_ && pos_ < buffer_.size() &&
+                   status_ == ReadStatus::Read) {
+            line = std::string_view(buffer_).substr(pos_);  // a last line without its end
+            pos_ = buffer_.size();
+        } else {
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.size() <= longest_) {
+            return true;
+        }
+    }
 }
 
 AppendFile::AppendFile(const std::string& path) {

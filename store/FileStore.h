@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,6 +194,37 @@ class ReadOnlyFile {
 // program writes comes near it, and a file of garbage (gigabytes without a line end) must
 // not fill the memory. Returns the status of the file as ReadWholeFile tells it.
 inline constexpr std::size_t kLongestLine = 4096;
+// The lines of a file one at a time, read in pieces (what ForEachLine and
+// ForEachCompleteLine go through, and what lets several files be read side by side):
+// memory holds a piece, never the file. from: the byte to start at; wholeLinesOnly: a last
+// line without its end (still being written) is not taken.
+class LineReader {
+  public:
+    explicit LineReader(const std::string& path, long long from = 0, bool wholeLinesOnly = false,
+                        std::size_t longestLine = kLongestLine);
+    ~LineReader();
+    LineReader(LineReader&&) noexcept;
+    LineReader& operator=(LineReader&&) = delete;
+    // The next line, without its end (a CR before the LF dropped); it stays valid until
+    // the next call. False at the end, or on an error (Status tells).
+    bool Next(std::string_view& line);
+    ReadStatus Status() const { return status_; }
+    // The byte after the last line that an LF ended: where a later reading starts.
+    long long End() const { return end_; }
+    const FileIdentity& Identity() const;
+
+  private:
+    bool Fill();
+    std::unique_ptr<ReadOnlyFile> file_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    long long at_ = 0;  // where buffer_ begins in the file
+    long long end_ = 0;
+    bool wholeLinesOnly_ = false;
+    std::size_t longest_ = kLongestLine;
+    bool skipping_ = false;  // in a line too long to be one
+    ReadStatus status_ = ReadStatus::Missing;
+};
 ReadStatus ForEachLine(const std::string& path, const std::function<void(std::string_view)>& take,
                        std::size_t longestLine = kLongestLine);
 

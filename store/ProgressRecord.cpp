@@ -564,81 +564,23 @@ bool DelGiocatore::operator()(std::string_view spelling) {
 
 RecordReader::RecordReader(const std::string& path, const std::string& player, long long from,
                            bool wholeLinesOnly)
-    : file_(std::make_unique<ReadOnlyFile>(path)),
-      player_(player),
-      ofThePlayer_(player),
-      at_(from),
-      end_(from),
-      wholeLinesOnly_(wholeLinesOnly) {
+    : lines_(path, from, wholeLinesOnly), player_(player), ofThePlayer_(player) {
     ++fileReads;
-    status_ = file_->Status();
-}
-
-RecordReader::~RecordReader() = default;
-RecordReader::RecordReader(RecordReader&&) noexcept = default;
-
-bool RecordReader::Fill() {
-    if (pos_ > 0) {
-        buffer_.erase(0, pos_);
-        at_ += static_cast<long long>(pos_);
-        pos_ = 0;
-    }
-    const long long next = at_ + static_cast<long long>(buffer_.size());
-    if (status_ != ReadStatus::Read || next >= file_->Size()) {
-        return false;
-    }
-    constexpr std::size_t kPiece = 1 << 16;
-    const std::string piece = file_->ReadAt(next, kPiece);
-    if (piece.empty()) {
-        status_ = ReadStatus::Unreadable;
-        return false;
-    }
-    buffer_ += piece;
-    return true;
 }
 
 bool RecordReader::Next(Attempt& out) {
-    for (;;) {
-        const std::size_t lf = buffer_.find('\n', pos_);
-        std::string_view line;
-        if (lf != std::string::npos) {
-            line = std::string_view(buffer_).substr(pos_, lf - pos_);
-            pos_ = lf + 1;
-            end_ = at_ + static_cast<long long>(pos_);
-            if (std::exchange(skipping_, false)) {
-                continue;  // the end of a line too long to be one
-            }
-        } else if (buffer_.size() - pos_ > kLongestLine + 1) {
-            skipping_ = true;  // passed over, never held
-            at_ += static_cast<long long>(buffer_.size());
-            buffer_.clear();
-            pos_ = 0;
-            continue;
-        } else if (Fill()) {
-            continue;
-        } else if (!wholeLinesOnly_ && !skipping_ && pos_ < buffer_.size()) {
-            line = std::string_view(buffer_).substr(pos_);  // a last line without its end
-            pos_ = buffer_.size();
-        } else {
-            return false;
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (std::string_view line; lines_.Next(line);) {
         const std::size_t tab = line.find('\t');
-        if (line.size() > kLongestLine || tab == std::string_view::npos ||
+        if (tab == std::string_view::npos ||
             (!player_.empty() && !ofThePlayer_(line.substr(0, tab)))) {
-            continue;
+            continue;  // the column names, another child's line, or no line at all
         }
         if (auto t = ProgressRecord::Parse(line)) {
             out = std::move(*t);
             return true;
         }
     }
-}
-
-const FileIdentity& RecordReader::Identity() const {
-    return file_->Identity();
+    return false;
 }
 
 void ProgressRecord::Merge(std::vector<RecordReader>& readers,

@@ -42,8 +42,6 @@ struct Attempt {
     bool suMisura = false;  // a "Su misura" game (training is false then)
 };
 
-class ReadOnlyFile;
-
 // Tells the lines of one child: the spelling asked for at once, any other spelling by its
 // key (the child typed the name another way, before names were matched). A file holds runs
 // of one spelling, so the verdict on the spelling met last is kept.
@@ -69,28 +67,19 @@ class RecordReader {
     // written) is not taken.
     explicit RecordReader(const std::string& path, const std::string& player = {},
                           long long from = 0, bool wholeLinesOnly = false);
-    ~RecordReader();
-    RecordReader(RecordReader&&) noexcept;
+    RecordReader(RecordReader&&) noexcept = default;
     RecordReader& operator=(RecordReader&&) = delete;
     // The next answer in file order; false at the end.
     bool Next(Attempt& out);
     // As ReadWholeFile tells it; the byte after the last whole line read; the file read.
-    ReadStatus Status() const { return status_; }
-    long long End() const { return end_; }
-    const FileIdentity& Identity() const;
+    ReadStatus Status() const { return lines_.Status(); }
+    long long End() const { return lines_.End(); }
+    const FileIdentity& Identity() const { return lines_.Identity(); }
 
   private:
-    bool Fill();
-    std::unique_ptr<ReadOnlyFile> file_;
+    LineReader lines_;
     std::string player_;
     DelGiocatore ofThePlayer_;
-    std::string buffer_;
-    std::size_t pos_ = 0;
-    long long at_ = 0;  // where buffer_ begins in the file
-    long long end_ = 0;
-    bool wholeLinesOnly_ = false;
-    bool skipping_ = false;
-    ReadStatus status_ = ReadStatus::Missing;
 };
 
 class ProgressRecord {
