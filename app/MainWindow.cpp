@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -91,7 +92,36 @@ TFrmMain::TFrmMain(Options options)
                        QDir::toNativeSeparators(QString::fromStdString(session_.Cartella())));
         OfferClassNames();
     }
+    // What the class folder's door brings later (with a class folder only).
+    session_.Ascolta({[this](const std::vector<std::string>& errors) { Avvisa(errors); },
+                      [this] {
+                          if (screen_ != Screen::Playing) {
+                              ImpostazioniAttuali();
+                          }
+                      },
+                      [this] {
+                          if (hallPage_) {
+                              ShowHallLines();
+                          }
+                      },
+                      [this] { OfferClassNames(false); }});
     qApp->installEventFilter(this);
+}
+
+// The child is never interrupted in a question: what comes then waits for the report.
+void TFrmMain::Avvisa(const std::vector<std::string>& errors) {
+    avvisi_.insert(avvisi_.end(), errors.begin(), errors.end());
+    if (screen_ != Screen::Playing) {
+        AvvisiInAttesa();
+    }
+}
+
+void TFrmMain::AvvisiInAttesa() {
+    const std::vector<std::string> errors = std::move(avvisi_);
+    avvisi_.clear();
+    for (const std::string& e : errors) {
+        ShowError(e);
+    }
 }
 
 TFrmMain::~TFrmMain() {
@@ -170,6 +200,9 @@ void TFrmMain::ShowScreen(Screen screen) {
     if (screen == Screen::NameEntry || screen == Screen::Report) {
         ShowDueFacts();
     }
+    if (screen != Screen::Playing && !avvisi_.empty()) {
+        QMetaObject::invokeMethod(this, &TFrmMain::AvvisiInAttesa, Qt::QueuedConnection);
+    }
 }
 
 // The player of the name screen is the name in the box (or "Anonimo"), as for
@@ -179,17 +212,18 @@ void TFrmMain::ShowDueFacts() {
     const std::string player = Cp1252ToUtf8(screen_ == Screen::NameEntry
                                                 ? session_.NomeDelBambino(PlayerName())
                                                 : Session::NomeOAnonimo(session_.NomeGiocatore()));
-    const std::optional<std::size_t> due = session_.DaRipassareOggiSeNoto(player);
-    if (!due) {
-        dueTimer_->start();
-        return;
-    }
-    dueTimer_->stop();
-    const QString hint = QString::fromStdString(TestoDaRipassare(*due));
-    for (QPushButton* b : {BtSuMisura, BtSuMisura1}) {
-        b->setToolTip(hint);
-        b->setAccessibleDescription(hint);
-    }
+    dueFor_ = player;
+    session_.ChiediDaRipassare(player, [self = QPointer<TFrmMain>(this), player](std::size_t due) {
+        // A count for a name the box no longer holds is not shown.
+        if (!self || self->dueFor_ != player) {
+            return;
+        }
+        const QString hint = QString::fromStdString(TestoDaRipassare(due));
+        for (QPushButton* b : {self->BtSuMisura, self->BtSuMisura1}) {
+            b->setToolTip(hint);
+            b->setAccessibleDescription(hint);
+        }
+    });
 }
 
 // The hall-of-fame page covers the screen it was opened from; the counter tiles are put
@@ -377,12 +411,19 @@ void TFrmMain::BtFineClick() {
 }
 
 void TFrmMain::BtHallClick() {
+    session_.HallOfFameAttuale();
+    ShowHallLines();
+    ShowHallPage(true);
+}
+
+// The page follows the hall of fame as the session holds it (with a class folder, what a
+// look at the folder brings comes while the page is open).
+void TFrmMain::ShowHallLines() {
     QStringList shown;
-    for (const std::string& line : session_.HallOfFameAttuale().PageLines()) {
+    for (const std::string& line : session_.ListaHoF().PageLines()) {
         shown << FromCp1252(line);
     }
     Memo2->setPlainText(shown.join('\n'));
-    ShowHallPage(true);
 }
 
 void TFrmMain::BtTornaClick() {
@@ -392,9 +433,10 @@ void TFrmMain::BtTornaClick() {
 // The hall of fame goes for good: a child's click is asked to be confirmed first, with
 // "No" as the answer that Enter gives.
 void TFrmMain::BtCancellaClick() {
-    if (!Insegnante()) {
-        return;
-    }
+    Insegnante([this] { ConfermaCancella(); });
+}
+
+void TFrmMain::ConfermaCancella() {
     QMessageBox ask(QMessageBox::Question, QStringLiteral("Numerella"),
                     QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
                     QMessageBox::NoButton, this);
@@ -450,9 +492,25 @@ void TFrmMain::BtSuMisuraClick() {
     GiocaSuMisura();
 }
 
+// The plan comes from the door once the child's record is read; a second click meanwhile
+// asks for nothing more.
 void TFrmMain::GiocaSuMisura() {
-    rules_->GiocaSuMisura(ImpostazioniAttuali(), session_.NomeGiocatore(),
-                          session_.PianoSuMisura());
+    if (pianoChiesto_) {
+        return;
+    }
+    pianoChiesto_ = true;
+    const Settings settings = ImpostazioniAttuali();
+    session_.ChiediPianoSuMisura(
+        [self = QPointer<TFrmMain>(this), settings](const std::vector<Fatto>& piano) {
+            if (!self) {
+                return;
+            }
+            self->pianoChiesto_ = false;
+            if (self->screen_ == Screen::Playing) {
+                return;  // a game began meanwhile
+            }
+            self->rules_->GiocaSuMisura(settings, self->session_.NomeGiocatore(), piano);
+        });
 }
 
 // A game takes the class's settings as they are now: another PC's Setup may have changed

@@ -118,9 +118,19 @@ class TFrmMain : public QWidget, public GameEffects {
     void BtSetupClick();
     void BtClasseClick();
     void BtCambiaClick();
-    // With a teacher's password set, asks for it (true when given right, or when none is
-    // set). A wrong one gets the box and a short wait before the next try.
-    bool Insegnante();
+    // With a teacher's password set, asks for it, and then(), once it is checked right
+    // (at once when none is set). A wrong one gets the box and a short wait before the
+    // next try.
+    void Insegnante(std::function<void()> then);
+    void ChiediPassword(std::function<void()> then);
+    // The parts of Setup and "Cancella" that come after the password.
+    void ApriSetup();
+    void ConfermaCancella();
+    // What the session tells once the class folder's work is done: errors are shown when
+    // no question is open, else after the game's report.
+    void Avvisa(const std::vector<std::string>& errors);
+    void AvvisiInAttesa();
+    void ShowHallLines();
     void LbTitoloClick();
     void BtsPlayClick();
     void ApplySoundtrack();
@@ -196,7 +206,7 @@ class TFrmMain : public QWidget, public GameEffects {
 
   protected:
     // With a class folder, the names of the class offered as they are typed.
-    void OfferClassNames();
+    void OfferClassNames(bool ask = true);
     // A press outside the open list of names closes it and goes on to what was pressed;
     // true when it was such a press.
     bool PassPressThroughNames(QObject* watched, QEvent* event);
@@ -234,7 +244,10 @@ class TFrmMain : public QWidget, public GameEffects {
     Ui::Scaler s_;
     Session& session_;
     std::unique_ptr<GameRules> rules_;
-    QTimer* dueTimer_ = nullptr;  // asks again for a count whose record is being read
+    std::string dueFor_;               // the player whose due count the buttons are to show
+    bool pianoChiesto_ = false;        // a "Su misura" plan is asked of the session
+    bool passwordChiesta_ = false;     // a password typed is being checked
+    std::vector<std::string> avvisi_;  // to show when the question is over
     SoundPlayer& sound_;
     QPixmap background_;
     int tilesPainted_ = 0;

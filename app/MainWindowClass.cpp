@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringListModel>
 
 #include "app/MainWindow.h"
@@ -48,9 +49,13 @@ bool TFrmMain::PassPressThroughNames(QObject* watched, QEvent* event) {
 // soundtrack is applied again (from its beginning when on). What OK asks of the class
 // folder and the password the session decides; the window tells what came of it.
 void TFrmMain::BtSetupClick() {
-    if (!windows_.setup || !Insegnante()) {
-        return;
+    if (windows_.setup) {
+        // Setup shows the class's numbers as they are now: another PC may have changed them.
+        Insegnante([this] { session_.Guarda([this] { ApriSetup(); }); });
     }
+}
+
+void TFrmMain::ApriSetup() {
     TFrmSetup* setup = windows_.setup();
     const Session::CartellaDiSetup folder = session_.CartellaPerSetup();
     setup->SetCartella(QDir::toNativeSeparators(QString::fromStdString(folder.cartella)),
@@ -78,8 +83,8 @@ void TFrmMain::BtSetupClick() {
 }
 
 void TFrmMain::BtClasseClick() {
-    if (openClasse && Insegnante()) {
-        openClasse();
+    if (openClasse) {
+        Insegnante([this] { openClasse(); });
     }
 }
 
@@ -99,35 +104,65 @@ void TFrmMain::BtCambiaClick() {
     LbeNome->setFocus();
 }
 
-bool TFrmMain::Insegnante() {
-    if (!session_.HaPassword()) {
-        return true;
+// The check runs at the session's door (the digest takes a good part of a second, and
+// the class's file is on the share); the window goes on meanwhile, and a second click
+// while one check is under way asks nothing more.
+void TFrmMain::Insegnante(std::function<void()> then) {
+    if (passwordChiesta_) {
+        return;
     }
+    passwordChiesta_ = true;
+    // Whether there is a password is read from the class's file as it is now, not as
+    // a look some time ago found it: a teacher's window never opens on an old answer.
+    session_.ChiediSeHaPassword(
+        [self = QPointer<TFrmMain>(this), then = std::move(then)](bool has) mutable {
+            if (!self) {
+                return;
+            }
+            if (!has) {
+                self->passwordChiesta_ = false;
+                then();
+                return;
+            }
+            self->ChiediPassword(std::move(then));
+        });
+}
+
+void TFrmMain::ChiediPassword(std::function<void()> then) {
     const std::optional<QString> typed = askPassword ? askPassword() : std::nullopt;
     if (!typed) {
-        return false;
+        passwordChiesta_ = false;
+        return;
     }
-    switch (session_.VerificaPassword(ToCp1252(*typed))) {
-        case Session::Verifica::Giusta:
-            return true;
-        case Session::Verifica::Sbagliata:
-            ShowWarning("Password sbagliata.");
-            return false;
-        case Session::Verifica::Aspetta:
-            ShowWarning("Aspetta qualche secondo prima di riprovare.");
-            return false;
-    }
-    return false;
+    session_.ChiediVerifica(ToCp1252(*typed), [self = QPointer<TFrmMain>(this),
+                                               then = std::move(then)](Session::Verifica verdict) {
+        if (!self) {
+            return;
+        }
+        self->passwordChiesta_ = false;
+        switch (verdict) {
+            case Session::Verifica::Giusta:
+                then();
+                break;
+            case Session::Verifica::Sbagliata:
+                self->ShowWarning("Password sbagliata.");
+                break;
+            case Session::Verifica::Aspetta:
+                self->ShowWarning("Aspetta qualche secondo prima di riprovare.");
+                break;
+        }
+    });
 }
 
 // With a class folder the name box offers the names of the class's children as they are
-// typed; they are read again each time the name screen comes back.
-void TFrmMain::OfferClassNames() {
+// typed; they are looked for again each time the name screen comes back (ask), and the
+// list follows when the look finds others.
+void TFrmMain::OfferClassNames(bool ask) {
     if (!session_.Files().HasClassFolder()) {
         return;
     }
     QStringList names;
-    for (const std::string& n : session_.NomiClasse()) {
+    for (const std::string& n : ask ? session_.NomiClasse() : session_.NomiNoti()) {
         names << QString::fromStdString(n);
     }
     if (!completer_) {

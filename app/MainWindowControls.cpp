@@ -290,19 +290,11 @@ void TFrmMain::CreateClockAndWiring() {
     connect(BtSetup1, &QPushButton::clicked, this, &TFrmMain::BtSetupClick);
     connect(BtStop, &QPushButton::clicked, this, [this] { rules_->BtStopClick(); });
     connect(BtTorna, &QPushButton::clicked, this, &TFrmMain::BtTornaClick);
-    // A count of facts due whose record was still being read is asked for again shortly.
-    dueTimer_ = new QTimer(this);
-    dueTimer_->setSingleShot(true);
-    dueTimer_->setInterval(30);
-    connect(dueTimer_, &QTimer::timeout, this, [this] {
-        if (CurrentScreen() == Screen::NameEntry || CurrentScreen() == Screen::Report) {
-            ShowDueFacts();
-        }
-    });
     // Before anyone signs in, the name in the box is the child who trains.
     connect(LbeNome, &QLineEdit::textChanged, this, [this](const QString& text) {
         session_.SetNomeDigitato(ToCp1252(text));
         if (CurrentScreen() == Screen::NameEntry) {
+            session_.NomiClasse();  // a child another PC has just met, for the sign-in
             ShowDueFacts();
         }
     });

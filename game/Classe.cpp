@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "game/IndiceClasse.h"
 #include "game/ProgressSummary.h"
 #include "game/SuMisura.h"
 #include "store/Alunni.h"
@@ -16,26 +17,11 @@
 #include "store/ProgressExport.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
+#include "support/WallClock.h"
 
 namespace Numerella {
 
 namespace {
-
-// Names in the order a person sorts them: "Anna" before "bruno", "Alunno 2" before
-// "Alunno 10".
-class ComeUnaPersona {
-  public:
-    ComeUnaPersona() {
-        collator_.setCaseSensitivity(Qt::CaseInsensitive);
-        collator_.setNumericMode(true);
-    }
-    bool operator()(const std::string& a, const std::string& b) const {
-        return collator_.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
-    }
-
-  private:
-    QCollator collator_{QLocale(QLocale::Italian, QLocale::Italy)};
-};
 
 // The record files of the folder by child: a child's record is one file on each PC it
 // played on, all of one name.
@@ -78,18 +64,9 @@ std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settiman
 }
 
 std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
-    std::vector<std::string> names;
-    std::set<std::string> keys;
-    for (const auto& [name, files] : RecordsByName(cartella)) {
-        for (const std::string& path : files) {
-            const auto player = ProgressRecord::FirstPlayerIn(path);
-            if (player && keys.insert(ChiaveAlunno(*player)).second) {
-                names.push_back(SenzaSpaziAttorno(*player));
-            }
-        }
-    }
-    std::stable_sort(names.begin(), names.end(), ComeUnaPersona());
-    return names;
+    IndiceClasse indice(cartella, SteadyMillis);
+    indice.Aggiorna();
+    return indice.Nomi();
 }
 
 Classe LeggiClasse(const LetturaClasse& how) {

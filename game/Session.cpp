@@ -1,6 +1,8 @@
 #include "Session.h"
 
 #include <chrono>
+#include <thread>
+#include <utility>
 
 #include "store/Alunni.h"
 #include "store/GameLog.h"
@@ -12,21 +14,24 @@
 
 namespace Numerella {
 
-Session::Session(ProgramFiles files, GameEnvironment env)
+Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     : files_(std::move(files)),
       env_(std::move(env)),
-      spool_(files_.HasClassFolder() ? files_.SpoolFolder() : std::string()),
       settingsFile_(files_),
+      spool_(files_.HasClassFolder() ? files_.SpoolFolder() : std::string()),
       listaHoF_(files_.HallOfFamePath()),
       record_(files_.GameLogFolder()),
-      trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())) {
+      trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())),
+      porta_(porta) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
     if (env_.draw) {
         env_.generator->draw = env_.draw;
     }
-    const StartupSettings read = settingsFile_.Read();
+    // With a door of its own the class's numbers come with the first look at the folder;
+    // the PC's own are played until then.
+    const StartupSettings read = settingsFile_.Read(!porta_.Asincrona());
     settings_ = read.settings;
     problemi_ = ProblemiDi(settings_);
     KeepTimingUsable(settings_);
@@ -35,17 +40,125 @@ Session::Session(ProgramFiles files, GameEnvironment env)
     typed_ = ultimo_;
     if (files_.HasClassFolder()) {
         listaHoF_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
+        indice_.emplace(files_.ClassFolder(), env_.steadyMs);
     }
-    listaHoF_.Load();
     if (spool_.Active()) {
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
+    }
+    if (!porta_.Asincrona()) {
+        listaHoF_.Load();
         ConsegnaAttese();
+        Prendi(GuardaLaCartella(false, scritture_));
+        return;
+    }
+    hofVista_.emplace(files_.HallOfFamePath());
+    porta_.Chiedi<Sguardo>(
+        [this, g = scritture_] {
+            listaHoF_.Load();
+            ConsegnaAttese(PausaAllaPorta({}));
+            Sguardo sguardo = GuardaLaCartella(false, g);
+            sguardo.numeri = settingsFile_.Read().settings;
+            sguardo.haPassword = !settingsFile_.ReadPasswordDigest().empty();
+            sguardo.hallOfFame = listaHoF_.Lines();
+            return sguardo;
+        },
+        [this](const Sguardo& sguardo) { Prendi(sguardo); });
+}
+
+// The door goes first, once the jobs it was given (which use the rest) have ended.
+Session::~Session() = default;
+
+// --- The door --------------------------------------------------------------------------------
+
+std::function<void(std::int64_t)> Session::PausaAllaPorta(
+    const std::function<void(std::int64_t)>& pause) const {
+    if (!porta_.Asincrona()) {
+        return pause;
+    }
+    return [](std::int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+// The names always (a cheap look when no folder changed); with tutto the class's numbers
+// and the hall of fame too (a key typed looks at the names alone).
+Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) {
+    Sguardo sguardo;
+    sguardo.scritture = scritture;
+    if (!files_.HasClassFolder()) {
+        return sguardo;
+    }
+    indice_->Aggiorna();
+    sguardo.nomi = indice_->Nomi();
+    if (tutto) {
+        sguardo.numeri = settingsFile_.Read().settings;
+        sguardo.haPassword = !settingsFile_.ReadPasswordDigest().empty();
+        listaHoF_.Refresh();
+        sguardo.hallOfFame = listaHoF_.Lines();
+    }
+    return sguardo;
+}
+
+void Session::Prendi(const Sguardo& sguardo) {
+    if (sguardo.nomi && *sguardo.nomi != nomiClasse_) {
+        nomiClasse_ = *sguardo.nomi;
+        perChiave_.clear();
+        for (const std::string& name : nomiClasse_) {
+            perChiave_.emplace(ChiaveAlunno(name), name);
+        }
+        if (ascolto_.nomi) {
+            ascolto_.nomi();
+        }
+    }
+    // The numbers are taken when the window asks (a game's start, Setup): a game under
+    // way keeps the ones it began with. A look asked before this PC's last writing of the
+    // class's settings read them as they were before it: it says nothing of them.
+    if (sguardo.numeri && sguardo.scritture == scritture_) {
+        haPassword_ = sguardo.haPassword;
+        numeriLetti_ = *sguardo.numeri;
+        if (!(ConINumeri(*numeriLetti_) == settings_) && ascolto_.impostazioni) {
+            ascolto_.impostazioni();
+        }
+    }
+    if (sguardo.hallOfFame) {
+        HallOfFameDallaPorta(*sguardo.hallOfFame);
     }
 }
 
-// A reading still under way on another thread is waited for: it holds a reference to
-// nothing of the session's, but its result is the session's to drop.
-Session::~Session() = default;
+void Session::HallOfFameDallaPorta(const std::vector<std::string>& lines) {
+    if (!hofVista_) {
+        return;
+    }
+    hofVista_.emplace(files_.HallOfFamePath());
+    hofVista_->LoadBytes(JoinCrLf(lines));
+    if (ascolto_.hallOfFame) {
+        ascolto_.hallOfFame();
+    }
+}
+
+std::vector<std::string> Session::Racconta(std::vector<std::string> errors) {
+    if (!porta_.Asincrona() || errors.empty()) {
+        return errors;
+    }
+    if (ascolto_.avvisi) {
+        ascolto_.avvisi(errors);
+    }
+    return {};
+}
+
+void Session::Guarda(std::function<void()> then) {
+    if (!files_.HasClassFolder()) {
+        if (then) {
+            then();
+        }
+        return;
+    }
+    porta_.Chiedi<Sguardo>([this, g = scritture_] { return GuardaLaCartella(true, g); },
+                           [this, then = std::move(then)](const Sguardo& sguardo) {
+                               Prendi(sguardo);
+                               if (then) {
+                                   then();
+                               }
+                           });
+}
 
 // --- Settings ---------------------------------------------------------------------------
 
@@ -53,29 +166,54 @@ std::optional<std::string> Session::ApplySettings(const Settings& fromDialog,
                                                   const std::optional<Settings>& shown) {
     settings_ = fromDialog;
     KeepTimingUsable(settings_);
+    std::optional<Settings> before;
     if (shown && files_.HasClassFolder()) {
-        Settings before = *shown;
-        KeepTimingUsable(before);
-        return settingsFile_.WriteSettings(settings_, &before);
+        before = *shown;
+        KeepTimingUsable(*before);
     }
-    return settingsFile_.WriteSettings(settings_);
+    if (!porta_.Asincrona()) {
+        return settingsFile_.WriteSettings(settings_, before ? &*before : nullptr);
+    }
+    ++scritture_;
+    numeriLetti_.reset();
+    porta_.Chiedi<std::optional<std::string>>(
+        [this, now = settings_, before] {
+            return settingsFile_.WriteSettings(now, before ? &*before : nullptr);
+        },
+        [this](const std::optional<std::string>& error) {
+            if (error) {
+                Racconta({*error});
+            }
+        });
+    return std::nullopt;
 }
 
-bool Session::AggiornaImpostazioniDellaClasse() {
-    if (!files_.HasClassFolder()) {
-        return false;
-    }
-    Settings read = settingsFile_.Read().settings;
+Settings Session::ConINumeri(Settings read) const {
     KeepTimingUsable(read);
     Settings now = settings_;
     now.TabellinaMin = read.TabellinaMin;
     now.TabellinaMax = read.TabellinaMax;
     now.SecondiMax = read.SecondiMax;
     now.LineeSecondi = read.LineeSecondi;
-    if (now == settings_) {
+    return now;
+}
+
+// With a door Thread: the numbers the last look read, and a new look for the next time.
+bool Session::AggiornaImpostazioniDellaClasse() {
+    if (!files_.HasClassFolder()) {
         return false;
     }
-    settings_ = now;
+    std::optional<Settings> read;
+    if (porta_.Asincrona()) {
+        read = std::exchange(numeriLetti_, std::nullopt);
+        Guarda();
+    } else {
+        read = settingsFile_.Read().settings;
+    }
+    if (!read || ConINumeri(*read) == settings_) {
+        return false;
+    }
+    settings_ = ConINumeri(*read);
     return true;
 }
 
@@ -102,17 +240,18 @@ std::string Session::NomeDelBambino(const std::string& typed) const {
         return typed;
     }
     const std::string name = SenzaSpaziAttorno(Cp1252ToUtf8(typed));
-    const std::string key = ChiaveAlunno(name);
-    for (const std::string& known : nomiClasse_) {
-        if (ChiaveAlunno(known) == key) {
-            return Utf8ToCp1252(known);
-        }
-    }
-    return Utf8ToCp1252(name);
+    const auto known = perChiave_.find(ChiaveAlunno(name));
+    return Utf8ToCp1252(known != perChiave_.end() ? known->second : name);
 }
 
 Session::SignedIn Session::SignIn(const std::string& typed) {
-    NomiClasse();  // a child another PC has just met is known here too
+    // A child another PC has just met is known here too: a door Qui looks now, a door
+    // Thread has looked at the last key typed, and looks at the rest for the first game.
+    if (!porta_.Asincrona()) {
+        Prendi(GuardaLaCartella(false, scritture_));
+    } else {
+        Guarda();
+    }
     SignedIn out{NomeDelBambino(typed), std::nullopt};
     typed_ = out.name;
     out.error = settingsFile_.WriteLastPlayer(out.name);
@@ -133,8 +272,28 @@ std::string Session::Giocatore() const {
 
 std::optional<std::string> Session::SvuotaHallOfFame(
     const std::function<void(std::int64_t)>& pause) {
-    listaHoF_.Clear();
-    return listaHoF_.Save(pause);
+    if (!porta_.Asincrona()) {
+        listaHoF_.Clear();
+        return listaHoF_.Save(pause);
+    }
+    hofVista_->Clear();
+    struct Svuotata {
+        std::optional<std::string> error;
+        std::vector<std::string> lines;
+    };
+    porta_.Chiedi<Svuotata>(
+        [this, pause = PausaAllaPorta(pause)] {
+            listaHoF_.Clear();
+            auto error = listaHoF_.Save(pause);
+            return Svuotata{std::move(error), listaHoF_.Lines()};
+        },
+        [this](const Svuotata& esito) {
+            HallOfFameDallaPorta(esito.lines);
+            if (esito.error) {
+                Racconta({*esito.error});
+            }
+        });
+    return std::nullopt;
 }
 
 std::string Session::SpiegazioneSuMisura() {
@@ -142,7 +301,17 @@ std::string Session::SpiegazioneSuMisura() {
 }
 
 std::optional<std::string> Session::Esporta(const std::string& path, const std::string& player) {
-    return SaveProgressCsv(path, record_, player);
+    if (!porta_.Asincrona()) {
+        return SaveProgressCsv(path, record_, player);
+    }
+    porta_.Chiedi<std::optional<std::string>>(
+        [this, path, player] { return SaveProgressCsv(path, record_, player); },
+        [this](const std::optional<std::string>& error) {
+            if (error) {
+                Racconta({*error});
+            }
+        });
+    return std::nullopt;
 }
 
 // --- Progress and "Su misura" ---------------------------------------------------------------
@@ -232,15 +401,12 @@ Session::Conoscenza Session::Aggiorna(Conoscenza c, const Identita& now,
 }
 
 Session::Conoscenza& Session::Conosci(const std::string& player) {
-    Voce& voce = conoscenze_[player];
-    if (voce.lettura.valid()) {
-        voce.pronta = voce.lettura.get();
-    }
+    Conoscenza& held = conoscenze_[player];
     const Identita now = IdentitaDi(player);
-    if (!voce.pronta || !Intera(*voce.pronta, now)) {
-        voce.pronta = Aggiorna(voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, now, player);
+    if (!Intera(held, now)) {
+        held = Aggiorna(std::move(held), now, player);
     }
-    return *voce.pronta;
+    return held;
 }
 
 Session::Progresso Session::ConLeAttese(Progresso progresso, const std::string& player) const {
@@ -252,6 +418,10 @@ Session::Progresso Session::ConLeAttese(Progresso progresso, const std::string& 
 
 Session::Progresso Session::ProgressoDi(const std::string& player) {
     return ConLeAttese(Conosci(player).progresso, player);
+}
+
+void Session::ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer) {
+    porta_.Chiedi<Progresso>([this, player] { return ProgressoDi(player); }, std::move(answer));
 }
 
 std::int32_t Session::Oggi() const {
@@ -268,31 +438,28 @@ std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
                             calendario.Sbagliati(s.TabellinaMin, s.TabellinaMax, Oggi()));
 }
 
-// What the file holds beyond what is held is read on another thread, from where the last
-// reading ended; the lines still waiting to be written are taken here, as they stand.
-std::optional<std::size_t> Session::DaRipassareOggiSeNoto(const std::string& player) {
-    Voce& voce = conoscenze_[player];
-    if (voce.lettura.valid()) {
-        if (voce.lettura.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return std::nullopt;
-        }
-        voce.pronta = voce.lettura.get();
-    }
-    const Identita now = IdentitaDi(player);
-    if (!voce.pronta || !Intera(*voce.pronta, now)) {
-        voce.lettura =
-            std::async(std::launch::async, Aggiorna,
-                       voce.pronta ? std::move(*voce.pronta) : Conoscenza{}, now, player);
-        voce.pronta.reset();
-        return std::nullopt;
-    }
-    return ConLeAttese(voce.pronta->progresso, player)
-        .calendario.DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+// The range of tables and the day are the window's, as they are when asked.
+void Session::ChiediDaRipassare(const std::string& player,
+                                std::function<void(std::size_t)> answer) {
+    const Settings& set = settings_;
+    porta_.Chiedi<std::size_t>(
+        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi()] {
+            return CalendarioDi(player).DaRipassare(min, max, oggi);
+        },
+        std::move(answer));
 }
 
 std::vector<Fatto> Session::PianoSuMisura() {
     return CalendarioDi(Cp1252ToUtf8(giocatore_))
         .Piano(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+}
+
+void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer) {
+    const Settings& set = settings_;
+    porta_.Chiedi<std::vector<Fatto>>(
+        [this, player = Cp1252ToUtf8(giocatore_), min = set.TabellinaMin, max = set.TabellinaMax,
+         oggi = Oggi()] { return CalendarioDi(player).Piano(min, max, oggi); },
+        std::move(answer));
 }
 
 // --- RunEffects ------------------------------------------------------------------------------
@@ -302,34 +469,28 @@ std::vector<Fatto> Session::PianoSuMisura() {
 // report or at the training's closing, never during a question. What the session holds of
 // the player follows.
 void Session::Judged(const Attempt& attempt) {
-    // A reading of this player's record still under way ends first, so that it cannot
-    // meet the line appended now as well.
-    Voce* voce = nullptr;
-    if (const auto it = conoscenze_.find(attempt.player); it != conoscenze_.end()) {
-        voce = &it->second;
-        if (voce->lettura.valid()) {
-            voce->pronta = voce->lettura.get();
+    porta_.Manda([this, attempt] {
+        // When the line went alone right where what is held ends, it is taken as it was
+        // written, with no reading; otherwise (another copy or PC appended meanwhile,
+        // lines that waited went with it) the next look reads what is lacking.
+        record_.Append(attempt);
+        const auto& written = record_.LastWritten();
+        const auto known = conoscenze_.find(attempt.player);
+        if (known == conoscenze_.end() || !written || !record_.Waiting(attempt.player).empty()) {
+            return;
         }
-    }
-    // When the line went alone right where what is held ends, it is taken as it was
-    // written, with no reading; otherwise (another copy or PC appended meanwhile, lines
-    // that waited went with it) the next look reads what is lacking.
-    record_.Append(attempt);
-    const auto& written = record_.LastWritten();
-    if (!voce || !voce->pronta || !written || !record_.Waiting(attempt.player).empty()) {
-        return;
-    }
-    const auto held = voce->pronta->files.find(record_.PathFor(attempt.player));
-    if (held == voce->pronta->files.end()) {
-        return;
-    }
-    Letto& l = held->second;
-    const bool fromNothing = l.letti == 0 && l.file.size < 0;
-    if ((fromNothing || written->file.SameFile(l.file)) && written->from == l.letti) {
-        voce->pronta->progresso.Add(attempt);
-        l = {written->to, written->file};
-        l.file.size = written->to;
-    }
+        const auto held = known->second.files.find(record_.PathFor(attempt.player));
+        if (held == known->second.files.end()) {
+            return;
+        }
+        Letto& l = held->second;
+        const bool fromNothing = l.letti == 0 && l.file.size < 0;
+        if ((fromNothing || written->file.SameFile(l.file)) && written->from == l.letti) {
+            known->second.progresso.Add(attempt);
+            l = {written->to, written->file};
+            l.file.size = written->to;
+        }
+    });
 }
 
 namespace {
@@ -392,17 +553,34 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
 }
 
 std::vector<std::string> Session::NomiClasse() {
-    if (files_.HasClassFolder()) {
-        nomiClasse_ = NomiDellaClasse(files_.ClassFolder());
+    if (!files_.HasClassFolder()) {
+        return nomiClasse_;
+    }
+    if (!porta_.Asincrona()) {
+        Prendi(GuardaLaCartella(false, scritture_));
+        return nomiClasse_;
+    }
+    // One look at a time: keys typed quickly ask for one, not one each.
+    if (!nomiInCoda_) {
+        nomiInCoda_ = true;
+        porta_.Chiedi<Sguardo>([this, g = scritture_] { return GuardaLaCartella(false, g); },
+                               [this](const Sguardo& sguardo) {
+                                   nomiInCoda_ = false;
+                                   Prendi(sguardo);
+                               });
     }
     return nomiClasse_;
 }
 
 const HallOfFame& Session::HallOfFameAttuale() {
     if (files_.HasClassFolder()) {
-        listaHoF_.Refresh();
+        if (porta_.Asincrona()) {
+            Guarda();
+        } else {
+            listaHoF_.Refresh();
+        }
     }
-    return listaHoF_;
+    return ListaHoF();
 }
 
 Session::CartellaDiSetup Session::CartellaPerSetup() const {
@@ -444,28 +622,70 @@ std::optional<std::string> Session::EsportaClasse(const std::string& path, const
     return SaveWholeFile(path, csv, Links::Follow);
 }
 
-Session::Verifica Session::VerificaPassword(const std::string& typed) {
-    const std::int64_t now = env_.steadyMs();
-    if (sbagliataAlle_ && now - *sbagliataAlle_ < kAttesaPasswordMs) {
-        return Verifica::Aspetta;
+bool Session::HaPassword() const {
+    if (porta_.Asincrona()) {
+        return haPassword_.value_or(true);  // not read yet: asked, and checked at the door
     }
-    if (PasswordMatches(Cp1252ToUtf8(typed), settingsFile_.ReadPasswordDigest())) {
-        sbagliataAlle_.reset();
-        return Verifica::Giusta;
-    }
-    sbagliataAlle_ = now;
-    return Verifica::Sbagliata;
+    return !settingsFile_.ReadPasswordDigest().empty();
 }
 
+void Session::ChiediSeHaPassword(std::function<void(bool)> answer) {
+    porta_.Chiedi<bool>([this] { return !settingsFile_.ReadPasswordDigest().empty(); },
+                        std::move(answer));
+}
+
+// The wait after a wrong password is the window's to keep: a try during it is not even
+// given to the door.
+void Session::ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer) {
+    if (sbagliataAlle_ && env_.steadyMs() - *sbagliataAlle_ < kAttesaPasswordMs) {
+        answer(Verifica::Aspetta);
+        return;
+    }
+    porta_.Chiedi<bool>(
+        [this, typed] {
+            const std::string digest = settingsFile_.ReadPasswordDigest();
+            return digest.empty() || PasswordMatches(Cp1252ToUtf8(typed), digest);
+        },
+        [this, answer = std::move(answer)](bool right) {
+            if (right) {
+                sbagliataAlle_.reset();
+            } else {
+                sbagliataAlle_ = env_.steadyMs();
+            }
+            answer(right ? Verifica::Giusta : Verifica::Sbagliata);
+        });
+}
+
+Session::Verifica Session::VerificaPassword(const std::string& typed) {
+    Verifica verdict = Verifica::Aspetta;
+    ChiediVerifica(typed, [&verdict](Verifica v) { verdict = v; });
+    return verdict;
+}
+
+// The digest takes a good part of a second on purpose: with a door Thread it is made
+// there too.
 std::optional<std::string> Session::ImpostaPassword(const std::string& password) {
-    if (password.empty()) {
-        return settingsFile_.WritePasswordDigest(std::string());
+    const auto write = [this, password]() -> std::optional<std::string> {
+        std::string digest;
+        if (!password.empty()) {
+            digest = PasswordDigest(Cp1252ToUtf8(password));
+            if (digest.empty()) {  // never "no password" in place of the one asked for
+                return std::string("La password non \xE8 stata salvata: riprova.");
+            }
+        }
+        return settingsFile_.WritePasswordDigest(digest);
+    };
+    if (!porta_.Asincrona()) {
+        return write();
     }
-    const std::string digest = PasswordDigest(Cp1252ToUtf8(password));
-    if (digest.empty()) {  // never "no password" in place of the one asked for
-        return std::string("La password non \xE8 stata salvata: riprova.");
-    }
-    return settingsFile_.WritePasswordDigest(digest);
+    haPassword_ = !password.empty();
+    ++scritture_;
+    porta_.Chiedi<std::optional<std::string>>(write, [this](const std::optional<std::string>& e) {
+        if (e) {
+            Racconta({*e});
+        }
+    });
+    return std::nullopt;
 }
 
 // The game log is written again whole; when it cannot be, the game makes no entry and
@@ -473,64 +693,120 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password)
 // the entry wait in the PC's spool instead, and the game goes on.
 std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
                                                const std::function<void(std::int64_t)>& pause) {
-    std::vector<std::string> errors;
-    if (spool_.Active()) {
-        ConsegnaAttese(pause);
-    }
     gameLogPath_ =
         ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio, game.ora);
-    const std::string logName = SplitFolder(gameLogPath_).second;
-    bool logKept = true;
-    if (auto logError = SaveGameLog(gameLogPath_, game.report)) {
-        if (spool_.Put(logName, JoinCrLf(game.report))) {
-            NonRaggiungibile(errors);
-        } else {
-            errors.push_back(*logError);
-            logKept = false;
-        }
-    } else {
-        spool_.Done(logName);  // an older copy of this log must never come after it
+    if (hofVista_ && game.voceHoF && !game.suMisura) {
+        hofVista_->Add(*game.voceHoF);  // shown at once; the door's copy follows
     }
-    if (logKept && !game.suMisura) {
-        if (game.voceHoF) {
-            listaHoF_.Add(*game.voceHoF);
-        }
-        if (auto error = listaHoF_.Save(pause)) {
-            if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
-                NonRaggiungibile(errors);
-            } else if (!game.voceHoF && spool_.Active()) {
-                NonRaggiungibile(errors);
-            } else {
-                errors.push_back(*error);
+    std::vector<std::string> told = AllaPorta(
+        [this, game, path = gameLogPath_, pause = PausaAllaPorta(pause)] {
+            std::vector<std::string> errors;
+            if (spool_.Active()) {
+                ConsegnaAttese(pause);
             }
-        }
+            const std::string logName = SplitFolder(path).second;
+            bool logKept = true;
+            if (auto logError = SaveGameLog(path, game.report)) {
+                if (spool_.Put(logName, JoinCrLf(game.report))) {
+                    NonRaggiungibile(errors);
+                } else {
+                    errors.push_back(*logError);
+                    logKept = false;
+                }
+            } else {
+                spool_.Done(logName);  // an older copy of this log must never come after it
+            }
+            if (logKept && !game.suMisura) {
+                if (game.voceHoF) {
+                    listaHoF_.Add(*game.voceHoF);
+                }
+                if (auto error = listaHoF_.Save(pause)) {
+                    if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
+                        NonRaggiungibile(errors);
+                    } else if (!game.voceHoF && spool_.Active()) {
+                        NonRaggiungibile(errors);
+                    } else {
+                        errors.push_back(*error);
+                    }
+                }
+            }
+            DiGuaiDelRecord(errors);
+            return errors;
+        },
+        true);
+    if (porta_.Asincrona()) {
+        Guarda();  // the class's numbers for the next game
     }
-    DiGuaiDelRecord(errors);
-    return errors;
+    return told;
 }
 
 std::optional<std::string> Session::TrainingOpened(const std::string& player) {
-    return trainingLog_.Open(player);
+    if (!porta_.Asincrona()) {
+        return trainingLog_.Open(player);
+    }
+    AllaPorta(
+        [this, player] {
+            std::vector<std::string> errors;
+            if (auto error = trainingLog_.Open(player)) {
+                errors.push_back(*error);
+            }
+            return errors;
+        },
+        false);
+    return std::nullopt;
 }
 
 std::vector<std::string> Session::TrainingClosed(const std::string&,
                                                  const std::vector<std::string>& lines) {
-    std::vector<std::string> errors;
-    trainingLog_.Add(lines);
-    const std::string path = trainingLog_.Path();
-    const std::optional<std::string> error = trainingLog_.Close();
-    // Lines the log kept (it could not be written, or not even read: the share refused
-    // it, whatever the reason) wait in the spool with a class folder; without one, in
-    // memory for the next closing.
-    const std::vector<std::string> kept = trainingLog_.WaitingLines(path);
-    if (!kept.empty() && spool_.Active() && spool_.Add(SplitFolder(path).second, JoinCrLf(kept))) {
-        trainingLog_.TakeWaiting(path);
-        NonRaggiungibile(errors);
-    } else if (error) {
-        errors.push_back(*error);
+    return AllaPorta(
+        [this, lines] {
+            std::vector<std::string> errors;
+            trainingLog_.Add(lines);
+            const std::string path = trainingLog_.Path();
+            const std::optional<std::string> error = trainingLog_.Close();
+            // Lines the log kept (it could not be written, or not even read: the share
+            // refused it, whatever the reason) wait in the spool with a class folder;
+            // without one, in memory for the next closing.
+            const std::vector<std::string> kept = trainingLog_.WaitingLines(path);
+            if (!kept.empty() && spool_.Active() &&
+                spool_.Add(SplitFolder(path).second, JoinCrLf(kept))) {
+                trainingLog_.TakeWaiting(path);
+                NonRaggiungibile(errors);
+            } else if (error) {
+                errors.push_back(*error);
+            }
+            DiGuaiDelRecord(errors);
+            return errors;
+        },
+        false);
+}
+
+// With a door Thread what to tell comes later, through Ascolto, with the hall of fame as
+// the door left it when hof.
+std::vector<std::string> Session::AllaPorta(std::function<std::vector<std::string>()> work,
+                                            bool hof) {
+    if (!porta_.Asincrona()) {
+        return work();
     }
-    DiGuaiDelRecord(errors);
-    return errors;
+    struct Lavoro {
+        std::vector<std::string> errors;
+        std::optional<std::vector<std::string>> lines;
+    };
+    porta_.Chiedi<Lavoro>(
+        [this, work = std::move(work), hof] {
+            Lavoro lavoro{work(), std::nullopt};
+            if (hof) {
+                lavoro.lines = listaHoF_.Lines();
+            }
+            return lavoro;
+        },
+        [this](const Lavoro& lavoro) {
+            if (lavoro.lines) {
+                HallOfFameDallaPorta(*lavoro.lines);
+            }
+            Racconta(lavoro.errors);
+        });
+    return {};
 }
 
 }  // namespace Numerella

@@ -10,11 +10,20 @@
 // answers, so typing a name or opening a window does not read the record again. What
 // another copy of the program appends is seen too: a look at the file's size tells, and
 // only the lines added since are read.
+//
+// Every file of the class folder is read and written at the session's door (Porta): with
+// a class folder the program's door has a thread of its own, and what the windows ask of
+// the folder comes back as an answer on the window's thread (a callback), or is told later
+// through Ascolto; the window's thread never waits on the share. What the door holds
+// (the record, the spool, the training log, the hall of fame as saved, what is known of
+// each child) is touched by the door's jobs alone; the window's side keeps copies: the
+// class's names, its numbers, the hall of fame as shown. With a door "Qui" (no class
+// folder, the tests, the class player) every answer comes at once, and the functions that
+// return what the door holds may be called directly.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +31,8 @@
 #include <vector>
 
 #include "game/Classe.h"
+#include "game/IndiceClasse.h"
+#include "game/Porta.h"
 #include "game/ProgressSummary.h"
 #include "game/RulesShared.h"
 #include "game/RunEffects.h"
@@ -41,13 +52,30 @@ inline constexpr const char* kAnonimo = "Anonimo";
 class Session : public RunEffects {
   public:
     // Reads the settings file and the hall of fame. env: the clock, time text, seed and
-    // generator (GameEnvironment::System for the program).
-    Session(ProgramFiles files, GameEnvironment env);
+    // generator (GameEnvironment::System for the program). porta: Thread for a window's
+    // program with a class folder; the class folder's files are then read at the door
+    // (the class's numbers, the hall of fame, the names) and come through Ascolto.
+    Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta = Porta::Modo::Qui);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const ProgramFiles& Files() const { return files_; }
+
+    // What the window is told when the door's work ends later than the call that gave it
+    // (with a door Thread only): errors to show, in order (the window shows them when no
+    // question is open), and what changed of what it shows.
+    struct Ascolto {
+        std::function<void(const std::vector<std::string>&)> avvisi;
+        std::function<void()> impostazioni;  // the class's numbers changed
+        std::function<void()> hallOfFame;    // the hall of fame was read or saved again
+        std::function<void()> nomi;          // the class's names changed
+    };
+    void Ascolta(Ascolto ascolto) { ascolto_ = std::move(ascolto); }
+    // Waits until the door has done all it was given, and hands its answers (the end of a
+    // run, the tests).
+    void Finisci() { porta_.Finisci(); }
+    bool Asincrona() const { return porta_.Asincrona(); }
     // What the rules take: the clock, the time text, the seed and the program's one
     // generator (shared by the game and the training, seeded by the game only).
     const GameEnvironment& Environment() const { return env_; }
@@ -64,8 +92,14 @@ class Session : public RunEffects {
     std::optional<std::string> ApplySettings(const Settings& fromDialog,
                                              const std::optional<Settings>& shown = std::nullopt);
     // With a class folder, reads the class's numbers again (another PC's Setup may have
-    // changed them); true when they changed. Without one, nothing changes.
+    // changed them); true when they changed. Without one, nothing changes. With a door
+    // Thread these are the numbers the last look at the class read (Ascolto told when
+    // they differ), and a new look is asked.
     bool AggiornaImpostazioniDellaClasse();
+    // A look at the class folder at the door: its names (a cheap look when nothing
+    // changed), its numbers and the hall of fame; what changed is told through Ascolto,
+    // then then() runs (at once without a class folder).
+    void Guarda(std::function<void()> then = {});
     // The soundtrack switch of the loudspeakers: flips it and returns whether it plays.
     bool ToggleSoundtrack();
 
@@ -106,8 +140,11 @@ class Session : public RunEffects {
     static std::string NomeOAnonimo(const std::string& name);
 
     // --- The files the windows show -----------------------------------------------------
-    const HallOfFame& ListaHoF() const { return listaHoF_; }
-    HallOfFame& ListaHoF() { return listaHoF_; }
+    // The hall of fame as shown: with a door Thread, a copy of the door's as it was last
+    // read or saved, with this PC's newest entry.
+    const HallOfFame& ListaHoF() const { return hofVista_ ? *hofVista_ : listaHoF_; }
+    // The door's own: for a door Qui (the tests, the class player) only.
+    HallOfFame& HallOfFameDellaPorta() { return listaHoF_; }
     // The hall of fame as it is now: with a class folder, what the other PCs saved since
     // it was read is read again (what this PC added and could not save yet is kept).
     const HallOfFame& HallOfFameAttuale();
@@ -119,7 +156,8 @@ class Session : public RunEffects {
     const TrainingLog& Training() const { return trainingLog_; }
     // What "Su misura" is, for a parent (UTF-8): the package's LEGGIMI.
     static std::string SpiegazioneSuMisura();
-    // Writes a player's record as the teacher's CSV file; the error text, or nothing.
+    // Writes a player's record as the teacher's CSV file; the error text, or nothing
+    // (with a door Thread, an error is told through Ascolto).
     std::optional<std::string> Esporta(const std::string& path, const std::string& player);
 
     // --- Progress and "Su misura" (players in UTF-8) ------------------------------------
@@ -133,7 +171,9 @@ class Session : public RunEffects {
         }
     };
     // Read from the record the first time a player is asked for, then kept up to date;
-    // with the answers still waiting to be written.
+    // with the answers still waiting to be written. At the door: answer(the progress).
+    void ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer);
+    // The same, and those below, read what the door holds: with a door Qui only.
     Progresso ProgressoDi(const std::string& player);
     ProgressSummary Progress(const std::string& player) { return ProgressoDi(player).sommario; }
     Calendario CalendarioDi(const std::string& player) { return ProgressoDi(player).calendario; }
@@ -144,11 +184,11 @@ class Session : public RunEffects {
     // The count above the progress window's grid, over the settings' range of tables:
     // "N fatti da ripassare oggi, di cui M sbagliati" (TestoDaRipassare).
     std::string TestoDaRipassareOggi(const Calendario& calendario) const;
-    // The same without waiting for the record: nothing while it is still being read (the
-    // first ask starts reading it on another thread; ask again later).
-    std::optional<std::size_t> DaRipassareOggiSeNoto(const std::string& player);
+    // The same at the door: answer(the count), once the record is read.
+    void ChiediDaRipassare(const std::string& player, std::function<void(std::size_t)> answer);
     // The ten questions of a "Su misura" game for the player signed in.
     std::vector<Fatto> PianoSuMisura();
+    void ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer);
 
     // --- A class folder ------------------------------------------------------------------
     // The class folder in use (UTF-8, with its separator), empty without one.
@@ -158,9 +198,11 @@ class Session : public RunEffects {
     // when anything still waits. Done at start-up and at every game's end.
     bool ConsegnaAttese(const std::function<void(std::int64_t)>& pause = {});
     // The children of the class (UTF-8): those with a record in the folder, as a person
-    // sorts them; none without a class folder. Read from the folder again; NomeDelBambino
-    // matches against the names read last.
+    // sorts them; none without a class folder. As the last look at the folder found them
+    // (NomeDelBambino matches against these); a new look is asked (Guarda).
     std::vector<std::string> NomiClasse();
+    // The same without asking for a look.
+    const std::vector<std::string>& NomiNoti() const { return nomiClasse_; }
     // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
     // change, which takes effect at the next start; the error text, or nothing.
     std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
@@ -200,10 +242,16 @@ class Session : public RunEffects {
                                                     const std::string& csv);
 
     // --- The teacher's password ----------------------------------------------------------
-    bool HaPassword() const { return !settingsFile_.ReadPasswordDigest().empty(); }
+    // Whether the class has a password, as the last look at the folder read it.
+    bool HaPassword() const;
+    // The same read at the door, now: answer(whether it has one).
+    void ChiediSeHaPassword(std::function<void(bool)> answer);
     enum class Verifica { Giusta, Sbagliata, Aspetta };
-    // Checks a password typed (Windows-1252). After a wrong one, every try for the next
-    // kAttesaPasswordMs is Aspetta, unchecked: guessing goes slowly.
+    // Checks a password typed (Windows-1252) at the door: answer(the verdict). After a
+    // wrong one, every try for the next kAttesaPasswordMs is Aspetta, unchecked: guessing
+    // goes slowly.
+    void ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer);
+    // The same at once, with a door Qui.
     Verifica VerificaPassword(const std::string& typed);
     static constexpr std::int64_t kAttesaPasswordMs = 2'000;
     // Sets the password (empty: none); the error text when the file could not take it.
@@ -231,10 +279,6 @@ class Session : public RunEffects {
     };
     // The files of a player's record as they are now.
     using Identita = std::map<std::string, FileIdentity>;
-    struct Voce {
-        std::future<Conoscenza> lettura;  // valid while the record is read elsewhere
-        std::optional<Conoscenza> pronta;
-    };
     Identita IdentitaDi(const std::string& player) const;
     // Whether what is held covers the whole record as it is now.
     static bool Intera(const Letto& held, const FileIdentity& now);
@@ -243,8 +287,30 @@ class Session : public RunEffects {
     // grew, or else all of it again (another file stands in a place, one was cut, another
     // PC's file appeared or changed), the files merged by time.
     static Conoscenza Aggiorna(Conoscenza c, const Identita& now, const std::string& player);
-    // The player's entry, up to date with the file (a reading under way is waited for).
+    // The player's entry, up to date with the files.
     Conoscenza& Conosci(const std::string& player);
+    // What a look at the class folder found (at the door), and its taking in (at the
+    // window's side).
+    struct Sguardo {
+        std::optional<Settings> numeri;
+        bool haPassword = false;
+        std::optional<std::vector<std::string>> nomi;  // when they changed
+        std::optional<std::vector<std::string>> hallOfFame;
+        std::uint64_t scritture = 0;  // this PC's writings of the class's settings when asked
+    };
+    Sguardo GuardaLaCartella(bool tutto, std::uint64_t scritture);
+    void Prendi(const Sguardo& sguardo);
+    // The settings with the class's numbers read (made usable).
+    Settings ConINumeri(Settings read) const;
+    // What the door's work found to tell: returned with a door Qui, told through
+    // Ascolto with a door Thread.
+    std::vector<std::string> Racconta(std::vector<std::string> errors);
+    // Runs work (which returns what to tell) at the door.
+    std::vector<std::string> AllaPorta(std::function<std::vector<std::string>()> work, bool hof);
+    void HallOfFameDallaPorta(const std::vector<std::string>& lines);
+    // A pause at the door: the door's thread sleeps, a door Qui waits as the window does.
+    std::function<void(std::int64_t)> PausaAllaPorta(
+        const std::function<void(std::int64_t)>& pause) const;
     // What is held, with the player's answers still waiting to be written.
     Progresso ConLeAttese(Progresso progresso, const std::string& player) const;
 
@@ -255,21 +321,36 @@ class Session : public RunEffects {
 
     ProgramFiles files_;
     GameEnvironment env_;
-    Spool spool_;
-    bool toldUnreachable_ = false;
+    SettingsFile settingsFile_;  // holds no state: read and written on either side
+    Ascolto ascolto_;
+
+    // The window's side.
     std::optional<std::int64_t> sbagliataAlle_;  // the steady time of the last wrong password
-    SettingsFile settingsFile_;
     Settings settings_;
     std::vector<std::string> problemi_;
     std::string ultimo_;
-    std::vector<std::string> nomiClasse_;  // UTF-8, as NomiClasse read them last
+    std::vector<std::string> nomiClasse_;           // UTF-8, as the last look found them
+    std::map<std::string, std::string> perChiave_;  // ChiaveAlunno: the name, of those
+    std::optional<bool> haPassword_;                // as the last look read it
+    std::optional<Settings> numeriLetti_;           // the class's, read and not taken
+    std::uint64_t scritture_ = 0;                   // writings of the class's settings
+    bool nomiInCoda_ = false;                       // a look at the names is asked
+    std::optional<HallOfFame> hofVista_;            // with a door Thread
     std::string giocatore_;
     std::string typed_;
+    std::string gameLogPath_;
+
+    // The door's side.
+    Spool spool_;
+    bool toldUnreachable_ = false;
     HallOfFame listaHoF_;
     ProgressRecord record_;
     TrainingLog trainingLog_;
-    std::string gameLogPath_;
-    std::map<std::string, Voce> conoscenze_;
+    std::map<std::string, Conoscenza> conoscenze_;
+    std::optional<IndiceClasse> indice_;
+
+    // Last: it is the first to go, once the jobs that use the rest have ended.
+    Porta porta_;
 };
 
 }  // namespace Numerella

@@ -262,7 +262,8 @@ FileIdentity IdentityOf(const std::string& path) {
         return {};
     }
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<long long>(st.st_size)};
+            static_cast<long long>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 ReadStatus ForEachCompleteLine(const std::string& path, long long from,
@@ -489,7 +490,8 @@ FileIdentity AppendFile::Identity() const {
         return {};
     }
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<long long>(st.st_size)};
+            static_cast<long long>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 std::string AppendFile::Tail(std::size_t n) const {

@@ -92,6 +92,7 @@ std::string CannotCreate(const std::string& path);
 struct FileIdentity {
     std::uint64_t device = 0, inode = 0;
     long long size = -1;
+    std::int64_t mtimeNs = 0;  // when it was last changed, by the clock of its file system
     bool SameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
 };
 // A file opened for appending, as the progress record appends: never through a symbolic

@@ -18,13 +18,13 @@ SettingsFile::SettingsFile(const ProgramFiles& files) : ini_(files.SettingsPath(
     }
 }
 
-StartupSettings SettingsFile::Read() const {
+StartupSettings SettingsFile::Read(bool classNumbers) const {
     StartupSettings out;
     Settings& s = out.settings;
     out.lastPlayer = ini_.ReadString(K::kGiocatori, K::kLastPlayer, "");
-    const auto number = [this](const char* key, std::int32_t fallback) {
+    const auto number = [this, classNumbers](const char* key, std::int32_t fallback) {
         const std::int32_t own = ini_.ReadInteger(K::kParametri, key, fallback);
-        return classIni_ ? classIni_->ReadInteger(K::kParametri, key, own) : own;
+        return classIni_ && classNumbers ? classIni_->ReadInteger(K::kParametri, key, own) : own;
     };
     s.SecondiMax = number(K::kSecondiMax, Settings::kDefaultSecondiMax);
     s.LineeSecondi = number(K::kLineeSecondi, Settings::kDefaultLineeSecondi);

@@ -51,7 +51,9 @@ class SettingsFile {
     // from the working folder, or from the installed sounds) switches the soundtrack off
     // and points it at "suoni\musica1.wav" in the executable's folder (or the installed
     // sounds' folder); that is not written back here.
-    StartupSettings Read() const;
+    // classNumbers false: the PC's own numbers alone, for a reading that must not wait
+    // on the class folder (the class's come later).
+    StartupSettings Read(bool classNumbers = true) const;
 
     // Each returns "Unable to write to <path>" when a write fails; the settings are
     // written key by key and the first failure stops the rest.

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -323,18 +324,33 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     };
 }
 
+// What the session holds of the player: read once per program run, then kept. With a
+// class folder it comes from the session's door; the window shows the player's name and
+// an empty grid until then.
 void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
-    // What the session holds of the player: read once per program run, then kept.
-    const Session::Progresso progresso = session_.ProgressoDi(player);
+    setWindowTitle("Progressi di " + QString::fromStdString(player));
+    LbTitolo->SetFullText(windowTitle());
+    if (session_.Asincrona()) {
+        Griglia->clearContents();
+        Sbagliate->clear();
+        LbRipasso->setText(QStringLiteral("Lettura dei progressi..."));
+    }
+    session_.ChiediProgresso(player, [self = QPointer<TFrmProgressi>(this),
+                                      player](const Session::Progresso& progresso) {
+        if (self && self->player_ == player) {
+            self->Riempi(progresso);
+        }
+    });
+}
+
+void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
     const ProgressSummary& summary = progresso.sommario;
     const Calendario& calendario = progresso.calendario;
     const std::int32_t oggi = session_.Oggi();
     LbRipasso->setText(QString::fromStdString(session_.TestoDaRipassareOggi(calendario)));
     BtSuMisura->setToolTip(LbRipasso->text());
     BtSuMisura->setAccessibleDescription(LbRipasso->text());
-    setWindowTitle("Progressi di " + QString::fromStdString(player));
-    LbTitolo->SetFullText(windowTitle());
 
     for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
         for (int f = kFattoreMinimo; f <= kFattoreMassimo; ++f) {

@@ -81,6 +81,7 @@ class TFrmProgressi : public QDialog {
     static QString Regola(Padronanza p);
 
   private:
+    void Riempi(const Session::Progresso& progresso);
     void Esporta();
     void Spiega();
     QDialog* spiegazione_ = nullptr;

@@ -372,15 +372,15 @@ TEST(ClassHallOfFame, AnOpenPcShowsWhatOthersSavedSince) {
         ConLaCartella(ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc),
                       {"--cartella", c.classe}, nullptr),
         other.Env());
-    another.ListaHoF().Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00", 70));
-    ASSERT_FALSE(another.ListaHoF().Save());
-    open.ListaHoF().Add(HallOfFame::EntryLine("Dario", 46370.5, "10:00", 60));  // not saved
+    another.HallOfFameDellaPorta().Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00", 70));
+    ASSERT_FALSE(another.HallOfFameDellaPorta().Save());
+    open.HallOfFameDellaPorta().Add(HallOfFame::EntryLine("Dario", 46370.5, "10:00", 60));  // not saved
     EXPECT_EQ(open.ListaHoF().Count(), 1u);
     const HallOfFame& now = open.HallOfFameAttuale();
     ASSERT_EQ(now.Count(), 2u);
     EXPECT_NE(now.Line(0).find("Carla"), std::string::npos);
     EXPECT_NE(now.Line(1).find("Dario"), std::string::npos);
-    ASSERT_FALSE(open.ListaHoF().Save());  // Dario's entry still goes with the next save
+    ASSERT_FALSE(open.HallOfFameDellaPorta().Save());  // Dario's entry still goes with the next save
     another.HallOfFameAttuale();
     EXPECT_EQ(another.ListaHoF().Count(), 2u);
 }

@@ -232,7 +232,7 @@ struct ProgramRun {
     }
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
-    Numerella::HallOfFame& Hof() { return session->ListaHoF(); }
+    Numerella::HallOfFame& Hof() { return session->HallOfFameDellaPorta(); }
 
     // "Gioca" and "Giochi ancora" with this run's settings and player.
     void Play() { rules->BtSIClick(settings, name); }

@@ -222,15 +222,10 @@ class RecordAsItIs : public ::testing::TestWithParam<Obstacle> {};
 TEST_P(RecordAsItIs, IsReadOnceUntilItChanges) {
     SessionFolder s;
     GetParam().make(s.session->Record().PathFor("Anna"));
-    std::optional<std::size_t> due;
-    for (int i = 0; i < 500 && !due; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        due = s.session->DaRipassareOggiSeNoto("Anna");
-    }
-    ASSERT_TRUE(due);
+    s.session->DaRipassareOggi("Anna");
     const std::size_t reads = ProgressRecord::FileReads();
     for (int i = 0; i < 5; ++i) {
-        EXPECT_TRUE(s.session->DaRipassareOggiSeNoto("Anna"));
+        s.session->DaRipassareOggi("Anna");
         EXPECT_EQ(s.session->Progress("Anna").Fact(7, 8).attempts, GetParam().attempts);
     }
     EXPECT_EQ(ProgressRecord::FileReads(), reads);
@@ -256,25 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                1}),
     [](const auto& row) { return std::string(row.param.name); });
-
-// The name screen's count never waits for a record: the first ask starts the reading and
-// says nothing; once the reading is in, the count comes without another.
-TEST(SessionKnows, TheCountOfTheNameScreenNeverWaitsForTheRecord) {
-    SessionFolder s;
-    ProgressRecord other(s.folder);
-    ASSERT_FALSE(other.Append(Answer(3, 4, Esito::Sbagliata)));
-    EXPECT_EQ(s.session->DaRipassareOggiSeNoto("Anna"), std::nullopt);
-    std::optional<std::size_t> due;
-    for (int i = 0; i < 500 && !due; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        due = s.session->DaRipassareOggiSeNoto("Anna");
-    }
-    EXPECT_EQ(due, 1u);
-    const std::size_t reads = ProgressRecord::FileReads();
-    EXPECT_EQ(s.session->DaRipassareOggiSeNoto("Anna"), 1u);
-    EXPECT_EQ(s.session->DaRipassareOggi("Anna"), 1u);
-    EXPECT_EQ(ProgressRecord::FileReads(), reads);
-}
 
 // --- One judgement of the settings, one definition of the facts ----------------------------
 

@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -72,11 +73,22 @@ inline void PlayAGame(Program& p) {
 }
 
 // Answers the teacher's password box when it comes up: types `typed` and presses Enter,
-// or closes it with Escape when nothing is to be typed. Counts the boxes answered.
+// or closes it with Escape when nothing is to be typed. Counts the boxes answered. The box
+// comes once the session's door has read whether there is a password: it is looked for
+// from the event loop, once, for up to ten seconds.
 inline void AnswerPassword(std::optional<QString> typed, int* asked) {
-    QTimer::singleShot(0, [typed, asked] {
-        QInputDialog* box = nullptr;
-        QTRY_VERIFY((box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())));
+    auto* poll = new QTimer;
+    auto* deadline = new QElapsedTimer;
+    deadline->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, typed, asked] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box && deadline->elapsed() < 10'000) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete deadline;
+        QVERIFY(box);
         QCOMPARE(box->objectName(), QString("ChiediPassword"));
         auto* edit = box->findChild<QLineEdit*>();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
@@ -88,6 +100,7 @@ inline void AnswerPassword(std::optional<QString> typed, int* asked) {
             QTest::keyClick(edit, Qt::Key_Escape);
         }
     });
+    poll->start(5);
 }
 
 // Notes the title of every progress window that comes up (it is modal), and closes it.
@@ -109,6 +122,7 @@ struct ProgressCloser {
 // reading never ended.
 inline TFrmClasse* OpenClasse(Program& p) {
     QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+    p.Door();  // the teacher's password is checked at the session's door
     auto* classe = p.main->findChild<TFrmClasse*>("FrmClasse");
     if (classe && !QTest::qWaitFor([classe] { return !classe->Caricamento(); }, 10'000)) {
         return nullptr;  // never read

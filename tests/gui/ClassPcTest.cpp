@@ -56,7 +56,8 @@ struct ProgressLook {
     ProgressLook() {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             auto* w = qobject_cast<TFrmProgressi*>(QApplication::activeModalWidget());
-            if (!w) {
+            // The progress comes from the session's door: the grid is empty until then.
+            if (!w || !w->Griglia->item(table - 2, factor)) {
                 return;
             }
             titles << w->windowTitle();
@@ -109,6 +110,7 @@ class ClassPcTest : public QObject {
                               Qt::LeftButton);
             QTest::mouseClick(w->BtOK, Qt::LeftButton);
         });
+        p.Door();
         QCOMPARE(p.training->LbNome->text(), QString("Ripasso di Giulia"));
         QCOMPARE(
             QDir(c.path).entryList({"Training-*.log"}),
@@ -138,6 +140,7 @@ class ClassPcTest : public QObject {
             QCOMPARE(look.titles, QStringList({"Progressi di bruno"}));
             QVERIFY2(look.tooltip.contains("Nel training 1"), qPrintable(look.tooltip));
         }
+        p.Door();
         QCOMPARE(LinesOf(exported), 1 + 11 + 11);
         QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
         QCOMPARE(p.main->LbCiao->text(), QString("Ciao, bruno, iniziamo?"));
@@ -160,6 +163,7 @@ class ClassPcTest : public QObject {
             QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
             QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Pietro, iniziamo?"));
             PlayAGame(p);
+            p.Door();
             QCOMPARE(QDir(c.path).entryList({"Numerella-*.log"}).size(), 1);
             QVERIFY(QDir(c.path).entryList({"Numerella-*.log"})[0].startsWith("Numerella-Pietro-"));
             QVERIFY(
@@ -182,12 +186,12 @@ class ClassPcTest : public QObject {
         QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
 
         AnotherPc other(c.path);
-        other.session->ListaHoF().Add(
+        other.session->HallOfFameDellaPorta().Add(
             Numerella::HallOfFame::EntryLine("Carla", 46370.5, "09:00:00", 70));
-        QVERIFY(!other.session->ListaHoF().Save());
+        QVERIFY(!other.session->HallOfFameDellaPorta().Save());
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
-        QVERIFY2(p.main->Memo2->toPlainText().contains("Carla"),
-                 qPrintable(p.main->Memo2->toPlainText()));
+        QTRY_VERIFY2(p.main->Memo2->toPlainText().contains("Carla"),
+                     qPrintable(p.main->Memo2->toPlainText()));
     }
 
     // The teacher changed the class's tables on another PC: this PC's Setup shows the
@@ -208,11 +212,13 @@ class ClassPcTest : public QObject {
             QTest::mouseClick(d->BtOK, Qt::LeftButton);
         });
         QCOMPARE(shownMax, QString("9"));
+        p.Door();
         const Numerella::IniFile classIni(p.program->GetSession().Files().ClassSettingsPath());
         QCOMPARE(classIni.ReadInteger("PARAMETRI", "TabellinaMax", 0), 7);
         QCOMPARE(classIni.ReadInteger("PARAMETRI", "SecondiMax", 0), 12);
 
         p.SignIn("Marco");
+        p.Door();
         p.StartGame();
         QVERIFY(p.main->Rules().Fattore1() <= 7);
         QVERIFY(p.Tile(70)->isEnabled());

@@ -143,6 +143,7 @@ class ClassWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()), QString("Sara"));
         PlayAGame(p);
         QVERIFY(!p.main->Memo1->toPlainText().contains("Marco"));
+        p.Door();
         const Numerella::ProgressRecord& record = p.program->GetSession().Record();
         QCOMPARE(record.Read("Marco").size(), std::size_t{11 + 10});
         QCOMPARE(record.Read("Sara").size(), std::size_t{10});
@@ -243,12 +244,14 @@ class ClassWindowTest : public QObject {
         int asked = 0;
         AnswerPassword(QString("sbagliata"), &asked);
         QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        p.Door();  // the box comes, is answered, and the answer is checked
         QCOMPARE(asked, 1);
         QTRY_COMPARE(p.warningTexts, QStringList({"Password sbagliata."}));
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
 
         AnswerPassword(QString("maestra"), &asked);
         QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        p.Door();  // the box comes, is answered, and the answer is checked
         QTRY_COMPARE(p.warningTexts.size(), 2);
         QCOMPARE(p.warningTexts[1], QString("Aspetta qualche secondo prima di riprovare."));
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
@@ -256,6 +259,7 @@ class ClassWindowTest : public QObject {
         QTest::qWait(2100);
         AnswerPassword(std::nullopt, &asked);
         QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        p.Door();  // the box comes, is answered, and the answer is checked
         QCOMPARE(asked, 3);
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
 
@@ -267,6 +271,7 @@ class ClassWindowTest : public QObject {
         // Setup asks too; a child's own progress does not.
         AnswerPassword(std::nullopt, &asked);
         QTest::mouseClick(p.main->BtSetup, Qt::LeftButton);
+        p.Door();  // the box comes, is answered, and the answer is checked
         QCOMPARE(asked, 5);
         QVERIFY(!p.setup->isVisible());
         ProgressCloser closer;
@@ -279,6 +284,7 @@ class ClassWindowTest : public QObject {
         QVERIFY(p.main->BtCancella->isVisible());
         AnswerPassword(std::nullopt, &asked);
         QTest::mouseClick(p.main->BtCancella, Qt::LeftButton);
+        p.Door();  // the box comes, is answered, and the answer is checked
         QCOMPARE(asked, 6);
         QVERIFY(p.questions.isEmpty());
     }

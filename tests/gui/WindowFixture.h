@@ -116,6 +116,7 @@ struct Program {
                                               }
                                           }};
         program = std::make_unique<Numerella::Program>(std::move(options));
+        Door();  // the first look at a class folder, as a child takes longer to sit down
         main = &program->Main();
         setup = program->FrmSetup();
         training = program->FrmTraining();
@@ -167,16 +168,29 @@ struct Program {
         InModal(
             training, [&] { act(training); }, button ? button : main->BtTraining);
     }
+    // The dialog may open at once, or once the session's door answered (with a class
+    // folder): act runs when it is up, from the dialog's own event loop.
     void InModal(QDialog* dialog, const std::function<void()>& act, QWidget* opener) {
-        QTimer::singleShot(0, [dialog, act] {
-            QTRY_VERIFY(dialog->isVisible());
+        bool acted = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (acted || !dialog->isVisible()) {
+                return;
+            }
+            acted = true;
             act();
             if (dialog->isVisible()) {  // a check in act failed before closing it
                 dialog->reject();
             }
         });
+        poll.start();
         QTest::mouseClick(opener, Qt::LeftButton);
+        QTRY_VERIFY(acted);
     }
+    // Waits for what the session's door was given (a class folder's reads and writes),
+    // as a child's next click comes later than the share answers.
+    void Door() { program->GetSession().Finisci(); }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
     QByteArray Bytes(const char* name) const {

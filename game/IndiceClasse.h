@@ -1,0 +1,57 @@
+// The children of a class as the records in its folder name them, kept between looks: the
+// first look lists the folder and reads the head of every record; a later look lists again
+// only the folders whose modification time changed, and reads only the heads of records it
+// has not met. A key typed, a sign-in or "Cambia giocatore" so cost a look at the times
+// of the PCs' folders, not a reading of the class.
+//
+// A time that did not change says nothing for a change made in the same tick of the
+// server's clock (a second, on some shares) right after a listing: a folder is listed
+// again until it has kept one time for kAssestamentoMs of this PC's steady clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Numerella {
+
+class IndiceClasse {
+  public:
+    IndiceClasse(std::string cartella, std::function<std::int64_t()> steadyMs);
+
+    // Brings the index up to the folder; true when the names changed.
+    bool Aggiorna();
+    // The names (UTF-8, without the spaces around them), one for each child (ChiaveAlunno),
+    // as a person sorts them.
+    const std::vector<std::string>& Nomi() const { return nomi_; }
+    // The name of the child a name stands for (StessoAlunno), when the class has one.
+    std::optional<std::string> Trova(const std::string& name) const;
+    // How many folders the last look listed again: what the looks cost.
+    std::size_t CartelleListate() const { return listate_; }
+
+    static constexpr std::int64_t kAssestamentoMs = 2'000;
+
+  private:
+    struct Cartella {
+        std::int64_t mtimeNs = 0;
+        std::int64_t vistaDal = 0;     // steady time this modification time was first seen
+        std::int64_t listataAlle = 0;  // steady time of the last listing
+        bool listata = false;
+        std::map<std::string, std::optional<std::string>> records;  // file: its first player
+    };
+    // Lists the folder again when it may have changed; true when it was listed.
+    bool Guarda(const std::string& path, Cartella& c, std::int64_t now) const;
+
+    std::string cartella_;
+    std::function<std::int64_t()> steadyMs_;
+    Cartella pcs_;                              // the folder of the PCs' folders
+    std::map<std::string, Cartella> cartelle_;  // the class folder and each PC's folder
+    std::vector<std::string> nomi_;
+    std::map<std::string, std::string> perChiave_;  // ChiaveAlunno: the name
+    std::size_t listate_ = 0;
+};
+
+}  // namespace Numerella

@@ -1,0 +1,52 @@
+// The one door to the class folder. Whatever reads or writes the folder (a share that may
+// be slow, or gone for a while) is a job given to the door: the door runs its jobs one at
+// a time, in the order they were given, on a thread of its own, and hands each answer to
+// the thread that built it (the window's) through that thread's event loop. So the
+// window's thread never waits on the share, and two jobs never meet on a file.
+//
+// A door "Qui" runs each job at once on the caller's thread and answers at once: the PC's
+// own files are used that way, as are the programs without a window (the tests, the class
+// player).
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace Numerella {
+
+class Porta {
+  public:
+    enum class Modo { Qui, Thread };
+    explicit Porta(Modo modo);
+    // The jobs given finish first; the answers not handed yet are dropped.
+    ~Porta();
+    Porta(const Porta&) = delete;
+    Porta& operator=(const Porta&) = delete;
+
+    // Whether the jobs run on the door's own thread.
+    bool Asincrona() const { return pool_ != nullptr; }
+    // Runs work at the door, after every job given before it.
+    void Manda(std::function<void()> work);
+    // Runs work at the door, then answer(its result) on the thread that built the door.
+    template <class R>
+    void Chiedi(std::function<R()> work, std::function<void(R)> answer) {
+        Manda([this, work = std::move(work), answer = std::move(answer)] {
+            Rispondi([result = work(), answer] { answer(result); });
+        });
+    }
+    // Waits until every job given so far has run, then hands their answers: at the end of
+    // a run, and for the tests. Called on the thread that built the door.
+    void Finisci();
+
+  private:
+    // Runs answer on the thread that built the door (at once for a door "Qui").
+    void Rispondi(std::function<void()> answer);
+
+    std::unique_ptr<QObject> owner_;  // lives on the thread that built the door
+    std::unique_ptr<QThreadPool> pool_;
+};
+
+}  // namespace Numerella

@@ -1,0 +1,248 @@
+// The class folder's door: jobs run in order on the door's thread and answers come back on
+// the thread that built it; a session with a door of its own never keeps its caller
+// waiting on the share; the class's index looks again only at folders that changed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClassPc.h"
+#include "game/IndiceClasse.h"
+#include "game/Porta.h"
+#include "game/Session.h"
+#include "store/FileLock.h"
+#include "store/HallOfFame.h"
+
+namespace {
+
+using namespace Numerella;
+using NumerellaTest::ClassPc;
+
+// Answers travel by the event loop of the thread that built the door.
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "DoorTest";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+struct DoorCase {
+    const char* name;
+    Porta::Modo modo;
+    bool answeredAtOnce;
+    bool ownThread;
+};
+
+class DoorRuns : public ::testing::TestWithParam<DoorCase> {
+  protected:
+    void SetUp() override { App(); }
+};
+
+TEST_P(DoorRuns, JobsInOrderAnswersOnTheCallersThread) {
+    Porta door(GetParam().modo);
+    std::vector<int> done;      // written by the jobs, in the door's order
+    std::vector<int> answered;  // written by the answers
+    std::atomic<bool> elsewhere{false};
+    const QThread* caller = QThread::currentThread();
+    for (int i = 0; i < 200; ++i) {
+        door.Chiedi<int>(
+            [&, i] {
+                done.push_back(i);
+                if (QThread::currentThread() != caller) {
+                    elsewhere = true;
+                }
+                return i * 2;
+            },
+            [&](int r) {
+                EXPECT_EQ(QThread::currentThread(), caller);
+                answered.push_back(r / 2);
+            });
+    }
+    EXPECT_EQ(!answered.empty(), GetParam().answeredAtOnce);
+    door.Finisci();
+    std::vector<int> expected(200);
+    for (int i = 0; i < 200; ++i) {
+        expected[static_cast<std::size_t>(i)] = i;
+    }
+    EXPECT_EQ(done, expected);
+    EXPECT_EQ(answered, expected);
+    EXPECT_EQ(elsewhere.load(), GetParam().ownThread);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DoorRuns,
+                         ::testing::Values(DoorCase{"Qui", Porta::Modo::Qui, true, false},
+                                           DoorCase{"Thread", Porta::Modo::Thread, false, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// An answer that gives the door more work is waited for too.
+TEST(Door, FinishWaitsForWorkGivenByAnAnswer) {
+    App();
+    Porta door(Porta::Modo::Thread);
+    bool second = false;
+    door.Chiedi<int>([] { return 1; },
+                     [&](int) { door.Chiedi<int>([] { return 2; }, [&](int) { second = true; }); });
+    door.Finisci();
+    EXPECT_TRUE(second);
+}
+
+// Another copy holds the hall of fame's lock while a game ends: the caller (the window)
+// is not kept waiting; the answers, the game's end and the count follow once the lock is
+// given back, and nothing is told.
+TEST(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
+    App();
+    ClassPc c;
+    Session session(c.Files(), GameEnvironment::System(), Porta::Modo::Thread);
+    std::vector<std::string> told;
+    session.Ascolta({[&told](const std::vector<std::string>& e) {
+                         told.insert(told.end(), e.begin(), e.end());
+                     },
+                     {},
+                     {},
+                     {}});
+    session.Finisci();  // the start-up's look
+    std::optional<FileLock> other(std::in_place,
+                                  ProgramFiles::LockPath(c.Files().HallOfFamePath()));
+    ASSERT_EQ(other->Take(0, {}), FileLock::Outcome::Taken);
+
+    const auto before = std::chrono::steady_clock::now();
+    for (int n = 0; n < 10; ++n) {
+        session.Judged(ClassPc::Answer("Giulia", 3, n, n));
+    }
+    const PartitaFinita game{"Giulia",
+                             46370.5,
+                             "12:00:00",
+                             {"Numerella di Giulia"},
+                             HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                             false};
+    EXPECT_TRUE(session.GameFinished(game, {}).empty());
+    std::optional<std::size_t> due;
+    session.ChiediDaRipassare("Giulia", [&due](std::size_t n) { due = n; });
+    const auto waited = std::chrono::steady_clock::now() - before;
+    // The door is stuck behind the lock: nothing of it has come back yet.
+    EXPECT_FALSE(due);
+    EXPECT_EQ(session.ListaHoF().Count(), 1u) << "the entry is shown at once";
+    EXPECT_LT(waited, std::chrono::milliseconds(HallOfFame::kLockWaitMs));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.reset();
+    session.Finisci();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(c.RecordLines("Giulia").size(), 11u);  // the column names and ten answers
+    ASSERT_TRUE(due);
+    HallOfFame saved(c.Files().HallOfFamePath());
+    saved.InClassFolder(c.Files().ClassRecordFolder(), c.Files().ClassFolder());
+    saved.Load();
+    EXPECT_EQ(saved.Count(), 1u);
+}
+
+// What the door cannot do comes through Ascolto, not as the call's result.
+TEST(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
+    App();
+    ClassPc c;
+    Session session(c.Files(), GameEnvironment::System(), Porta::Modo::Thread);
+    std::vector<std::string> told;
+    session.Ascolta({[&told](const std::vector<std::string>& e) {
+                         told.insert(told.end(), e.begin(), e.end());
+                     },
+                     {},
+                     {},
+                     {}});
+    session.Finisci();
+    c.Unreachable();
+    session.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
+    const PartitaFinita game{"Giulia",
+                             46370.5,
+                             "12:00:00",
+                             {"Numerella di Giulia"},
+                             HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                             false};
+    EXPECT_TRUE(session.GameFinished(game, {}).empty());
+    EXPECT_TRUE(session.GameFinished(game, {}).empty());
+    session.Finisci();
+    EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+}
+
+// --- The class's index ---------------------------------------------------------------------
+
+struct ClassIndex : ::testing::Test {
+    ClassPc c;
+    std::int64_t steady = 0;
+    IndiceClasse indice{c.classe, [this] { return steady; }};
+    std::string Pc(const std::string& pc) const {
+        return c.classe + ProgramFiles::kRecordsOfThePcs + pc + "/";
+    }
+    void Record(const std::string& pc, const std::string& player) const {
+        QDir().mkpath(QString::fromStdString(Pc(pc)));
+        ProgressRecord record(Pc(pc));
+        ASSERT_FALSE(record.Append(ClassPc::Answer(player, 2, 3, 1)));
+    }
+    // The folder's time as it was, as a change within one tick of the server's clock
+    // leaves it.
+    static void SameTime(const std::string& folder, const struct stat& was) {
+        const struct timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    }
+};
+
+TEST_F(ClassIndex, LooksAgainOnlyAtFoldersThatChanged) {
+    Record("pc1", "Giulia");
+    Record("pc2", " bruno ");
+    Record("pc2", "Anna");
+    EXPECT_TRUE(indice.Aggiorna());
+    EXPECT_EQ(indice.Nomi(), (std::vector<std::string>{"Anna", "bruno", "Giulia"}));
+    EXPECT_EQ(indice.Trova("GIULIA"), "Giulia");
+    EXPECT_EQ(indice.Trova("Carla"), std::nullopt);
+
+    steady += IndiceClasse::kAssestamentoMs;
+    EXPECT_FALSE(indice.Aggiorna());  // the times settled: listed once more
+    steady += IndiceClasse::kAssestamentoMs;
+    EXPECT_FALSE(indice.Aggiorna());
+    EXPECT_EQ(indice.CartelleListate(), 0u) << "nothing changed, nothing listed";
+
+    Record("pc1", "Carla");
+    EXPECT_TRUE(indice.Aggiorna());
+    EXPECT_EQ(indice.CartelleListate(), 1u);
+    EXPECT_EQ(indice.Trova("carla"), "Carla");
+
+    ASSERT_TRUE(QDir(QString::fromStdString(Pc("pc2"))).removeRecursively());
+    EXPECT_TRUE(indice.Aggiorna());
+    EXPECT_EQ(indice.Nomi(), (std::vector<std::string>{"Carla", "Giulia"}));
+}
+
+// A record made in the same tick as the last listing leaves the folder's time as it was:
+// the folder is listed again until its time has settled.
+TEST_F(ClassIndex, AChangeInTheSameTickIsSeenBeforeTheTimeSettles) {
+    Record("pc1", "Giulia");
+    ASSERT_TRUE(indice.Aggiorna());
+    struct stat was {};
+    ASSERT_EQ(stat(Pc("pc1").c_str(), &was), 0);
+    Record("pc1", "Dario");
+    SameTime(Pc("pc1"), was);
+    steady += IndiceClasse::kAssestamentoMs / 2;
+    EXPECT_TRUE(indice.Aggiorna());
+    EXPECT_EQ(indice.Trova("dario"), "Dario");
+}
+
+TEST_F(ClassIndex, TenThousandEmptyPcFoldersCostNoListingOnceSettled) {
+    for (int i = 0; i < 10'000; ++i) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Pc("pc" + std::to_string(i)))));
+    }
+    Record("pc42", "Giulia");
+    EXPECT_TRUE(indice.Aggiorna());
+    EXPECT_EQ(indice.Nomi(), std::vector<std::string>{"Giulia"});
+    steady += IndiceClasse::kAssestamentoMs;
+    indice.Aggiorna();
+    steady += IndiceClasse::kAssestamentoMs;
+    indice.Aggiorna();
+    EXPECT_EQ(indice.CartelleListate(), 0u);
+}
+
+}  // namespace
