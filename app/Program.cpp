@@ -100,6 +100,7 @@ TFrmProgressi* Program::FrmProgressi() {
 TFrmClasse* Program::FrmClasse() {
     if (!classe_) {
         classe_ = new TFrmClasse(main_.get(), scale_);
+        classe_->leggi = [this](const LetturaClasse& how) { return session_->LeggiLaClasse(how); };
         classe_->apriProgressi = [this](const std::string& child) {
             FrmProgressi()->Mostra(child);
         };

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <QPromise>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -616,6 +617,24 @@ LetturaClasse Session::LetturaDellaClasse() const {
     how.tabellinaMax = settings_.TabellinaMax;
     how.oggi = Oggi();
     return how;
+}
+
+QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
+    auto promise = std::make_shared<QPromise<Classe>>();
+    QFuture<Classe> future = promise->future();
+    promise->start();
+    porta_.Manda([promise, how]() mutable {
+        how.annullata = [&p = *promise] { return p.isCanceled(); };
+        how.avanzamento = [&p = *promise](std::size_t done, std::size_t all) {
+            p.setProgressRange(0, static_cast<int>(all));
+            p.setProgressValue(static_cast<int>(done));
+        };
+        if (!promise->isCanceled()) {
+            promise->addResult(LeggiClasse(how));
+        }
+        promise->finish();
+    });
+    return future;
 }
 
 std::optional<std::string> Session::EsportaClasse(const std::string& path, const std::string& csv) {

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <QFuture>
+
 #include "game/Classe.h"
 #include "game/IndiceClasse.h"
 #include "game/Porta.h"
@@ -236,6 +238,9 @@ class Session : public RunEffects {
         "La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.";
     // How the class view reads the folder: the folder, the range of tables, today.
     LetturaClasse LetturaDellaClasse() const;
+    // The class view's reading, at the door: the future tells its progress (records read
+    // of all) and gives the class; cancelling it stops the reading at the next record.
+    QFuture<Classe> LeggiLaClasse(LetturaClasse how);
     // Writes the class table for the teacher where the teacher chose (its folder may be a
     // link); the error text, or nothing.
     static std::optional<std::string> EsportaClasse(const std::string& path,

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 #include "store/ProgramFiles.h"
@@ -161,11 +160,11 @@ TFrmClasse::~TFrmClasse() {
     Ferma();
 }
 
-// A reading under way is asked to stop (at the next record) and waited for.
+// A reading under way is asked to stop at the next record; it is not waited for (it runs
+// at the session's door, which may be waiting on the share), and what it gives is dropped.
 void TFrmClasse::Ferma() {
     if (lettura_.isRunning()) {
         lettura_.cancel();
-        lettura_.waitForFinished();
     }
     caricamento_ = false;
 }
@@ -179,14 +178,7 @@ void TFrmClasse::Mostra(LetturaClasse how) {
     nomeEsportazione_ =
         QString::fromStdString(ProgramFiles::ClassExportName(how.cartella, how.oggi));
     Ferma();
-    lettura_.setFuture(QtConcurrent::run([how](QPromise<Classe>& promise) mutable {
-        how.annullata = [&promise] { return promise.isCanceled(); };
-        how.avanzamento = [&promise](std::size_t done, std::size_t all) {
-            promise.setProgressRange(0, static_cast<int>(all));
-            promise.setProgressValue(static_cast<int>(done));
-        };
-        promise.addResult(LeggiClasse(how));
-    }));
+    lettura_.setFuture(leggi ? leggi(how) : QFuture<Classe>());
     caricamento_ = true;
     Tabella->setRowCount(0);
     Tabella->setSortingEnabled(false);

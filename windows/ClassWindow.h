@@ -2,9 +2,9 @@
 // (name, last day played, answers of the last 7 days, facts known well, facts due today,
 // the trend of the last 4 weeks), the class's grid of facts coloured by the share of the
 // class that knows each one well, the five facts the class misses most, and the export
-// for the teacher. The folder is read on another thread (QtConcurrent), which tells its
-// progress and its end as signals, with a progress bar meanwhile: the window never waits
-// for the share. Beyond the design.
+// for the teacher. The folder is read at the session's door, whose future tells the
+// reading's progress and its end as signals, with a progress bar meanwhile: the window
+// never waits for the share. Beyond the design.
 #pragma once
 
 #include <QDialog>
@@ -41,6 +41,8 @@ class TFrmClasse : public QDialog {
     std::function<void(const std::string& child)> apriProgressi;
     // The save dialog of the export; replaceable by tests. Returns the chosen path.
     std::function<std::optional<QString>(const QString& suggested)> chooseExportFile;
+    // Starts the reading of the class; set by the program wiring (the session reads).
+    std::function<QFuture<Classe>(const LetturaClasse& how)> leggi;
     // Writes the export; set by the program wiring (the session writes files).
     std::function<std::optional<std::string>(const std::string& path, const std::string& bytes)>
         salva;
