@@ -8,17 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "game/Classe.h"
+#include "game/GameRules.h"
+#include "game/NoWindow.h"
+#include "game/Session.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
@@ -337,3 +345,118 @@ TEST_F(ClassShare, AStaleLockOfAKilledCopyIsTakenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The processes that serve the sshfs mount: the children of the listening sshd, and theirs.
+std::vector<pid_t> SshfsServers() {
+    std::ifstream in(std::string(NUMERELLA_SHARE_WORK) + "/run/sshd.pid");
+    pid_t listener = 0;
+    in >> listener;
+    std::vector<pid_t> out, look{listener};
+    while (!look.empty()) {
+        const pid_t parent = look.back();
+        look.pop_back();
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                               std::to_string(parent) + "/children");
+        for (pid_t child = 0; children >> child;) {
+            out.push_back(child);
+            look.push_back(child);
+        }
+    }
+    return out;
+}
+
+// A window without widgets whose clock is a real timer on the event loop, as the game's
+// window has: the markers it is told to change are counted.
+class ClockedWindow : public NoWindow {
+  public:
+    GameRules* rules = nullptr;
+    int markersChanged = 0;
+    bool report = false;
+    ClockedWindow() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { rules->Timer1Timer(); });
+    }
+    void SetTimerInterval(std::int32_t ms) override { timer_.setInterval(ms); }
+    void SetTimerEnabled(bool on) override { on ? timer_.start() : timer_.stop(); }
+    void SetMarkerVisible(std::int32_t, bool) override { ++markersChanged; }
+    void ShowReportScreen() override { report = true; }
+
+  private:
+    QTimer timer_;
+};
+
+void RunEventsFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(5'000);
+    }
+}
+
+}  // namespace
+
+// The server of the sshfs mount stops answering for 20 s while a child plays: the game's
+// thread goes on (the clock's markers move, the questions come, the game ends) before the
+// server is back, and then every answer, the game's log and its hall-of-fame entry arrive
+// once.
+TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
+    static int argc = 1;
+    static char name[] = "ClassShareTest";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir pc;
+    const std::string own = pc.path().toStdString() + "/";
+    const ProgramFiles files = ConLaCartella(ProgramFiles::Installed(own + "Numerella", own, own),
+                                             {"--cartella", At("sshfs")}, nullptr);
+    std::vector<std::string> told;
+    {
+        Session session(files, GameEnvironment::System(), Porta::Modo::Thread);
+        session.Ascolta({[&told](const std::vector<std::string>& e) {
+                             told.insert(told.end(), e.begin(), e.end());
+                         },
+                         {},
+                         {},
+                         {}});
+        ASSERT_FALSE(session.SignIn("Ugo").error);
+        session.Finisci();
+        ClockedWindow window;
+        GameRules rules(window, session, session.Environment());
+        window.rules = &rules;
+        rules.BtSIClick(session.Impostazioni(), session.NomeGiocatore());
+        rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
+        session.Finisci();  // the first answer is on the server: the record is there
+
+        const std::vector<pid_t> servers = SshfsServers();
+        ASSERT_FALSE(servers.empty());
+        std::atomic<bool> resumed{false};
+        for (pid_t p : servers) {
+            ASSERT_EQ(kill(p, SIGSTOP), 0);
+        }
+        std::thread server([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            for (pid_t p : servers) {
+                kill(p, SIGCONT);
+            }
+            resumed = true;
+        });
+        for (int q = 1; q < 10; ++q) {
+            const int markers = window.markersChanged;
+            RunEventsFor(1'200);  // the child thinks, the clock runs a step or more
+            EXPECT_GT(window.markersChanged, markers) << "the markers moved at question " << q;
+            rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
+            session.ChiediDaRipassare("Ugo", [](std::size_t) {});  // the name screen's count
+        }
+        EXPECT_TRUE(window.report);
+        EXPECT_FALSE(resumed) << "the game waited for the server";
+        server.join();
+        session.Finisci();
+    }
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(Record("Ugo").size(), 10u);
+    EXPECT_EQ(Lines("Ugo"), 11u) << "each answer once";
+    EXPECT_NE(ReadWholeFile(Server("Numerella.HoF")).bytes.find("Ugo"), std::string::npos);
+    EXPECT_EQ(QDir(QString::fromStdString(Server(""))).entryList({"Numerella-Ugo-*.log"}).size(),
+              1);
+}
