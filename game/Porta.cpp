@@ -21,19 +21,30 @@ Porta::~Porta() {
 }
 
 void Porta::Manda(std::function<void()> work) {
-    if (pool_) {
-        pool_->start(std::move(work));
-    } else {
+    if (!pool_) {
         work();
+        return;
     }
+    ++inCorso_;
+    pool_->start([this, work = std::move(work)] {
+        work();
+        --inCorso_;
+    });
 }
 
 void Porta::Rispondi(std::function<void()> answer) {
-    if (pool_) {
-        QMetaObject::invokeMethod(owner_.get(), std::move(answer), Qt::QueuedConnection);
-    } else {
+    if (!pool_) {
         answer();
+        return;
     }
+    ++inCorso_;  // counted until handed, so that Finisci waits for it too
+    QMetaObject::invokeMethod(
+        owner_.get(),
+        [this, answer = std::move(answer)] {
+            --inCorso_;
+            answer();
+        },
+        Qt::QueuedConnection);
 }
 
 void Porta::Finisci() {
@@ -41,10 +52,10 @@ void Porta::Finisci() {
         return;
     }
     // An answer may give the door more work: wait until nothing is left of either.
-    do {
+    while (inCorso_ > 0) {
         pool_->waitForDone();
         QCoreApplication::sendPostedEvents(owner_.get(), QEvent::MetaCall);
-    } while (pool_->activeThreadCount() > 0);
+    }
 }
 
 }  // namespace Numerella

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -45,6 +46,7 @@ class Porta {
     // Runs answer on the thread that built the door (at once for a door "Qui").
     void Rispondi(std::function<void()> answer);
 
+    std::atomic<int> inCorso_{0};     // jobs given and answers posted, not yet done
     std::unique_ptr<QObject> owner_;  // lives on the thread that built the door
     std::unique_ptr<QThreadPool> pool_;
 };

@@ -1,5 +1,7 @@
 #include "FileLock.h"
 
+#include "store/Profilo.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -143,7 +145,8 @@ FileLock::Try FileLock::TryOnce() {
         // stale still cannot remove it. Not on a FUSE client of a share: its flock is
         // this PC's alone, and a handle kept open there keeps the file from being removed
         // (a Samba share refuses, and the client tells the server of a close only later).
-        const bool keep = !OnFuse(fd);
+        const Profilo there = ProfiloDi(fd);
+        const bool keep = there.flockDiTutti && there.togliAperto;
         if (keep) {
             ::flock(fd, LOCK_EX | LOCK_NB);
         }
@@ -262,7 +265,7 @@ bool FileLock::RemoveStale() {
     // path must still be the one judged, which the open handle keeps from being reused.
     const bool othersHoldIt = ::flock(judged, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (!othersHoldIt && fstat(judged, &mine) == 0) {
-        if (OnFuse(judged)) {
+        if (!ProfiloDi(judged).togliAperto) {
             ::close(judged);  // as the holder does there: no handle open at the removal
             judged = -1;
         }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <random>
 
+#include "store/Profilo.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
@@ -22,12 +22,6 @@ QString ToQ(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 }  // namespace
-
-bool OnFuse(int fd) {
-    constexpr long kFuseMagic = 0x65735546;
-    struct statfs fs {};
-    return fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == kFuseMagic;
-}
 
 namespace {
 
@@ -47,14 +41,17 @@ int FolderFdFor(int dirFd, const std::string& name, int& owned) {
 int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
     int owned = -1;
     const int folderFd = FolderFdFor(dirFd, name, owned);
-    const bool refused = folderFd >= 0 && OnFuse(folderFd);
+    const Profilo there = folderFd >= 0 ? ProfiloDi(folderFd) : Profilo{};
     if (owned >= 0) {
         ::close(owned);
     }
-    if (!refused) {
+    if (!there.append) {
+        flags &= ~O_APPEND;  // the writer appends under a lock there
+    }
+    if (there.noFollow) {
         return ::openat(dirFd, name.c_str(), flags | O_NOFOLLOW, mode);
     }
-    flags &= ~(O_NOFOLLOW | O_APPEND);
+    flags &= ~O_NOFOLLOW;
     if ((flags & O_CREAT) && (flags & O_EXCL)) {
         return ::openat(dirFd, name.c_str(), flags, mode);  // never follows a link
     }

@@ -18,19 +18,12 @@ enum class Links { Refuse, Follow };
 
 // Opens one of the program's own files (flags as for open(2)) without ever going through
 // a symbolic link at its last name: with O_NOFOLLOW where the file system takes it; where
-// it does not (see OnFuse), by taking the name itself first (O_PATH, which asks
+// it does not (see Profilo), by taking the name itself first (O_PATH, which asks
 // nothing of the file system) and opening again the file found through that handle. A
 // link is refused (ELOOP) either way; with O_CREAT|O_EXCL the name is never followed
 // anyway. -1 with errno on failure. dirFd: the folder a relative name is opened from
 // (AT_FDCWD for a path).
 int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode = 0644);
-
-// Whether this file or folder is on a FUSE file system. Some FUSE clients of network
-// shares fail the open flags O_NOFOLLOW and O_APPEND (smbnetfs fails such an open with
-// EIO, and then every open of the share for seconds after), so the program never asks
-// those flags of a FUSE file system: it takes the name with O_PATH instead, and appends
-// under a lock.
-bool OnFuse(int fd);
 
 // Whether the program may write a file at this path: it is missing, or a regular file
 // that is not a symbolic link. Nothing the program writes goes through a link (the

@@ -2,6 +2,7 @@
 // through smbnetfs (two PCs) and once through sshfs, started by share.sh before these
 // tests and stopped after them. Many PCs play at once, the share goes away and comes
 // back, a PC dies holding a lock.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/Profilo.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -135,6 +137,23 @@ class ClassShare : public ::testing::Test {
     std::vector<std::unique_ptr<QTemporaryDir>> pcs_;
     std::vector<std::unique_ptr<QProcess>> players_;
 };
+
+// What each mount refuses is learned from its file system: the FUSE clients of the share
+// are asked none of it, the server's own disk everything.
+TEST_F(ClassShare, EachMountIsKnownForWhatItRefuses) {
+    for (const char* mount : {"smb1", "sshfs", "share"}) {
+        const std::string folder = std::string(mount) == "share" ? Server("") : At(mount);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << folder;
+        const Profilo p = ProfiloDi(fd);
+        ::close(fd);
+        const bool local = std::string(mount) == "share";
+        EXPECT_EQ(p.noFollow, local) << mount;
+        EXPECT_EQ(p.append, local) << mount;
+        EXPECT_EQ(p.flockDiTutti, local) << mount;
+        EXPECT_EQ(p.togliAperto, local) << mount;
+    }
+}
 
 // Through smbnetfs, which fails O_NOFOLLOW and O_APPEND (and every open for seconds
 // after): each kind of the program's own files is written, read, appended and locked,
