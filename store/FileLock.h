@@ -43,6 +43,16 @@ class FileLock {
     // is stale as well (one dated in the future would never be old).
     static constexpr std::int64_t kStaleMs = 30'000;
 
+    // How long each of the program's locks is waited for while another copy holds it: the
+    // lock policy of every file, in one place. The hall of fame at a game's end (the child
+    // reads the report meanwhile); a record at an answer (the next question comes first,
+    // and the line waits for the next answer); the spool and a training log at a delivery
+    // or a closing.
+    static constexpr std::int64_t kAttesaHallOfFame = 10'000;
+    static constexpr std::int64_t kAttesaRecord = 500;
+    static constexpr std::int64_t kAttesaSpool = 2'000;
+    static constexpr std::int64_t kAttesaTraining = 2'000;
+
     // steadyMs: this copy's steady clock in milliseconds (empty: the system's).
     explicit FileLock(std::string path, std::function<std::int64_t()> steadyMs = {});
     ~FileLock();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
 
@@ -74,7 +75,7 @@ class HallOfFame {
     // is the error at once. In a class folder, where the entries added are first written
     // to the PC's own file (InClassFolder), only that writing and a refused lock are
     // errors: a shared file that cannot be written now takes them at a later save.
-    static constexpr std::int64_t kLockWaitMs = 10'000;
+    static constexpr std::int64_t kLockWaitMs = FileLock::kAttesaHallOfFame;
     std::optional<std::string> Save(const std::function<void(std::int64_t ms)>& pause = {});
 
     std::size_t Count() const { return entries_.size(); }

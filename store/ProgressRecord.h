@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/Spool.h"
 
@@ -192,7 +193,7 @@ class ProgressRecord {
     bool MakeOwnFolder() const;
 
     // How long an append waits for another PC's hold of the record's lock.
-    static constexpr std::int64_t kLockWaitMs = 500;
+    static constexpr std::int64_t kLockWaitMs = FileLock::kAttesaRecord;
 
     std::string folder_;
     std::string own_;             // with a class folder only: this PC's files

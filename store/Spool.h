@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "store/FileLock.h"
+
 namespace Numerella {
 
 class FileLock;
@@ -39,7 +41,7 @@ class Spool {
     std::vector<std::string> Names(const std::string& wildcard) const;
 
   private:
-    static constexpr std::int64_t kHoldWaitMs = 2'000;
+    static constexpr std::int64_t kHoldWaitMs = FileLock::kAttesaSpool;
     std::string folder_;
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "store/FileLock.h"
 #include "store/FileStore.h"
 
 namespace Numerella {
@@ -52,7 +53,7 @@ class TrainingLog {
 
   private:
     // How long a closing waits for another copy's hold of the log's lock.
-    static constexpr std::int64_t kLockWaitMs = 2'000;
+    static constexpr std::int64_t kLockWaitMs = FileLock::kAttesaTraining;
     std::string folder_, day_;
     std::string path_;
     std::vector<std::string> lines_;
