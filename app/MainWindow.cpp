@@ -92,36 +92,8 @@ TFrmMain::TFrmMain(Options options)
                        QDir::toNativeSeparators(QString::fromStdString(session_.Cartella())));
         OfferClassNames();
     }
-    // What the class folder's door brings later (with a class folder only).
-    session_.Ascolta({[this](const std::vector<std::string>& errors) { Avvisa(errors); },
-                      [this] {
-                          if (screen_ != Screen::Playing) {
-                              ImpostazioniAttuali();
-                          }
-                      },
-                      [this] {
-                          if (hallPage_) {
-                              ShowHallLines();
-                          }
-                      },
-                      [this] { OfferClassNames(false); }});
+    AscoltaLaSessione();
     qApp->installEventFilter(this);
-}
-
-// The child is never interrupted in a question: what comes then waits for the report.
-void TFrmMain::Avvisa(const std::vector<std::string>& errors) {
-    avvisi_.insert(avvisi_.end(), errors.begin(), errors.end());
-    if (screen_ != Screen::Playing) {
-        AvvisiInAttesa();
-    }
-}
-
-void TFrmMain::AvvisiInAttesa() {
-    const std::vector<std::string> errors = std::move(avvisi_);
-    avvisi_.clear();
-    for (const std::string& e : errors) {
-        ShowError(e);
-    }
 }
 
 TFrmMain::~TFrmMain() {
@@ -428,32 +400,6 @@ void TFrmMain::ShowHallLines() {
 
 void TFrmMain::BtTornaClick() {
     ShowHallPage(false);
-}
-
-// The hall of fame goes for good: a child's click is asked to be confirmed first, with
-// "No" as the answer that Enter gives.
-void TFrmMain::BtCancellaClick() {
-    Insegnante([this] { ConfermaCancella(); });
-}
-
-void TFrmMain::ConfermaCancella() {
-    QMessageBox ask(QMessageBox::Question, QStringLiteral("Numerella"),
-                    QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
-                    QMessageBox::NoButton, this);
-    ask.setObjectName("ConfermaCancella");
-    QPushButton* yes = ask.addButton(QString::fromUtf8("Sì"), QMessageBox::YesRole);
-    QPushButton* no = ask.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    ask.setDefaultButton(no);
-    ask.setEscapeButton(no);
-    ask.exec();
-    if (ask.clickedButton() != yes) {
-        return;
-    }
-    if (auto error = session_.SvuotaHallOfFame([this](std::int64_t ms) { PauseMillis(ms); })) {
-        ShowError(*error);
-        return;  // the page keeps its lines
-    }
-    Memo2->clear();
 }
 
 // Training is filed under the child who is playing; with no name at all, the name screen's

@@ -130,6 +130,7 @@ class TFrmMain : public QWidget, public GameEffects {
     // no question is open, else after the game's report.
     void Avvisa(const std::vector<std::string>& errors);
     void AvvisiInAttesa();
+    void AscoltaLaSessione();
     void ShowHallLines();
     void LbTitoloClick();
     void BtsPlayClick();

@@ -1,12 +1,14 @@
 // The main window at a class PC: the teacher's password before Setup, "Cancella" and
 // "Classe"; Setup and what it asks of the class; the next child's turn; the names of the
-// class offered in the name box. Without a class folder only Setup is reached from here,
-// as designed.
+// class offered in the name box; what the session's door tells later. Without a class
+// folder only Setup and "Cancella" are reached from here, as designed.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -173,6 +175,66 @@ void TFrmMain::OfferClassNames(bool ask) {
         LbeNome->setCompleter(completer_);
     }
     completer_->setModel(new QStringListModel(names, completer_));
+}
+
+// What the class folder's door brings later (with a class folder only): errors, the
+// class's numbers, the hall of fame, the names.
+void TFrmMain::AscoltaLaSessione() {
+    // What the class folder's door brings later (with a class folder only).
+    session_.Ascolta({[this](const std::vector<std::string>& errors) { Avvisa(errors); },
+                      [this] {
+                          if (screen_ != Screen::Playing) {
+                              ImpostazioniAttuali();
+                          }
+                      },
+                      [this] {
+                          if (hallPage_) {
+                              ShowHallLines();
+                          }
+                      },
+                      [this] { OfferClassNames(false); }});
+}
+
+// The child is never interrupted in a question: what comes then waits for the report.
+void TFrmMain::Avvisa(const std::vector<std::string>& errors) {
+    avvisi_.insert(avvisi_.end(), errors.begin(), errors.end());
+    if (screen_ != Screen::Playing) {
+        AvvisiInAttesa();
+    }
+}
+
+void TFrmMain::AvvisiInAttesa() {
+    const std::vector<std::string> errors = std::move(avvisi_);
+    avvisi_.clear();
+    for (const std::string& e : errors) {
+        ShowError(e);
+    }
+}
+
+// The hall of fame goes for good: a child's click is asked to be confirmed first, with
+// "No" as the answer that Enter gives.
+void TFrmMain::BtCancellaClick() {
+    Insegnante([this] { ConfermaCancella(); });
+}
+
+void TFrmMain::ConfermaCancella() {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Numerella"),
+                    QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
+                    QMessageBox::NoButton, this);
+    ask.setObjectName("ConfermaCancella");
+    QPushButton* yes = ask.addButton(QString::fromUtf8("Sì"), QMessageBox::YesRole);
+    QPushButton* no = ask.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    ask.setDefaultButton(no);
+    ask.setEscapeButton(no);
+    ask.exec();
+    if (ask.clickedButton() != yes) {
+        return;
+    }
+    if (auto error = session_.SvuotaHallOfFame([this](std::int64_t ms) { PauseMillis(ms); })) {
+        ShowError(*error);
+        return;  // the page keeps its lines
+    }
+    Memo2->clear();
 }
 
 }  // namespace Numerella
