@@ -33,6 +33,7 @@
 #include <QFuture>
 
 #include "game/Classe.h"
+#include "game/Conoscenze.h"
 #include "game/IndiceClasse.h"
 #include "game/Porta.h"
 #include "game/ProgressSummary.h"
@@ -164,14 +165,7 @@ class Session : public RunEffects {
 
     // --- Progress and "Su misura" (players in UTF-8) ------------------------------------
     // What the record says of a player: the progress summary and the "Su misura" schedule.
-    struct Progresso {
-        ProgressSummary sommario;
-        Calendario calendario;
-        void Add(const Attempt& t) {
-            sommario.Add(t);
-            calendario.Add(t);
-        }
-    };
+    using Progresso = Numerella::Progresso;
     // Read from the record the first time a player is asked for, then kept up to date;
     // with the answers still waiting to be written. At the door: answer(the progress).
     void ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer);
@@ -271,29 +265,6 @@ class Session : public RunEffects {
                                             const std::vector<std::string>& lines) override;
 
   private:
-    // What a file of a player's record gave, as far as it has been read.
-    struct Letto {
-        long long letti = 0;  // the bytes taken: the next reading starts here
-        FileIdentity file;    // the file they were taken from, as it was then
-    };
-    // What the files of a player's record say (one file, or with a class folder one per
-    // PC that the child played on), as far as they have been read.
-    struct Conoscenza {
-        Progresso progresso;
-        std::map<std::string, Letto> files;
-    };
-    // The files of a player's record as they are now.
-    using Identita = std::map<std::string, FileIdentity>;
-    Identita IdentitaDi(const std::string& player) const;
-    // Whether what is held covers the whole record as it is now.
-    static bool Intera(const Letto& held, const FileIdentity& now);
-    static bool Intera(const Conoscenza& c, const Identita& now);
-    // What is held, brought up to the record: the lines added since to the one file that
-    // grew, or else all of it again (another file stands in a place, one was cut, another
-    // PC's file appeared or changed), the files merged by time.
-    static Conoscenza Aggiorna(Conoscenza c, const Identita& now, const std::string& player);
-    // The player's entry, up to date with the files.
-    Conoscenza& Conosci(const std::string& player);
     // What a look at the class folder found (at the door), and its taking in (at the
     // window's side).
     struct Sguardo {
@@ -351,7 +322,7 @@ class Session : public RunEffects {
     HallOfFame listaHoF_;
     ProgressRecord record_;
     TrainingLog trainingLog_;
-    std::map<std::string, Conoscenza> conoscenze_;
+    Conoscenze conoscenze_{record_};
     std::optional<IndiceClasse> indice_;
 
     // Last: it is the first to go, once the jobs that use the rest have ended.
