@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 
+#include "ClassData.h"
 #include "game/Classe.h"
 #include "game/SuMisura.h"
 #include "store/ProgramFiles.h"
@@ -24,48 +24,10 @@ namespace {
 
 using namespace Numerella;
 
-constexpr int kAlunni = 30;
-constexpr int kRisposte = 50'000;
+using namespace NumerellaBench;
+
+// Three PCs of the room.
 constexpr int kPostazioni = 3;
-
-std::string WithSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
-}
-
-// Writes the class: each child's answers spread over the files of three PCs, a year of
-// play that ends on `oggi`. Plain writes: the benchmark measures the reading only.
-void WriteClass(const std::string& cartella, std::int32_t oggi) {
-    const double end = oggi + 0.7;
-    const double step = 365.0 / kRisposte;
-    for (int pc = 0; pc < kPostazioni; ++pc) {
-        QDir().mkpath(QString::fromStdString(cartella + ProgramFiles::kRecordsOfThePcs + "pc" +
-                                             std::to_string(pc)));
-    }
-    for (int k = 0; k < kAlunni; ++k) {
-        const std::string name = "Alunno " + std::to_string(k + 1);
-        std::vector<std::ofstream> files;
-        for (int pc = 0; pc < kPostazioni; ++pc) {
-            files.emplace_back(
-                ProgramFiles::ProgressRecordPath(
-                    cartella + ProgramFiles::kRecordsOfThePcs + "pc" + std::to_string(pc) + "/",
-                    name),
-                std::ios::binary);
-            files.back() << ProgressRecord::Header() << "\n";
-        }
-        for (int i = 0; i < kRisposte; ++i) {
-            const int a = 2 + (i + k) % 9, b = (i * 7 + k) % 11;
-            const bool right = (i + k) % 4 != 0;
-            files[static_cast<std::size_t>(i / 40 % kPostazioni)]
-                << ProgressRecord::Line(Attempt{
-                       name, end - 365.0 + i * step, i % 5 == 0, a, b, right ? a * b : a * b + 1,
-                       right ? Esito::Giusta : Esito::Sbagliata, 900 + (i * 31 + k) % 6000})
-                << "\n";
-        }
-    }
-}
 
 void BM_ClassView30x50k(benchmark::State& state) {
     QTemporaryDir temporary;
@@ -74,7 +36,7 @@ void BM_ClassView30x50k(benchmark::State& state) {
     const std::string written = WithSeparator(scrivi ? scrivi : temporary.path().toStdString());
     const std::string read = WithSeparator(leggi ? leggi : written);
     const std::int32_t oggi = GiornoDi(MyPro::EncodeDateTime({2026, 12, 15, 12, 0, 0, 0}));
-    WriteClass(written, oggi);
+    WriteClass(written, oggi, kPostazioni);
 
     LetturaClasse how;
     how.cartella = read;
