@@ -93,28 +93,36 @@ TEST(Door, FinishWaitsForWorkGivenByAnAnswer) {
     EXPECT_TRUE(second);
 }
 
+// A class PC whose session has a door of its own, as the program has it; what the door
+// tells later is noted. The start-up's look is done.
+struct SessionWithItsOwnDoor : ::testing::Test {
+    ClassPc c;
+    std::vector<std::string> told;
+    std::optional<Session> own;
+    void SetUp() override {
+        App();
+        own.emplace(c.Files(), GameEnvironment::System(), Porta::Modo::Thread);
+        own->Ascolta({[this](const std::vector<std::string>& e) {
+                          told.insert(told.end(), e.begin(), e.end());
+                      },
+                      {},
+                      {},
+                      {}});
+        own->Finisci();
+    }
+};
+
 // Another copy holds the hall of fame's lock while a game ends: the caller (the window)
 // is not kept waiting; the answers, the game's end and the count follow once the lock is
 // given back, and nothing is told.
-TEST(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
-    App();
-    ClassPc c;
-    Session session(c.Files(), GameEnvironment::System(), Porta::Modo::Thread);
-    std::vector<std::string> told;
-    session.Ascolta({[&told](const std::vector<std::string>& e) {
-                         told.insert(told.end(), e.begin(), e.end());
-                     },
-                     {},
-                     {},
-                     {}});
-    session.Finisci();  // the start-up's look
+TEST_F(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
     std::optional<FileLock> other(std::in_place,
                                   ProgramFiles::LockPath(c.Files().HallOfFamePath()));
     ASSERT_EQ(other->Take(0, {}), FileLock::Outcome::Taken);
 
     const auto before = std::chrono::steady_clock::now();
     for (int n = 0; n < 10; ++n) {
-        session.Judged(ClassPc::Answer("Giulia", 3, n, n));
+        own->Judged(ClassPc::Answer("Giulia", 3, n, n));
     }
     const PartitaFinita game{"Giulia",
                              46370.5,
@@ -122,18 +130,18 @@ TEST(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
                              {"Numerella di Giulia"},
                              HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
                              false};
-    EXPECT_TRUE(session.GameFinished(game, {}).empty());
+    EXPECT_TRUE(own->GameFinished(game, {}).empty());
     std::optional<std::size_t> due;
-    session.ChiediDaRipassare("Giulia", [&due](std::size_t n) { due = n; });
+    own->ChiediDaRipassare("Giulia", [&due](std::size_t n) { due = n; });
     const auto waited = std::chrono::steady_clock::now() - before;
     // The door is stuck behind the lock: nothing of it has come back yet.
     EXPECT_FALSE(due);
-    EXPECT_EQ(session.ListaHoF().Count(), 1u) << "the entry is shown at once";
+    EXPECT_EQ(own->ListaHoF().Count(), 1u) << "the entry is shown at once";
     EXPECT_LT(waited, std::chrono::milliseconds(HallOfFame::kLockWaitMs));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.reset();
-    session.Finisci();
+    own->Finisci();
     EXPECT_TRUE(told.empty()) << told.front();
     EXPECT_EQ(c.RecordLines("Giulia").size(), 11u);  // the column names and ten answers
     ASSERT_TRUE(due);
@@ -144,29 +152,18 @@ TEST(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
 }
 
 // What the door cannot do comes through Ascolto, not as the call's result.
-TEST(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
-    App();
-    ClassPc c;
-    Session session(c.Files(), GameEnvironment::System(), Porta::Modo::Thread);
-    std::vector<std::string> told;
-    session.Ascolta({[&told](const std::vector<std::string>& e) {
-                         told.insert(told.end(), e.begin(), e.end());
-                     },
-                     {},
-                     {},
-                     {}});
-    session.Finisci();
+TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
     c.Unreachable();
-    session.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
+    own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
     const PartitaFinita game{"Giulia",
                              46370.5,
                              "12:00:00",
                              {"Numerella di Giulia"},
                              HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
                              false};
-    EXPECT_TRUE(session.GameFinished(game, {}).empty());
-    EXPECT_TRUE(session.GameFinished(game, {}).empty());
-    session.Finisci();
+    EXPECT_TRUE(own->GameFinished(game, {}).empty());
+    EXPECT_TRUE(own->GameFinished(game, {}).empty());
+    own->Finisci();
     EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
 }
 
