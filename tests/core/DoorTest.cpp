@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ClassPc.h"
+#include "GameFake.h"
 #include "game/IndiceClasse.h"
 #include "game/Porta.h"
 #include "game/Session.h"
@@ -239,6 +240,28 @@ TEST_F(ClassIndex, TenThousandEmptyPcFoldersCostNoListingOnceSettled) {
     indice.Aggiorna();
     steady += IndiceClasse::kAssestamentoMs;
     indice.Aggiorna();
+    EXPECT_EQ(indice.CartelleListate(), 0u);
+}
+
+// Ten thousand children's records: every name once, found by its key (not compared with
+// every other), and a look when nothing changed lists nothing.
+TEST_F(ClassIndex, TenThousandRecordFiles) {
+    const std::string pc = Pc("pc1");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pc)));
+    for (int i = 0; i < 10'000; ++i) {
+        const std::string name = "Alunno " + std::to_string(i);
+        NumerellaTest::WriteBytes(ProgramFiles::ProgressRecordPath(pc, name),
+                                  std::string(ProgressRecord::Header()) + "\n" +
+                                      ProgressRecord::Line(ClassPc::Answer(name, 2, 3, i)) + "\n");
+    }
+    ASSERT_TRUE(indice.Aggiorna());
+    ASSERT_EQ(indice.Nomi().size(), 10'000u);
+    EXPECT_EQ(indice.Nomi()[2], "Alunno 2") << "as a person sorts them";
+    EXPECT_EQ(indice.Trova(" alunno 9999 "), "Alunno 9999");
+    steady += IndiceClasse::kAssestamentoMs;
+    indice.Aggiorna();
+    steady += IndiceClasse::kAssestamentoMs;
+    EXPECT_FALSE(indice.Aggiorna());
     EXPECT_EQ(indice.CartelleListate(), 0u);
 }
 
