@@ -14,6 +14,7 @@ IndiceClasse::IndiceClasse(std::string cartella, std::function<std::int64_t()> s
     : cartella_(std::move(cartella)), steadyMs_(std::move(steadyMs)) {}
 
 bool IndiceClasse::Guarda(const std::string& path, Cartella& c, std::int64_t now) const {
+    c.guardataAlle = now;
     const FileIdentity id = IdentityOf(path);
     if (!c.listata || id.mtimeNs != c.mtimeNs) {
         c.mtimeNs = id.mtimeNs;
@@ -29,8 +30,10 @@ bool IndiceClasse::Guarda(const std::string& path, Cartella& c, std::int64_t now
 bool IndiceClasse::Aggiorna() {
     const std::int64_t now = steadyMs_();
     listate_ = 0;
+    guardate_ = 1;
     const std::string pcs = cartella_ + ProgramFiles::kRecordsOfThePcs;
-    if (Guarda(pcs, pcs_, now)) {
+    const bool pcsChanged = Guarda(pcs, pcs_, now);
+    if (pcsChanged) {
         ++listate_;
         std::map<std::string, Cartella> seen;
         seen[cartella_] = std::move(cartelle_[cartella_]);
@@ -40,6 +43,11 @@ bool IndiceClasse::Aggiorna() {
         cartelle_ = std::move(seen);  // a PC's folder that went takes its children with it
     }
     for (auto& [path, c] : cartelle_) {
+        const bool settled = c.listata && c.listataAlle - c.vistaDal >= kAssestamentoMs;
+        if (settled && c.records.empty() && !pcsChanged && now - c.guardataAlle < kVuoteMs) {
+            continue;
+        }
+        ++guardate_;
         if (!Guarda(path, c, now)) {
             continue;
         }

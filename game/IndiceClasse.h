@@ -7,6 +7,11 @@
 // A time that did not change says nothing for a change made in the same tick of the
 // server's clock (a second, on some shares) right after a listing: a folder is listed
 // again until it has kept one time for kAssestamentoMs of this PC's steady clock.
+//
+// A PC's folder with no record (a PC makes its folder with its first record) is not even
+// looked at again while the folder of the PCs' folders keeps its time, for up to
+// kVuoteMs: ten thousand empty folders on a slow share cost one look a minute, not one
+// at every key.
 #pragma once
 
 #include <cstdint>
@@ -29,16 +34,20 @@ class IndiceClasse {
     const std::vector<std::string>& Nomi() const { return nomi_; }
     // The name of the child a name stands for (StessoAlunno), when the class has one.
     std::optional<std::string> Trova(const std::string& name) const;
-    // How many folders the last look listed again: what the looks cost.
+    // How many folders the last look listed again, and how many it looked at the time
+    // of: what the looks cost.
     std::size_t CartelleListate() const { return listate_; }
+    std::size_t CartelleGuardate() const { return guardate_; }
 
     static constexpr std::int64_t kAssestamentoMs = 2'000;
+    static constexpr std::int64_t kVuoteMs = 60'000;
 
   private:
     struct Cartella {
         std::int64_t mtimeNs = 0;
-        std::int64_t vistaDal = 0;     // steady time this modification time was first seen
-        std::int64_t listataAlle = 0;  // steady time of the last listing
+        std::int64_t vistaDal = 0;      // steady time this modification time was first seen
+        std::int64_t listataAlle = 0;   // steady time of the last listing
+        std::int64_t guardataAlle = 0;  // steady time of the last look at its time
         bool listata = false;
         std::map<std::string, std::optional<std::string>> records;  // file: its first player
     };
@@ -51,7 +60,7 @@ class IndiceClasse {
     std::map<std::string, Cartella> cartelle_;  // the class folder and each PC's folder
     std::vector<std::string> nomi_;
     std::map<std::string, std::string> perChiave_;  // ChiaveAlunno: the name
-    std::size_t listate_ = 0;
+    std::size_t listate_ = 0, guardate_ = 0;
 };
 
 }  // namespace Numerella

@@ -241,6 +241,13 @@ TEST_F(ClassIndex, TenThousandEmptyPcFoldersCostNoListingOnceSettled) {
     steady += IndiceClasse::kAssestamentoMs;
     indice.Aggiorna();
     EXPECT_EQ(indice.CartelleListate(), 0u);
+    EXPECT_LE(indice.CartelleGuardate(), 3u) << "the empty ones are not even looked at";
+
+    // A record made in one of them is found once the minute is over.
+    Record("pc7", "Dario");
+    steady += IndiceClasse::kVuoteMs;
+    EXPECT_TRUE(indice.Aggiorna());
+    EXPECT_EQ(indice.Trova("dario"), "Dario");
 }
 
 // Ten thousand children's records: every name once, found by its key (not compared with
