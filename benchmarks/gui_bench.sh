@@ -63,7 +63,7 @@ idle=$(awk -v d=$((t1 - t0)) -v hz="$ticks" 'BEGIN {printf "%.1f", d / hz / 10 *
 
 # The pause after a question: sign in, start, answer with tile 1 (never a product of
 # the tables 2 to 4), close the warning box, then watch the two seconds that follow.
-win=$(xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
+win=$(xdotool search --sync --onlyvisible --name '^Numerella( - classe: .*)?$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 sx=$(awk -v w="$WIDTH" 'BEGIN {print w / 782}')
 at() { xdotool mousemove --window "$win" "$(awk -v v="$1" -v s="$sx" 'BEGIN {printf "%d", v*s}')" \
