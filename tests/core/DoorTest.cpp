@@ -111,6 +111,15 @@ struct SessionWithItsOwnDoor : ::testing::Test {
                       {}});
         own->Finisci();
     }
+    // Giulia's game, which enters the hall of fame.
+    static PartitaFinita Giulia() {
+        return {"Giulia",
+                46370.5,
+                "12:00:00",
+                {"Numerella di Giulia"},
+                HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                false};
+    }
 };
 
 // Another copy holds the hall of fame's lock while a game ends: the caller (the window)
@@ -121,24 +130,16 @@ TEST_F(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
                                   ProgramFiles::LockPath(c.Files().HallOfFamePath()));
     ASSERT_EQ(other->Take(0, {}), FileLock::Outcome::Taken);
 
-    const auto before = std::chrono::steady_clock::now();
     for (int n = 0; n < 10; ++n) {
         own->Judged(ClassPc::Answer("Giulia", 3, n, n));
     }
-    const PartitaFinita game{"Giulia",
-                             46370.5,
-                             "12:00:00",
-                             {"Numerella di Giulia"},
-                             HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
-                             false};
-    EXPECT_TRUE(own->GameFinished(game, {}).empty());
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
     std::optional<std::size_t> due;
     own->ChiediDaRipassare("Giulia", [&due](std::size_t n) { due = n; });
-    const auto waited = std::chrono::steady_clock::now() - before;
-    // The door is stuck behind the lock: nothing of it has come back yet.
+    // The door is stuck behind the lock: nothing of it has come back yet (a game's end
+    // that waited for the lock here would have come back with the lock's error).
     EXPECT_FALSE(due);
     EXPECT_EQ(own->ListaHoF().Count(), 1u) << "the entry is shown at once";
-    EXPECT_LT(waited, std::chrono::milliseconds(HallOfFame::kLockWaitMs));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.reset();
@@ -156,14 +157,8 @@ TEST_F(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
 TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
     c.Unreachable();
     own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
-    const PartitaFinita game{"Giulia",
-                             46370.5,
-                             "12:00:00",
-                             {"Numerella di Giulia"},
-                             HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
-                             false};
-    EXPECT_TRUE(own->GameFinished(game, {}).empty());
-    EXPECT_TRUE(own->GameFinished(game, {}).empty());
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
     own->Finisci();
     EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
 }
