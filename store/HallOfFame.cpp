@@ -9,6 +9,7 @@
 #include "store/FileStore.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
+#include "support/WallClock.h"
 
 namespace Numerella {
 
@@ -121,14 +122,34 @@ void HallOfFame::InClassFolder(std::string ownFolder, std::string classFolder) {
     classFolder_ = std::move(classFolder);
 }
 
-std::vector<std::string> HallOfFame::PcsEntryFiles() const {
+std::vector<std::string> HallOfFame::PcsEntryFiles() {
     std::vector<std::string> files;
+    guardate_ = 0;
     if (classFolder_.empty()) {
         return files;
     }
-    for (const std::string& pc : ProgramFiles::PcFoldersOf(classFolder_)) {
+    const std::int64_t now = steadyMs_ ? steadyMs_() : SteadyMillis();
+    const FileIdentity folder = IdentityOf(classFolder_ + ProgramFiles::kRecordsOfThePcs);
+    if (!pcs_.listate || folder.mtimeNs != pcs_.mtimeNs || now - pcs_.listateAlle >= kSenzaVociMs) {
+        pcs_.cartelle = ProgramFiles::PcFoldersOf(classFolder_);
+        pcs_.mtimeNs = folder.mtimeNs;
+        pcs_.listateAlle = now;
+        pcs_.listate = true;
+        pcs_.senzaVoci.clear();  // another PC may have come: every folder is looked into
+    }
+    for (const std::string& pc : pcs_.cartelle) {
+        const auto empty = pcs_.senzaVoci.find(pc);
+        if (empty != pcs_.senzaVoci.end() && now - empty->second < kSenzaVociMs) {
+            continue;
+        }
+        ++guardate_;
         if (FileExists(pc + kOwnEntries)) {
             files.push_back(pc + kOwnEntries);
+            pcs_.senzaVoci.erase(pc);
+        } else if (empty == pcs_.senzaVoci.end()) {
+            pcs_.senzaVoci.emplace(pc, now);
+        } else {
+            empty->second = now;
         }
     }
     return files;

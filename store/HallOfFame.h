@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,15 @@ class HallOfFame {
     // file is then never short of an entry for longer than the next save. Both folders
     // with their trailing separator; call it before Load.
     void InClassFolder(std::string ownFolder, std::string classFolder);
+    // The steady clock (milliseconds) the looks at the PCs' folders are timed by (empty:
+    // the system's).
+    void SetClock(std::function<std::int64_t()> steadyMs) { steadyMs_ = std::move(steadyMs); }
+    // How many PCs' folders the last reading looked into for an entries file.
+    std::size_t CartelleGuardate() const { return guardate_; }
+    // A PC's folder without an entries file is looked into again only when the folder of
+    // the PCs' folders changed, or this long after: ten thousand empty folders on a slow
+    // share cost one look a minute, not one at every refresh.
+    static constexpr std::int64_t kSenzaVociMs = 60'000;
     static constexpr const char* kOwnEntries = ProgramFiles::kHallOfFameName;
     // A PC's own file of entries larger than this (about 15,000 games) is not read: a
     // file planted there must not hold up or fill the memory of every PC of the class.
@@ -96,7 +106,7 @@ class HallOfFame {
     // Puts a line at its place; false when an equal line is already held.
     bool Insert(const std::string& line);
     // The PCs' own files of entries, those that can be seen.
-    std::vector<std::string> PcsEntryFiles() const;
+    std::vector<std::string> PcsEntryFiles();
     // Takes every PC's entries that are not held, as loaded ones.
     void TakeThePcsEntries();
     // Appends the entries added since the last save to this PC's own file, once each.
@@ -113,6 +123,16 @@ class HallOfFame {
     bool cleared_ = false;                 // emptied since the last save
     std::string ownFolder_, classFolder_;  // with a class folder only
     std::size_t inOwnFile_ = 0;            // the first of added_ already in the own file
+    // What was seen of the PCs' folders: their list, when the folder holding them was
+    // listed (its time then), and when each folder was found without an entries file.
+    struct CartellePc {
+        bool listate = false;
+        std::int64_t mtimeNs = 0, listateAlle = 0;
+        std::vector<std::string> cartelle;
+        std::map<std::string, std::int64_t> senzaVoci;
+    } pcs_;
+    std::function<std::int64_t()> steadyMs_;
+    std::size_t guardate_ = 0;
 };
 
 }  // namespace Numerella

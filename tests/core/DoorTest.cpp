@@ -267,4 +267,34 @@ TEST_F(ClassIndex, TenThousandRecordFiles) {
     EXPECT_EQ(indice.CartelleListate(), 0u);
 }
 
+// The hall of fame of a class with ten thousand PCs' folders, one of them with entries of
+// its own: after the first reading, a refresh looks into that one only; an entries file
+// that comes in a folder seen empty is taken a minute later at the latest.
+TEST_F(ClassIndex, TheHallOfFameLooksIntoEmptyPcFoldersOnceAMinute) {
+    for (int i = 0; i < 10'000; ++i) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Pc("pc" + std::to_string(i)))));
+    }
+    const auto entries = [this](const std::string& pc, const std::string& name) {
+        NumerellaTest::WriteBytes(Pc(pc) + HallOfFame::kOwnEntries,
+                                  HallOfFame::EntryLine(name, 46370.5, "09:00:00", 70) + "\r\n");
+    };
+    entries("pc42", "Carla");
+    HallOfFame hof(c.Files().HallOfFamePath());
+    hof.InClassFolder(c.Files().ClassRecordFolder(), c.Files().ClassFolder());
+    hof.SetClock([this] { return steady; });
+    hof.Load();
+    EXPECT_EQ(hof.Count(), 1u);
+    EXPECT_GE(hof.CartelleGuardate(), 10'000u);
+
+    steady += 1'000;
+    hof.Refresh();
+    EXPECT_EQ(hof.CartelleGuardate(), 1u);
+    entries("pc7", "Dario");
+    hof.Refresh();
+    EXPECT_EQ(hof.Count(), 1u) << "pc7 was seen empty less than a minute ago";
+    steady += HallOfFame::kSenzaVociMs;
+    hof.Refresh();
+    EXPECT_EQ(hof.Count(), 2u);
+}
+
 }  // namespace
