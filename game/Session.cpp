@@ -177,15 +177,9 @@ std::optional<std::string> Session::ApplySettings(const Settings& fromDialog,
     }
     ++scritture_;
     numeriLetti_.reset();
-    porta_.Chiedi<std::optional<std::string>>(
-        [this, now = settings_, before] {
-            return settingsFile_.WriteSettings(now, before ? &*before : nullptr);
-        },
-        [this](const std::optional<std::string>& error) {
-            if (error) {
-                Racconta({*error});
-            }
-        });
+    ScriviAllaPorta([this, now = settings_, before] {
+        return settingsFile_.WriteSettings(now, before ? &*before : nullptr);
+    });
     return std::nullopt;
 }
 
@@ -305,13 +299,7 @@ std::optional<std::string> Session::Esporta(const std::string& path, const std::
     if (!porta_.Asincrona()) {
         return SaveProgressCsv(path, record_, player);
     }
-    porta_.Chiedi<std::optional<std::string>>(
-        [this, path, player] { return SaveProgressCsv(path, record_, player); },
-        [this](const std::optional<std::string>& error) {
-            if (error) {
-                Racconta({*error});
-            }
-        });
+    ScriviAllaPorta([this, path, player] { return SaveProgressCsv(path, record_, player); });
     return std::nullopt;
 }
 
@@ -588,11 +576,7 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password)
     }
     haPassword_ = !password.empty();
     ++scritture_;
-    porta_.Chiedi<std::optional<std::string>>(write, [this](const std::optional<std::string>& e) {
-        if (e) {
-            Racconta({*e});
-        }
-    });
+    ScriviAllaPorta(write);
     return std::nullopt;
 }
 
@@ -652,15 +636,7 @@ std::optional<std::string> Session::TrainingOpened(const std::string& player) {
     if (!porta_.Asincrona()) {
         return trainingLog_.Open(player);
     }
-    AllaPorta(
-        [this, player] {
-            std::vector<std::string> errors;
-            if (auto error = trainingLog_.Open(player)) {
-                errors.push_back(*error);
-            }
-            return errors;
-        },
-        false);
+    ScriviAllaPorta([this, player] { return trainingLog_.Open(player); });
     return std::nullopt;
 }
 
@@ -684,6 +660,18 @@ std::vector<std::string> Session::TrainingClosed(const std::string&,
                 errors.push_back(*error);
             }
             DiGuaiDelRecord(errors);
+            return errors;
+        },
+        false);
+}
+
+void Session::ScriviAllaPorta(std::function<std::optional<std::string>()> write) {
+    AllaPorta(
+        [write = std::move(write)] {
+            std::vector<std::string> errors;
+            if (auto error = write()) {
+                errors.push_back(*error);
+            }
             return errors;
         },
         false);

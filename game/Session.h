@@ -283,6 +283,8 @@ class Session : public RunEffects {
     std::vector<std::string> Racconta(std::vector<std::string> errors);
     // Runs work (which returns what to tell) at the door.
     std::vector<std::string> AllaPorta(std::function<std::vector<std::string>()> work, bool hof);
+    // The same for work that gives one error text, or nothing (with a door Thread).
+    void ScriviAllaPorta(std::function<std::optional<std::string>()> write);
     void HallOfFameDallaPorta(const std::vector<std::string>& lines);
     // A pause at the door: the door's thread sleeps, a door Qui waits as the window does.
     std::function<void(std::int64_t)> PausaAllaPorta(
