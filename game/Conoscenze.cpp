@@ -97,13 +97,16 @@ const Progresso& Conoscenze::Di(const std::string& player) {
     return held.progresso;
 }
 
-// When the line went alone right where what is held ends, it is taken as it was written,
+// When the attempt's line went alone right where what is held ends (and not a line of a
+// later answer, delivered by an earlier job from the spool), it is taken as it was written,
 // with no reading; otherwise (another copy or PC appended meanwhile, lines that waited
 // went with it) the next look reads what is lacking.
 void Conoscenze::Scritta(const Attempt& attempt) {
     const auto& written = record_.LastWritten();
     const auto known = conoscenze_.find(attempt.player);
-    if (known == conoscenze_.end() || !written || !record_.Waiting(attempt.player).empty()) {
+    if (known == conoscenze_.end() || !written ||
+        written->line != ProgressRecord::Line(attempt) + "\n" ||
+        !record_.Waiting(attempt.player).empty()) {
         return;
     }
     const auto held = known->second.files.find(record_.PathFor(attempt.player));

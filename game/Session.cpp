@@ -23,7 +23,8 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
       listaHoF_(files_.HallOfFamePath()),
       record_(files_.GameLogFolder()),
       trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())),
-      porta_(porta) {
+      porta_(porta),
+      scrivano_(porta) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
@@ -365,9 +366,20 @@ void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer
 // report or at the training's closing, never during a question. What the session holds of
 // the player follows.
 void Session::Judged(const Attempt& attempt) {
-    porta_.Manda([this, attempt] {
-        record_.Append(attempt);
-        conoscenze_.Scritta(attempt);
+    if (!scrivano_.Asincrona() || !spool_.Active()) {
+        porta_.Manda([this, attempt] {
+            record_.Append(attempt);
+            conoscenze_.Scritta(attempt);
+        });
+        return;
+    }
+    // On the PC's disk first, whatever the door is waiting on; then sent, in order.
+    scrivano_.Manda([this, attempt] {
+        record_.Accoda(attempt);
+        porta_.Manda([this, attempt] {
+            record_.Consegna(attempt.player);
+            conoscenze_.Scritta(attempt);
+        });
     });
 }
 

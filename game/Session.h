@@ -77,7 +77,10 @@ class Session : public RunEffects {
     void Ascolta(Ascolto ascolto) { ascolto_ = std::move(ascolto); }
     // Waits until the door has done all it was given, and hands its answers (the end of a
     // run, the tests).
-    void Finisci() { porta_.Finisci(); }
+    void Finisci() {
+        scrivano_.Finisci();
+        porta_.Finisci();
+    }
     bool Asincrona() const { return porta_.Asincrona(); }
     // What the rules take: the clock, the time text, the seed and the program's one
     // generator (shared by the game and the training, seeded by the game only).
@@ -327,8 +330,12 @@ class Session : public RunEffects {
     Conoscenze conoscenze_{record_};
     std::optional<IndiceClasse> indice_;
 
-    // Last: it is the first to go, once the jobs that use the rest have ended.
+    // The door: the first to go, once the jobs that use the rest have ended.
     Porta porta_;
+    // With a door Thread, each answer is put on the PC's own disk (its spool) here, on a
+    // thread of its own, and then given to the door to deliver: a share that hangs holds
+    // the door, never the answers. Its jobs give the door work, so it goes before it.
+    Porta scrivano_;
 };
 
 }  // namespace Numerella

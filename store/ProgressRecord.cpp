@@ -231,7 +231,7 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
             break;
         }
         if (alone) {
-            lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo()};
+            lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo(), line};
         }
         ++written;
     }
@@ -324,12 +324,14 @@ std::size_t ProgressRecord::DeliveredBefore(const std::string& path, const std::
 }
 
 // Delivers what waits for the record (its spool, then what waits in memory because the
-// PC's own disk was full too) and then `line`, once each and in order, whatever cut a
-// delivery short before: another copy of the program on this PC (the spool is read under
-// the record's lock), a write the share cut off, the program stopped half-way. Before it
-// writes, a delivery keeps beside the spool a journal of where its lines go; the next
-// delivery reads what of them reached the record and sends only the rest.
-bool ProgressRecord::Deliver(const std::string& path, const std::string& line, bool& unreachable) {
+// PC's own disk was full too), once each and in order, whatever cut a delivery short
+// before: another copy of the program on this PC (the spool is read under the record's
+// lock), a write the share cut off, the program stopped half-way. Before it writes, a
+// delivery keeps beside the spool a journal of where its lines go; the next delivery reads
+// what of them reached the record and sends only the rest. The spool is held only while it
+// is read and while what was sent is taken out of it, never while the share is written:
+// answers go on reaching the PC's disk while a share that hangs holds the delivery.
+bool ProgressRecord::Deliver(const std::string& path, bool& unreachable, bool olderSpool) {
     unreachable = false;
     const std::string name = SplitFolder(path).second;
     if (!MakeOwnFolder()) {
@@ -354,54 +356,91 @@ bool ProgressRecord::Deliver(const std::string& path, const std::string& line, b
         unreachable = true;
         return false;
     }
-    // No copy on this PC adds to the spool while it is read, sent and dropped. A spool
-    // that cannot be held is another copy's for a moment, or no spool at all (the PC's
-    // disk failing): then only what waits in memory goes.
-    const auto held = spool_.Hold(name);
-    if (!held && spool_.Waiting(name)) {
-        return false;
+    std::string spooled;
+    std::vector<std::string> pending;
+    std::size_t fromMemory = 0;
+    {
+        const std::lock_guard guard(waitingMutex_);
+        // A spool that cannot be held is another copy's for a moment, or no spool at all
+        // (the PC's disk failing): then only what waits in memory goes.
+        const auto held = spool_.Hold(name);
+        if (!held && spool_.Waiting(name)) {
+            return false;
+        }
+        if (held) {
+            spooled = spool_.Waiting(name).value_or(std::string());
+        }
+        pending = WholeLines(spooled);
+        spooled.resize(spooled.rfind('\n') + 1);  // a line being added is not taken yet
+        const auto inMemory = std::find_if(waiting_.begin(), waiting_.end(),
+                                           [&path](const Pending& w) { return w.path == path; });
+        if (inMemory != waiting_.end()) {
+            pending.insert(pending.end(), inMemory->lines.begin(), inMemory->lines.end());
+            fromMemory = inMemory->lines.size();
+        }
     }
-    const std::string spooled = held ? spool_.Waiting(name).value_or(std::string()) : std::string();
-    std::vector<std::string> pending = WholeLines(spooled);
-    const std::size_t fromSpool = pending.size();
-    const auto inMemory = std::find_if(waiting_.begin(), waiting_.end(),
-                                       [&path](const Pending& w) { return w.path == path; });
-    if (inMemory != waiting_.end()) {
-        pending.insert(pending.end(), inMemory->lines.begin(), inMemory->lines.end());
+    if (pending.empty()) {
+        return true;
     }
     std::size_t delivered = DeliveredBefore(path, name, pending);
-    if (delivered == 0 && !spooled.empty() && !spool_.Waiting(name + kJournal) && !file.IsEmpty() &&
-        file.Tail(spooled.size()) == spooled) {
-        delivered = fromSpool;  // delivered by a version that kept no journal
+    if (olderSpool && delivered == 0 && !spooled.empty() && !spool_.Waiting(name + kJournal) &&
+        !file.IsEmpty() && file.Tail(spooled.size()) == spooled) {
+        delivered = pending.size() - fromMemory;  // delivered by a version that kept no journal
     }
-    std::string before;
-    if (file.IsEmpty()) {
-        before = std::string(Header()) + "\n";
-    } else if (!file.EndsLine()) {
-        before = "\n";
+    if (delivered < pending.size()) {
+        std::string before;
+        if (file.IsEmpty()) {
+            before = std::string(Header()) + "\n";
+        } else if (!file.EndsLine()) {
+            before = "\n";
+        }
+        std::string lines;
+        for (std::size_t i = delivered; i < pending.size(); ++i) {
+            lines += pending[i];
+        }
+        const bool alone = delivered + 1 == pending.size() && (before.empty() || file.IsEmpty());
+        const Journal journal{file.Identity().size, static_cast<long long>(before.size()), lines};
+        spool_.Put(name + kJournal, journal.Text());  // when the PC's disk is full: without one
+        if (!file.Write(before + lines) || !file.Sync()) {
+            unreachable = true;
+            return false;  // a part may be there: the journal tells the next delivery what
+        }
+        if (alone) {
+            lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo(), lines};
+        }
     }
-    std::string lines;
-    for (std::size_t i = delivered; i < pending.size(); ++i) {
-        lines += pending[i];
+    if (Delivered(path, name, spooled, fromMemory)) {
+        spool_.Done(name + kJournal);
     }
-    const bool alone = (before.empty() || file.IsEmpty()) && lines.empty();
-    lines += line;
-    const Journal journal{file.Identity().size, static_cast<long long>(before.size()), lines};
-    spool_.Put(name + kJournal, journal.Text());  // when the PC's disk is full: without one
-    if (!file.Write(before + lines) || !file.Sync()) {
-        unreachable = true;
-        return false;  // a part may be there: the journal tells the next delivery what
+    return true;
+}
+
+bool ProgressRecord::Delivered(const std::string& path, const std::string& name,
+                               const std::string& delivered, std::size_t fromMemory) {
+    const std::lock_guard guard(waitingMutex_);
+    if (!delivered.empty()) {
+        const auto held = spool_.Hold(name);
+        const std::string now = held ? spool_.Waiting(name).value_or(std::string()) : std::string();
+        if (!held || now.compare(0, delivered.size(), delivered) != 0) {
+            return false;
+        }
+        if (now.size() == delivered.size()) {
+            spool_.Done(name);
+        } else if (!spool_.Put(name, now.substr(delivered.size()))) {
+            return false;
+        }
     }
-    if (alone && !line.empty()) {
-        lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo()};
+    // The lines from memory go only with the spool's: until then the journal tells that
+    // they were sent.
+    const auto inMemory = std::find_if(waiting_.begin(), waiting_.end(),
+                                       [&path](const Pending& w) { return w.path == path; });
+    if (inMemory != waiting_.end() && fromMemory > 0) {
+        inMemory->lines.erase(inMemory->lines.begin(),
+                              inMemory->lines.begin() + static_cast<std::ptrdiff_t>(fromMemory));
+        if (inMemory->lines.empty()) {
+            waiting_.erase(inMemory);
+        }
     }
-    if (fromSpool > 0) {
-        spool_.Done(name);
-    }
-    if (inMemory != waiting_.end()) {
-        waiting_.erase(inMemory);
-    }
-    spool_.Done(name + kJournal);
     return true;
 }
 
@@ -411,14 +450,17 @@ bool ProgressRecord::DeliverSpool() {
     for (const std::string& name : spool_.Names(ProgramFiles::kProgressRecords)) {
         paths.push_back(own_ + name);
     }
-    for (const Pending& w : waiting_) {
-        if (std::find(paths.begin(), paths.end(), w.path) == paths.end()) {
-            paths.push_back(w.path);
+    {
+        const std::lock_guard guard(waitingMutex_);
+        for (const Pending& w : waiting_) {
+            if (std::find(paths.begin(), paths.end(), w.path) == paths.end()) {
+                paths.push_back(w.path);
+            }
         }
     }
     for (const std::string& path : paths) {
         bool unreachable = false;
-        all = Deliver(path, std::string(), unreachable) && all;
+        all = Deliver(path, unreachable, true) && all;
     }
     if (all) {
         toldUnreachable_ = false;
@@ -426,35 +468,45 @@ bool ProgressRecord::DeliverSpool() {
     return all;
 }
 
-std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
+void ProgressRecord::Accoda(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
+    const std::string line = Line(attempt) + "\n";
+    const std::lock_guard guard(waitingMutex_);
+    const bool inMemoryAlready = std::any_of(waiting_.begin(), waiting_.end(),
+                                             [&path](const Pending& w) { return w.path == path; });
+    // After lines that wait in memory, a line never goes before them into the spool; when
+    // the PC's own disk fails, the line waits in memory and the next delivery takes it
+    // after the spool's.
+    if (inMemoryAlready || !spool_.Add(SplitFolder(path).second, line)) {
+        WaitInMemory(path, line);
+    }
+}
+
+void ProgressRecord::Consegna(const std::string& player) {
+    lastWritten_.reset();
+    bool unreachable = false;
+    if (Deliver(PathFor(player), unreachable, false)) {
+        toldUnreachable_ = false;
+    } else if (unreachable) {
+        Unreachable();
+    }
+}
+
+void ProgressRecord::Unreachable() {
+    if (!toldUnreachable_) {
+        toldUnreachable_ = true;
+        trouble_ = kNonRaggiungibile;
+    }
+}
+
+std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     lastWritten_.reset();
     if (spool_.Active()) {
-        const std::string line = Line(attempt) + "\n";
-        bool unreachable = false;
-        if (Deliver(path, line, unreachable)) {
-            toldUnreachable_ = false;
-            return std::nullopt;
-        }
-        const bool inMemoryAlready = std::any_of(
-            waiting_.begin(), waiting_.end(), [&path](const Pending& w) { return w.path == path; });
-        // After lines that wait in memory, a line never goes before them into the spool.
-        if (!inMemoryAlready && spool_.Add(SplitFolder(path).second, line)) {
-            if (unreachable && !toldUnreachable_) {
-                toldUnreachable_ = true;
-                trouble_ = kNonRaggiungibile;
-            }
-            return std::nullopt;
-        }
-        // The PC's own disk failed too: the line waits in memory, and the next delivery
-        // takes it after the spool's.
-        WaitInMemory(path, line);
-        if (unreachable && !toldUnreachable_) {
-            toldUnreachable_ = true;
-            trouble_ = kNonRaggiungibile;
-        }
+        Accoda(attempt);
+        Consegna(attempt.player);
         return std::nullopt;
     }
+    const std::string path = PathFor(attempt.player);
     const auto it = WaitInMemory(path, Line(attempt) + "\n");
     if (Flush(it)) {
         return std::nullopt;
@@ -518,6 +570,7 @@ std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
     std::vector<Attempt> out;
     const std::string path = PathFor(player);
     DelGiocatore ofThePlayer(player);
+    const std::lock_guard guard(waitingMutex_);
     if (const auto spooled = spool_.Waiting(SplitFolder(path).second)) {
         for (const std::string& line : SplitTextLines(*spooled)) {
             OfThePlayer(line, ofThePlayer, [&out](const Attempt& t) { out.push_back(t); });

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,14 @@ class ProgressRecord {
     void InClassFolder(std::string ownFolder, std::string spoolFolder);
     // Delivers every record waiting in the spool; false when any still waits.
     bool DeliverSpool();
+    // The two halves of an Append in a class folder, for a program that puts each answer
+    // on its PC's own disk at once and sends it to the class folder when the share can
+    // take it, on another thread: Accoda adds the line to the player's spool (or, when the
+    // PC's own disk refuses it, to what waits in memory), and Consegna delivers what
+    // waits for the player's record. Accoda may run while a Consegna waits on the share:
+    // a delivery holds the spool only for the moments it reads and trims it.
+    void Accoda(const Attempt& attempt);
+    void Consegna(const std::string& player);
     // The text told once while results wait in the spool because the folder cannot be
     // reached.
     static constexpr const char* kNonRaggiungibile =
@@ -118,6 +127,7 @@ class ProgressRecord {
     struct Written {
         FileIdentity file;
         long long from = -1, to = -1;
+        std::string line;  // with its line end
     };
     const std::optional<Written>& LastWritten() const { return lastWritten_; }
 
@@ -180,10 +190,13 @@ class ProgressRecord {
     // Writes the waiting lines of one file, dropping the entry when all went; false when
     // any is still waiting.
     bool Flush(std::vector<Pending>::iterator file);
-    // Appends the lines waiting in the spool for a record and then `line`, under the
+    // Appends the lines waiting in the spool and in memory for a record, under the
     // record's lock; false when the folder could not take them (they stay where they were).
-    // unreachable: the failure was the folder's, not a lock another PC held.
-    bool Deliver(const std::string& path, const std::string& line, bool& unreachable);
+    // unreachable: the failure was the folder's, not a lock another PC held. olderSpool:
+    // the spool may be one left by a version that kept no journal, whose delivery is told
+    // by the record ending with it (never so for this run's answers: two of them may be
+    // the same line).
+    bool Deliver(const std::string& path, bool& unreachable, bool olderSpool);
     // How many of what waits (pending, in order) an earlier delivery cut short already put
     // in the record, by its journal.
     std::size_t DeliveredBefore(const std::string& path, const std::string& name,
@@ -191,6 +204,13 @@ class ProgressRecord {
     // Keeps a line (with its end) waiting in memory for the file at path.
     std::vector<Pending>::iterator WaitInMemory(const std::string& path, const std::string& line);
     bool MakeOwnFolder() const;
+    // After a delivery that took `delivered` (the spool's first bytes, then `fromMemory`
+    // of the lines in memory): the spool keeps only what was added since, under its hold.
+    // False when the spool could not be trimmed (its journal then tells the next delivery).
+    bool Delivered(const std::string& path, const std::string& name, const std::string& delivered,
+                   std::size_t fromMemory);
+    // The trouble told once when the folder could not be reached.
+    void Unreachable();
 
     // How long an append waits for another PC's hold of the record's lock.
     static constexpr std::int64_t kLockWaitMs = FileLock::kAttesaRecord;
@@ -201,6 +221,8 @@ class ProgressRecord {
     bool toldUnreachable_ = false;
     std::optional<Written> lastWritten_;
     std::vector<Pending> waiting_;  // files with lines not yet written, few at most
+    // Accoda and a delivery's look at what waits (the spool and waiting_) do not meet.
+    mutable std::mutex waitingMutex_;
     std::optional<std::string> trouble_;
 };
 

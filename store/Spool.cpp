@@ -30,7 +30,9 @@ bool Spool::Add(const std::string& name, const std::string& bytes) const {
         return false;
     }
     AppendFile file(folder_ + name);
-    return file.IsOpen() && file.Write(bytes) && file.Sync();
+    // After a line an earlier copy left torn, these start a line of their own.
+    const std::string start = file.IsOpen() && !file.IsEmpty() && !file.EndsLine() ? "\n" : "";
+    return file.IsOpen() && file.Write(start + bytes) && file.Sync();
 }
 
 bool Spool::Put(const std::string& name, const std::string& bytes) const {

@@ -469,6 +469,16 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
         }
         EXPECT_TRUE(window.report);
         EXPECT_FALSE(resumed) << "the game waited for the server";
+        // Meanwhile the nine answers reach the PC's own disk within moments: a program
+        // stopped now would lose none.
+        const std::string spool = files.SpoolFolder() + "Progressi-Ugo.tsv";
+        std::size_t spooled = 0;
+        for (int waited = 0; waited < 2'000 && spooled < 9; waited += 10) {
+            RunEventsFor(10);
+            spooled = SplitTextLines(ReadWholeFile(spool).bytes).size();
+        }
+        EXPECT_EQ(spooled, 9u);
+        EXPECT_FALSE(resumed);
         server.join();
         session.Finisci();
     }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "game/Porta.h"
 #include "game/Session.h"
 #include "store/FileLock.h"
+#include "store/FileStore.h"
 #include "store/HallOfFame.h"
 
 namespace {
@@ -151,6 +153,41 @@ TEST_F(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
     saved.InClassFolder(c.Files().ClassRecordFolder(), c.Files().ClassFolder());
     saved.Load();
     EXPECT_EQ(saved.Count(), 1u);
+}
+
+// The door waits on the share (here behind the hall of fame's lock, as behind a server
+// that stopped answering) while the child goes on answering: each answer is on the PC's
+// own disk within moments, so a program stopped then loses none, and once the door moves
+// on they reach the record once and in order, and the spool is emptied.
+TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
+    std::optional<FileLock> other(std::in_place,
+                                  ProgramFiles::LockPath(c.Files().HallOfFamePath()));
+    ASSERT_EQ(other->Take(0, {}), FileLock::Outcome::Taken);
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());  // the door now waits for the lock
+
+    std::vector<std::string> lines;
+    for (int n = 0; n < 10; ++n) {
+        const Attempt answer = ClassPc::Answer("Giulia", 4, n, n);
+        lines.push_back(ProgressRecord::Line(answer));
+        own->Judged(answer);
+    }
+    const std::string spool = c.Files().SpoolFolder() + "Progressi-Giulia.tsv";
+    std::vector<std::string> spooled;
+    for (int waited = 0; waited < 5'000 && spooled.size() < lines.size(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        spooled = SplitTextLines(ReadWholeFile(spool).bytes);
+    }
+    EXPECT_EQ(spooled, lines);
+    EXPECT_TRUE(c.RecordLines("Giulia").empty()) << "the door was still waiting";
+
+    other.reset();
+    own->Finisci();
+    EXPECT_TRUE(told.empty()) << told.front();
+    std::vector<std::string> recorded = c.RecordLines("Giulia");
+    ASSERT_FALSE(recorded.empty());
+    recorded.erase(recorded.begin());  // the column names
+    EXPECT_EQ(recorded, lines);
+    EXPECT_FALSE(FileExists(spool));
 }
 
 // What the door cannot do comes through Ascolto, not as the call's result.
