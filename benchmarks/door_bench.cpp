@@ -1,9 +1,10 @@
 // What a class PC's window thread spends on the class folder, with the session's door of
 // its own as the program has it: the longest stretch of the calling thread for a key
 // typed in the name box, a sign-in, an answer, a game's end and the handing of the door's
-// answers, and the time until "Classe" is filled; the same again with 10,000 more (empty)
-// PC folders in the class. The class: 30 children with a year of play, spread over 25 PCs.
-// Goals: no stretch over 16 ms; "Classe" filled in under 1 s.
+// answers, and the time until "Classe" is filled (the first time, and again after a game
+// more); the same again with 10,000 more (empty) PC folders in the class. The class: 30 children
+// with a year of play, spread over 25 PCs. Goals: no stretch over 16 ms; "Classe" filled in under 1
+// s.
 //   build/bin/numerella_bench_door                         a class in a folder of this PC
 //   NUMERELLA_BENCH_SCRIVI=<folder> NUMERELLA_BENCH_LEGGI=<the same folder seen elsewhere>
 //   build/bin/numerella_bench_door                         writes there, reads from there
@@ -66,7 +67,7 @@ void Measure(benchmark::State& state, bool extraFolders) {
     const ProgramFiles files = ConLaCartella(ProgramFiles::Installed(own + "Numerella", own, own),
                                              {"--cartella", read}, nullptr);
     Stretch key, signIn, answer, gameEnd, handing;
-    double classeMs = 0, startMs = 0;
+    double classeMs = 0, classeAgainMs = 0, startMs = 0;
     const auto hand = [&handing](Session& s) {
         // The window's event loop: the door's answers handed one burst at a time.
         handing.Time([] { QCoreApplication::processEvents(); });
@@ -103,12 +104,24 @@ void Measure(benchmark::State& state, bool extraFolders) {
                                  false};
         gameEnd.Time([&] { session.GameFinished(game, {}); });
         hand(session);
-        QElapsedTimer classe;
-        classe.start();
-        QFuture<Classe> reading = session.LeggiLaClasse(session.LetturaDellaClasse());
-        reading.waitForFinished();
-        classeMs = static_cast<double>(classe.elapsed());
-        if (reading.result().alunni.size() != kAlunni) {
+        // "Classe" opened, and opened again after a game more: the second time the door
+        // reads only what was added since.
+        bool listed = true;
+        for (double* ms : {&classeMs, &classeAgainMs}) {
+            QElapsedTimer classe;
+            classe.start();
+            QFuture<Classe> reading = session.LeggiLaClasse(session.LetturaDellaClasse());
+            reading.waitForFinished();
+            *ms = static_cast<double>(classe.elapsed());
+            listed = listed && reading.result().alunni.size() == kAlunni;
+            for (int q = 0; q < 10; ++q) {
+                session.Judged(
+                    Attempt{child, MyPro::Now(), false, 8, q, 8 * q, Esito::Giusta, 1500});
+            }
+            session.GameFinished(game, {});
+            session.Finisci();
+        }
+        if (!listed) {
             state.SkipWithError("the class view did not list every child");
             break;
         }
@@ -120,6 +133,7 @@ void Measure(benchmark::State& state, bool extraFolders) {
     state.counters["gameend_ms"] = gameEnd.longest;
     state.counters["handing_ms"] = handing.longest;
     state.counters["classe_ms"] = classeMs;
+    state.counters["classe_again_ms"] = classeAgainMs;
     if (scrivi) {
         QDir(QString::fromStdString(written + ProgramFiles::kRecordsOfThePcs)).removeRecursively();
     }

@@ -23,25 +23,19 @@ namespace Numerella {
 
 namespace {
 
-// The record files of the folder by child: a child's record is one file on each PC it
-// played on, all of one name.
-std::map<std::string, std::vector<std::string>> RecordsByName(
-    const std::string& cartella, std::vector<std::string>* tooLarge = nullptr) {
-    std::map<std::string, std::vector<std::string>> out;
-    for (const std::string& path : ProgressRecord::RecordFilesIn(cartella, tooLarge)) {
-        out[SplitFolder(path).second].push_back(path);
+// The record files of the folder by child, as they are now: a child's record is one file
+// on each PC it played on, all of one name.
+std::map<std::string, Identita> RecordsByName(const std::string& cartella,
+                                              std::vector<std::string>* tooLarge) {
+    std::map<std::string, Identita> out;
+    std::vector<FileIdentity> identities;
+    const std::vector<std::string> paths =
+        ProgressRecord::RecordFilesIn(cartella, tooLarge, {}, &identities);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        out[SplitFolder(paths[i]).second][paths[i]] = identities[i];
     }
     return out;
 }
-
-// What is read of one child.
-struct Lettura {
-    std::string nome;
-    ProgressSummary sommario;
-    Calendario calendario;
-    std::optional<std::int32_t> ultimo;
-    std::vector<std::int32_t> giorni;  // of the answers in the last weeks
-};
 
 }  // namespace
 
@@ -69,8 +63,24 @@ std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
     return indice.Nomi();
 }
 
+void ClasseTenuta::DelBambino::Add(const Attempt& t) {
+    if (nome.empty()) {
+        nome = SenzaSpaziAttorno(t.player);
+    }
+    progresso.Add(t);
+    ++perGiorno[GiornoDi(t.when)];
+}
+
 Classe LeggiClasse(const LetturaClasse& how) {
+    return ClasseTenuta().Leggi(how);
+}
+
+Classe ClasseTenuta::Leggi(const LetturaClasse& how) {
     Classe classe;
+    if (how.cartella != cartella_) {
+        registri_.clear();
+        cartella_ = how.cartella;
+    }
     std::vector<std::string> tooLarge;
     const auto records = RecordsByName(how.cartella, &tooLarge);
     // Files that no PC reads, so the teacher knows what is missing and why.
@@ -83,41 +93,68 @@ Classe LeggiClasse(const LetturaClasse& how) {
         classe.avvisi.push_back(path.substr(std::min(path.size(), how.cartella.size())) +
                                 ": troppo grande, non letto");
     }
-    const std::int32_t primoGiorno =
-        how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
-    std::map<std::string, Lettura> byChild;
-    // A record is mostly one child's answers one after the other: the key of a name is
-    // looked up once for a run of them, not once an answer.
-    std::string lastName;
-    Lettura* last = nullptr;
-    const auto add = [&](const Attempt& t) {
-        if (!last || t.player != lastName) {
-            last = &byChild[ChiaveAlunno(t.player)];
-            lastName = t.player;
-        }
-        Lettura& l = *last;
-        if (l.nome.empty()) {
-            l.nome = SenzaSpaziAttorno(t.player);
-        }
-        l.sommario.Add(t);
-        l.calendario.Add(t);
-        const std::int32_t day = GiornoDi(t.when);
-        l.ultimo = std::max(l.ultimo.value_or(day), day);
-        if (day >= primoGiorno && day <= how.oggi) {
-            l.giorni.push_back(day);
-        }
-    };
+    std::erase_if(registri_, [&records](const auto& r) { return !records.contains(r.first); });
     std::size_t done = 0;
-    for (const auto& [name, files] : records) {
+    for (const auto& [name, now] : records) {
         if (how.annullata && how.annullata()) {
             break;
         }
-        ProgressRecord::ForEachMerged(files, add);
+        Registro& r = registri_[name];
+        // A record is mostly one child's answers one after the other: the key of a name
+        // is looked up once for a run of them, not once an answer.
+        std::string lastName;
+        DelBambino* last = nullptr;
+        Aggiorna(
+            r.files, now, {},
+            [&r, &last] {
+                r.perChiave.clear();
+                last = nullptr;
+            },
+            [&](const Attempt& t) {
+                if (!last || t.player != lastName) {
+                    last = &r.perChiave[ChiaveAlunno(t.player)];
+                    lastName = t.player;
+                }
+                last->Add(t);
+            });
         if (how.avanzamento) {
             how.avanzamento(++done, records.size());
         }
     }
 
+    // Each child, from the records that hold answers of theirs: nearly always one; a
+    // child whose answers lie in records of several names (typed before names were
+    // matched) is read again from those, one record after the other.
+    std::map<std::string, std::vector<const Registro*>> registriDi;
+    for (const auto& [name, r] : registri_) {
+        for (const auto& [key, child] : r.perChiave) {
+            registriDi[key].push_back(&r);
+        }
+    }
+    std::map<std::string, DelBambino> riletti;
+    std::vector<const DelBambino*> bambini;
+    for (const auto& [key, regs] : registriDi) {
+        if (regs.size() == 1) {
+            bambini.push_back(&regs.front()->perChiave.at(key));
+            continue;
+        }
+        DelBambino& child = riletti[key];
+        for (const Registro* r : regs) {
+            std::vector<std::string> paths;
+            for (const auto& [path, letto] : r->files) {
+                paths.push_back(path);
+            }
+            ProgressRecord::ForEachMerged(paths, [&child, &key](const Attempt& t) {
+                if (ChiaveAlunno(t.player) == key) {
+                    child.Add(t);
+                }
+            });
+        }
+        bambini.push_back(&child);
+    }
+
+    const std::int32_t primoGiorno =
+        how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
     classe.tabellinaMin = how.tabellinaMin;
     classe.tabellinaMax = how.tabellinaMax;
     const std::vector<Fatto> fatti = FattiDi(how.tabellinaMin, how.tabellinaMax);
@@ -125,17 +162,20 @@ Classe LeggiClasse(const LetturaClasse& how) {
     for (const Fatto& f : fatti) {
         perFatto[f].fatto = f;
     }
-    for (const auto& [key, l] : byChild) {
+    for (const DelBambino* child : bambini) {
         AlunnoDellaClasse row;
-        row.nome = l.nome;
-        row.ultimo = l.ultimo;
+        row.nome = child->nome;
+        if (!child->perGiorno.empty()) {
+            row.ultimo = child->perGiorno.rbegin()->first;
+        }
         row.fatti = fatti.size();
-        for (const std::int32_t day : l.giorni) {
-            row.risposte7 += day > how.oggi - 7 ? 1 : 0;
-            row.settimane[static_cast<std::size_t>(day - primoGiorno) / 7] += 1;
+        for (auto day = child->perGiorno.lower_bound(primoGiorno);
+             day != child->perGiorno.end() && day->first <= how.oggi; ++day) {
+            row.risposte7 += day->first > how.oggi - 7 ? day->second : 0;
+            row.settimane[static_cast<std::size_t>(day->first - primoGiorno) / 7] += day->second;
         }
         for (const Fatto& f : fatti) {
-            const FactProgress p = l.sommario.Fact(f.first, f.second);
+            const FactProgress p = child->progresso.sommario.Fact(f.first, f.second);
             FattoDellaClasse& c = perFatto[f];
             if (p.level == Padronanza::Sicura) {
                 ++row.sapute;
@@ -146,7 +186,8 @@ Classe LeggiClasse(const LetturaClasse& how) {
             }
             c.misses += p.recentMisses;
         }
-        row.daRipassare = l.calendario.DaRipassare(how.tabellinaMin, how.tabellinaMax, how.oggi);
+        row.daRipassare =
+            child->progresso.calendario.DaRipassare(how.tabellinaMin, how.tabellinaMax, how.oggi);
         classe.alunni.push_back(std::move(row));
     }
     std::stable_sort(

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <QCollator>
 #include <QLocale>
 
+#include "game/Conoscenze.h"
 #include "store/Alunni.h"
 #include "store/Fatti.h"
 
@@ -65,8 +67,36 @@ struct LetturaClasse {
     std::function<bool()> annullata;
 };
 
-// Reads every record of the class folder. Names that differ only by upper/lower case or
-// spaces are one child (see StessoAlunno).
+// What the session's door keeps of the class's records between two readings of the class:
+// each record (the files of one name, one on each PC the child played on) as far as it
+// was read, its answers taken child by child. A reading lists the folders and looks at
+// each file's identity; only what was added since is read (the lines appended to one
+// file of a record), or else that record again. So "Classe" opened again, or refreshed,
+// waits for a listing and the last answers, not for a year of the class's play; memory
+// holds what is told of each child, never the answers.
+class ClasseTenuta {
+  public:
+    // Brings what is kept up to the folder as it is now, and gives the class. Names that
+    // differ only by upper/lower case or spaces are one child (see StessoAlunno).
+    Classe Leggi(const LetturaClasse& how);
+
+  private:
+    // What a record tells of a child.
+    struct DelBambino {
+        std::string nome;  // the first spelling, without spaces around it
+        Progresso progresso;
+        std::map<std::int32_t, std::size_t> perGiorno;  // answers a day played
+        void Add(const Attempt& t);
+    };
+    struct Registro {
+        Letti files;
+        std::map<std::string, DelBambino> perChiave;  // by ChiaveAlunno
+    };
+    std::string cartella_;
+    std::map<std::string, Registro> registri_;  // by the records' file name
+};
+
+// Reads every record of the class folder once (a ClasseTenuta of its own).
 Classe LeggiClasse(const LetturaClasse& how);
 
 // The class table as the teacher's CSV file, as a spreadsheet set to Italian opens it in

@@ -4,7 +4,7 @@
 
 namespace Numerella {
 
-Conoscenze::Identita Conoscenze::IdentitaDi(const std::string& player) const {
+Identita Conoscenze::IdentitaDi(const std::string& player) const {
     Identita now;
     for (const std::string& path : record_.FilesFor(player)) {
         now[path] = IdentityOf(path);
@@ -12,88 +12,92 @@ Conoscenze::Identita Conoscenze::IdentitaDi(const std::string& player) const {
     return now;
 }
 
+namespace {
+
 // The file as it was at the end of the last reading: the same file, of the same size (a
 // last line still being written is read again once it grew, not before).
-bool Conoscenze::Intera(const Letto& held, const FileIdentity& now) {
+bool Intero(const Letto& held, const FileIdentity& now) {
     if (now.size < 0) {
         return held.file.size < 0;
     }
     return now.SameFile(held.file) && now.size == held.file.size;
 }
 
-bool Conoscenze::Intera(const Conoscenza& c, const Identita& now) {
-    if (c.files.size() != now.size()) {
+// Reads the file from where its reading ended.
+void LeggiDa(Letto& l, const std::string& path, const FileIdentity& now, const std::string& player,
+             const std::function<void(const Attempt&)>& take) {
+    RecordReader reader(path, player, l.letti, true);
+    for (Attempt t; reader.Next(t);) {
+        take(t);
+    }
+    if (reader.Status() == ReadStatus::Read) {
+        l = {reader.End(), reader.Identity()};
+    } else {
+        l.file = now;
+    }
+}
+
+}  // namespace
+
+bool Intero(const Letti& held, const Identita& now) {
+    if (held.size() != now.size()) {
         return false;
     }
-    return std::all_of(now.begin(), now.end(), [&c](const auto& file) {
-        const auto held = c.files.find(file.first);
-        return held != c.files.end() && Intera(held->second, file.second);
+    return std::all_of(now.begin(), now.end(), [&held](const auto& file) {
+        const auto h = held.find(file.first);
+        return h != held.end() && Intero(h->second, file.second);
     });
 }
 
-Conoscenze::Conoscenza Conoscenze::Aggiorna(Conoscenza c, const Identita& now,
-                                            const std::string& player) {
+void Aggiorna(Letti& held, const Identita& now, const std::string& player,
+              const std::function<void()>& daCapo,
+              const std::function<void(const Attempt&)>& take) {
     std::vector<std::string> changed;
-    bool sameFiles = c.files.size() == now.size();
+    bool sameFiles = held.size() == now.size();
     for (const auto& [path, identity] : now) {
-        const auto held = c.files.find(path);
-        if (held == c.files.end()) {
+        const auto h = held.find(path);
+        if (h == held.end()) {
             sameFiles = false;
-        } else if (!Intera(held->second, identity)) {
+        } else if (!Intero(h->second, identity)) {
             changed.push_back(path);
         }
     }
-    // Reads a file from where its reading ended; a file missing or that cannot be read
-    // is looked at again once it changes.
-    const auto readFrom = [&player, &now](Letto& l, const std::string& path,
-                                          const std::function<void(const Attempt&)>& take) {
-        long long end = l.letti;
-        FileIdentity read;
-        if (ProgressRecord::ForEachInFileFrom(path, player, l.letti, take, end, read) ==
-            ReadStatus::Read) {
-            l = {end, read};
-        } else {
-            l.file = now.at(path);
-        }
-    };
     if (sameFiles && changed.empty()) {
-        return c;
+        return;
     }
     if (sameFiles && changed.size() == 1) {
-        Letto& held = c.files[changed.front()];
+        Letto& l = held[changed.front()];
         const FileIdentity& identity = now.at(changed.front());
-        if (held.letti == 0 || (identity.SameFile(held.file) && identity.size >= held.letti)) {
-            readFrom(held, changed.front(), [&c](const Attempt& t) { c.progresso.Add(t); });
-            return c;
+        if (l.letti == 0 || (identity.SameFile(l.file) && identity.size >= l.letti)) {
+            LeggiDa(l, changed.front(), identity, player, take);
+            return;
         }
     }
-    // All of it again. Several PCs' files are merged by time, as one record, read as
-    // streams: memory holds a piece of each file, never a record.
-    Conoscenza fresh;
+    daCapo();
+    held.clear();
     std::vector<RecordReader> readers;
     std::vector<std::string> paths;
     for (const auto& [path, identity] : now) {
         readers.emplace_back(path, player, 0, true);
         paths.push_back(path);
     }
-    ProgressRecord::Merge(readers, [&fresh](const Attempt& t) { fresh.progresso.Add(t); });
+    ProgressRecord::Merge(readers, take);
     for (std::size_t i = 0; i < readers.size(); ++i) {
-        Letto& l = fresh.files[paths[i]];
+        Letto& l = held[paths[i]];
         if (readers[i].Status() == ReadStatus::Read) {
             l = {readers[i].End(), readers[i].Identity()};
         } else {
             l.file = now.at(paths[i]);  // looked at again once it changes
         }
     }
-    return fresh;
 }
 
 const Progresso& Conoscenze::Di(const std::string& player) {
     Conoscenza& held = conoscenze_[player];
     const Identita now = IdentitaDi(player);
-    if (!Intera(held, now)) {
-        held = Aggiorna(std::move(held), now, player);
-    }
+    Aggiorna(
+        held.files, now, player, [&held] { held.progresso = {}; },
+        [&held](const Attempt& t) { held.progresso.Add(t); });
     return held.progresso;
 }
 

@@ -6,6 +6,7 @@
 // reading. Used at the session's door only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,6 +27,26 @@ struct Progresso {
     }
 };
 
+// What a reading took of one file of a record.
+struct Letto {
+    long long letti = 0;  // the bytes taken: the next reading starts here
+    FileIdentity file;    // the file they were taken from, as it was then
+};
+// The files of a record as far as they were read, and as they are now.
+using Letti = std::map<std::string, Letto>;
+using Identita = std::map<std::string, FileIdentity>;
+
+// Whether what was read covers the files as they are now.
+bool Intero(const Letti& held, const Identita& now);
+// Brings a fold over a record's files up to the files as they are now: the lines added
+// since to the one file that grew go to take; otherwise (another file stands in a place,
+// one was cut, another PC's file appeared or changed) daCapo() empties the fold and all of
+// the files go to take again, merged by time as streams (memory holds a piece of each
+// file, never a record). A file missing or that cannot be read is looked at again once it
+// changes. player: only that child's answers; empty: everyone's.
+void Aggiorna(Letti& held, const Identita& now, const std::string& player,
+              const std::function<void()>& daCapo, const std::function<void(const Attempt&)>& take);
+
 class Conoscenze {
   public:
     explicit Conoscenze(const ProgressRecord& record) : record_(record) {}
@@ -37,27 +58,14 @@ class Conoscenze {
     void Scritta(const Attempt& attempt);
 
   private:
-    // What a file of a player's record gave, as far as it has been read.
-    struct Letto {
-        long long letti = 0;  // the bytes taken: the next reading starts here
-        FileIdentity file;    // the file they were taken from, as it was then
-    };
     // What the files of a player's record say (one file, or with a class folder one per
     // PC that the child played on), as far as they have been read.
     struct Conoscenza {
         Progresso progresso;
-        std::map<std::string, Letto> files;
+        Letti files;
     };
     // The files of a player's record as they are now.
-    using Identita = std::map<std::string, FileIdentity>;
     Identita IdentitaDi(const std::string& player) const;
-    // Whether what is held covers the whole record as it is now.
-    static bool Intera(const Letto& held, const FileIdentity& now);
-    static bool Intera(const Conoscenza& c, const Identita& now);
-    // What is held, brought up to the record: the lines added since to the one file that
-    // grew, or else all of it again (another file stands in a place, one was cut, another
-    // PC's file appeared or changed), the files merged by time.
-    static Conoscenza Aggiorna(Conoscenza c, const Identita& now, const std::string& player);
 
     const ProgressRecord& record_;
     std::map<std::string, Conoscenza> conoscenze_;

@@ -512,14 +512,14 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
     auto promise = std::make_shared<QPromise<Classe>>();
     QFuture<Classe> future = promise->future();
     promise->start();
-    porta_.Manda([promise, how]() mutable {
+    porta_.Manda([this, promise, how]() mutable {
         how.annullata = [&p = *promise] { return p.isCanceled(); };
         how.avanzamento = [&p = *promise](std::size_t done, std::size_t all) {
             p.setProgressRange(0, static_cast<int>(all));
             p.setProgressValue(static_cast<int>(done));
         };
         if (!promise->isCanceled()) {
-            promise->addResult(LeggiClasse(how));
+            promise->addResult(classeTenuta_.Leggi(how));
         }
         promise->finish();
     });

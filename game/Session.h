@@ -329,6 +329,7 @@ class Session : public RunEffects {
     TrainingLog trainingLog_;
     Conoscenze conoscenze_{record_};
     std::optional<IndiceClasse> indice_;
+    ClasseTenuta classeTenuta_;  // what the class view read, kept for its next reading
 
     // The door: the first to go, once the jobs that use the rest have ended.
     Porta porta_;

@@ -91,7 +91,8 @@ std::vector<std::string> ProgressRecord::FilesFor(const std::string& player) con
 
 std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder,
                                                        std::vector<std::string>* tooLarge,
-                                                       const std::string& player) {
+                                                       const std::string& player,
+                                                       std::vector<FileIdentity>* identities) {
     const std::string key = player.empty() ? std::string() : ChiaveAlunno(player);
     std::vector<std::string> files;
     std::vector<std::string> folders{folder};
@@ -103,13 +104,17 @@ std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder
             if (!key.empty() && ChiaveAlunno(ProgramFiles::PlayerOfRecordFile(f)) != key) {
                 continue;  // another child's: not even looked at
             }
-            if (IdentityOf(in + f).size > kLargestInClass) {
+            const FileIdentity identity = IdentityOf(in + f);
+            if (identity.size > kLargestInClass) {
                 if (tooLarge) {
                     tooLarge->push_back(in + f);
                 }
                 continue;
             }
             files.push_back(in + f);
+            if (identities) {
+                identities->push_back(identity);
+            }
         }
     }
     return files;
@@ -553,17 +558,6 @@ void OfThePlayer(std::string_view line, DelGiocatore& ofThePlayer,
 
 std::size_t ProgressRecord::FileReads() {
     return fileReads.load();
-}
-
-ReadStatus ProgressRecord::ForEachInFileFrom(const std::string& path, const std::string& player,
-                                             long long from,
-                                             const std::function<void(const Attempt&)>& take,
-                                             long long& end, FileIdentity& identity) {
-    ++fileReads;
-    DelGiocatore ofThePlayer(player);
-    return ForEachCompleteLine(
-        path, from, [&](std::string_view line) { OfThePlayer(line, ofThePlayer, take); }, end,
-        identity);
 }
 
 std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {

@@ -145,14 +145,6 @@ class ProgressRecord {
     std::vector<Attempt> Read(const std::string& player) const;
     // The same, one at a time, without holding the record in memory.
     void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
-    // The player's attempts in the file at a path from byte `from` on, whole lines only
-    // (ForEachCompleteLine): for what has been added since a reading ended at `from` (it
-    // touches nothing of any ProgressRecord, so another thread may call it). end and
-    // identity as it tells them; the status of the file as ReadWholeFile tells it.
-    static ReadStatus ForEachInFileFrom(const std::string& path, const std::string& player,
-                                        long long from,
-                                        const std::function<void(const Attempt&)>& take,
-                                        long long& end, FileIdentity& identity);
     std::vector<Attempt> Waiting(const std::string& player) const;
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
@@ -163,9 +155,11 @@ class ProgressRecord {
     // shared folder must not hold up or fill the memory of every PC of the class.
     static constexpr long long kLargestInClass = 64LL << 20;
     // player: only the files of that child (by the key of the file name's player part).
+    // identities: each file's as it was looked at, in the same order.
     static std::vector<std::string> RecordFilesIn(const std::string& folder,
                                                   std::vector<std::string>* tooLarge = nullptr,
-                                                  const std::string& player = {});
+                                                  const std::string& player = {},
+                                                  std::vector<FileIdentity>* identities = nullptr);
     // The player of a record file's first answer, read from its beginning only.
     static std::optional<std::string> FirstPlayerIn(const std::string& path);
     // Every answer of several files of one record (the PCs' files of a child), merged

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "ClassPc.h"
 #include "GameFake.h"
@@ -374,13 +375,15 @@ TEST(ClassHallOfFame, AnOpenPcShowsWhatOthersSavedSince) {
         other.Env());
     another.HallOfFameDellaPorta().Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00", 70));
     ASSERT_FALSE(another.HallOfFameDellaPorta().Save());
-    open.HallOfFameDellaPorta().Add(HallOfFame::EntryLine("Dario", 46370.5, "10:00", 60));  // not saved
+    open.HallOfFameDellaPorta().Add(
+        HallOfFame::EntryLine("Dario", 46370.5, "10:00", 60));  // not saved
     EXPECT_EQ(open.ListaHoF().Count(), 1u);
     const HallOfFame& now = open.HallOfFameAttuale();
     ASSERT_EQ(now.Count(), 2u);
     EXPECT_NE(now.Line(0).find("Carla"), std::string::npos);
     EXPECT_NE(now.Line(1).find("Dario"), std::string::npos);
-    ASSERT_FALSE(open.HallOfFameDellaPorta().Save());  // Dario's entry still goes with the next save
+    ASSERT_FALSE(
+        open.HallOfFameDellaPorta().Save());  // Dario's entry still goes with the next save
     another.HallOfFameAttuale();
     EXPECT_EQ(another.ListaHoF().Count(), 2u);
 }
@@ -484,6 +487,133 @@ TEST(ClassView, AReadingStopsWhenAsked) {
     how.annullata = [&stop] { return stop.load(); };
     how.avanzamento = [&](std::size_t, std::size_t) { stop = true; };
     EXPECT_EQ(LeggiClasse(how).alunni.size(), 1u);
+}
+
+// What the door keeps of the class between two readings gives what a reading from nothing
+// gives, whatever befell the records in between; only what changed is read again.
+struct ClassKept {
+    ClassPc c;
+    LetturaClasse how;
+    ClasseTenuta kept;
+    ClassKept() {
+        how.cartella = c.classe;
+        how.tabellinaMin = 2;
+        how.tabellinaMax = 9;
+        how.oggi = 46370;
+        Answers("pc1", "Anna", 0, 30, -12);
+        Answers("pc2", "Anna", 30, 30, -5);
+        Answers("pc1", "Bruno", 0, 40, -20);
+        Answers("pc2", "bruno ", 0, 10, -1);  // one child, two records
+    }
+    std::string Pc(const std::string& pc) const {
+        return c.classe + ProgramFiles::kRecordsOfThePcs + pc + "/";
+    }
+    std::string Path(const std::string& pc, const std::string& player) const {
+        return ProgramFiles::ProgressRecordPath(Pc(pc), player);
+    }
+    // n answers of the player at a PC from mark `from` on, `day` days from today: every
+    // third one wrong.
+    void Answers(const std::string& pc, const std::string& player, int from, int n, int day) const {
+        QDir().mkpath(QString::fromStdString(Pc(pc)));
+        ProgressRecord record(Pc(pc));
+        for (int i = from; i < from + n; ++i) {
+            Attempt t = ClassPc::Answer(player, 2 + i % 8, i % 11, i);
+            t.when += day;
+            if (i % 3 == 0) {
+                t.answer = *t.answer + 1;
+                t.esito = Esito::Sbagliata;
+            }
+            ASSERT_FALSE(record.Append(t));
+        }
+    }
+    // All the view shows: the rows, the grid, the facts missed most.
+    static std::string Shown(const Classe& k) {
+        std::string out = ClasseCsv(k);
+        for (std::size_t a = 0; a < kLatoGriglia; ++a) {
+            for (std::size_t b = 0; b < kLatoGriglia; ++b) {
+                out += std::to_string(k.quota[a][b].value_or(-1)) + "/" +
+                       std::to_string(k.chiesto[a][b]) + " ";
+            }
+        }
+        for (const FattoDellaClasse& f : k.piuSbagliati) {
+            out += "\n" + std::to_string(f.fatto.first) + "x" + std::to_string(f.fatto.second) +
+                   ":" + std::to_string(f.misses);
+        }
+        return out;
+    }
+};
+
+struct Befell {
+    const char* name;
+    std::function<void(ClassKept&)> change;
+};
+
+class ClassKeptBetweenReadings : public ::testing::TestWithParam<Befell> {};
+
+TEST_P(ClassKeptBetweenReadings, GivesWhatAReadingFromNothingGives) {
+    ClassKept k;
+    const std::string before = ClassKept::Shown(k.kept.Leggi(k.how));
+    GetParam().change(k);
+    const std::string fresh = ClassKept::Shown(LeggiClasse(k.how));
+    EXPECT_EQ(ClassKept::Shown(k.kept.Leggi(k.how)), fresh);
+    if (std::string(GetParam().name) != "nothing") {
+        EXPECT_NE(fresh, before) << "the change shows in the view";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ClassKeptBetweenReadings,
+    ::testing::Values(
+        Befell{"nothing", [](ClassKept&) {}},
+        Befell{"answers_added_at_one_pc",
+               [](ClassKept& k) { k.Answers("pc2", "Anna", 60, 25, 0); }},
+        Befell{"answers_added_at_two_pcs",
+               [](ClassKept& k) {
+                   k.Answers("pc1", "Anna", 60, 5, 0);
+                   k.Answers("pc2", "Anna", 65, 5, 0);
+               }},
+        Befell{"a_pc_where_the_child_never_played",
+               [](ClassKept& k) { k.Answers("pc3", "Anna", 60, 12, 0); }},
+        Befell{"a_record_cut_and_written_again",
+               [](ClassKept& k) {
+                   ASSERT_EQ(std::remove(k.Path("pc1", "Anna").c_str()), 0);
+                   k.Answers("pc1", "Anna", 100, 4, 0);
+               }},
+        Befell{"a_pcs_file_gone",
+               [](ClassKept& k) { ASSERT_EQ(std::remove(k.Path("pc2", "Anna").c_str()), 0); }},
+        Befell{"a_record_gone",
+               [](ClassKept& k) { ASSERT_EQ(std::remove(k.Path("pc1", "Bruno").c_str()), 0); }},
+        Befell{"the_other_spelling_played_again",
+               [](ClassKept& k) { k.Answers("pc2", "bruno ", 10, 7, 0); }},
+        Befell{"a_new_child", [](ClassKept& k) { k.Answers("pc1", "Carla", 0, 9, 0); }},
+        Befell{"a_line_cut_off_then_finished",
+               [](ClassKept& k) {
+                   const std::string line =
+                       ProgressRecord::Line(ClassPc::Answer("Anna", 7, 8, 200)) + "\n";
+                   AppendFile file(k.Path("pc1", "Anna"));
+                   ASSERT_TRUE(file.Write(line.substr(0, 10)));
+                   k.kept.Leggi(k.how);  // read while the line was being written
+                   ASSERT_TRUE(file.Write(line.substr(10)));
+               }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Only what changed is read, but for a child whose answers lie in records of two names:
+// those two files are read again at every reading.
+TEST(ClassKeptBetweenReadings, ReadsOnlyTheRecordsThatChanged) {
+    ClassKept k;
+    constexpr std::size_t kBruno = 2;
+    k.kept.Leggi(k.how);
+    std::size_t reads = ProgressRecord::FileReads();
+    k.kept.Leggi(k.how);
+    EXPECT_EQ(ProgressRecord::FileReads() - reads, kBruno) << "nothing changed";
+    k.Answers("pc2", "Anna", 60, 3, 0);
+    reads = ProgressRecord::FileReads();
+    k.kept.Leggi(k.how);
+    EXPECT_EQ(ProgressRecord::FileReads() - reads, 1 + kBruno) << "the end of Anna's file";
+    k.Answers("pc3", "Anna", 63, 3, 0);
+    reads = ProgressRecord::FileReads();
+    k.kept.Leggi(k.how);
+    EXPECT_EQ(ProgressRecord::FileReads() - reads, 3 + kBruno) << "Anna's three files";
 }
 
 TEST(TeacherPassword, StoredOnlyAsASaltedDigestThatMatchesOnlyItself) {
