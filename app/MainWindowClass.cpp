@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringListModel>
 
 #include "app/MainWindow.h"
@@ -87,6 +87,7 @@ void TFrmMain::ApriSetup() {
 void TFrmMain::BtClasseClick() {
     if (openClasse) {
         Insegnante([this] { openClasse(); });
+        session_.PreparaLaClasse();
     }
 }
 

@@ -75,16 +75,28 @@ Classe LeggiClasse(const LetturaClasse& how) {
     return ClasseTenuta().Leggi(how);
 }
 
-Classe ClasseTenuta::Leggi(const LetturaClasse& how) {
+Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
     Classe classe;
     if (how.cartella != cartella_) {
         registri_.clear();
         cartella_ = how.cartella;
     }
     std::vector<std::string> tooLarge;
-    const auto records = RecordsByName(how.cartella, &tooLarge);
+    std::map<std::string, Identita> records;
+    if (nota) {
+        for (const std::string& path : nota->records) {
+            const FileIdentity identity = IdentityOf(path);
+            if (identity.size > ProgressRecord::kLargestInClass) {
+                tooLarge.push_back(path);
+            } else {
+                records[SplitFolder(path).second][path] = identity;
+            }
+        }
+    } else {
+        records = RecordsByName(how.cartella, &tooLarge);
+    }
     // Files that no PC reads, so the teacher knows what is missing and why.
-    for (const std::string& pc : ProgramFiles::PcFoldersOf(how.cartella)) {
+    for (const std::string& pc : nota ? nota->pcs : ProgramFiles::PcFoldersOf(how.cartella)) {
         if (IdentityOf(pc + HallOfFame::kOwnEntries).size > HallOfFame::kLargestOwnEntries) {
             tooLarge.push_back(pc + HallOfFame::kOwnEntries);
         }

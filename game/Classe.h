@@ -76,9 +76,16 @@ struct LetturaClasse {
 // holds what is told of each child, never the answers.
 class ClasseTenuta {
   public:
+    // What the class's index found in the folder, so that a reading lists nothing: every
+    // record file, and the PCs' folders that hold any.
+    struct Nota {
+        std::vector<std::string> records;
+        std::vector<std::string> pcs;
+    };
     // Brings what is kept up to the folder as it is now, and gives the class. Names that
-    // differ only by upper/lower case or spaces are one child (see StessoAlunno).
-    Classe Leggi(const LetturaClasse& how);
+    // differ only by upper/lower case or spaces are one child (see StessoAlunno). Without
+    // a nota the folder is listed.
+    Classe Leggi(const LetturaClasse& how, const Nota* nota = nullptr);
 
   private:
     // What a record tells of a child.

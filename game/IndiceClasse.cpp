@@ -61,6 +61,8 @@ bool IndiceClasse::Aggiorna() {
                 records[f] = held->second;
             } else if (IdentityOf(path + f).size <= ProgressRecord::kLargestInClass) {
                 records[f] = ProgressRecord::FirstPlayerIn(path + f);
+            } else {
+                records[f] = std::nullopt;
             }
         }
         c.records = std::move(records);
@@ -90,6 +92,26 @@ bool IndiceClasse::Aggiorna() {
     }
     std::stable_sort(nomi_.begin(), nomi_.end(), ComeUnaPersona());
     return true;
+}
+
+std::vector<std::string> IndiceClasse::Records() const {
+    std::vector<std::string> out;
+    for (const auto& [path, c] : cartelle_) {
+        for (const auto& [file, player] : c.records) {
+            out.push_back(path + file);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> IndiceClasse::CartelleConRecord() const {
+    std::vector<std::string> out;
+    for (const auto& [path, c] : cartelle_) {
+        if (path != cartella_ && !c.records.empty()) {
+            out.push_back(path);
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> IndiceClasse::Trova(const std::string& name) const {

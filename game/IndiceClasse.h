@@ -34,6 +34,11 @@ class IndiceClasse {
     const std::vector<std::string>& Nomi() const { return nomi_; }
     // The name of the child a name stands for (StessoAlunno), when the class has one.
     std::optional<std::string> Trova(const std::string& name) const;
+    // What the last look found, for the class's view to read without listing the share
+    // again: every record file (a path; too large ones too, which name nobody), and the
+    // PCs' folders that hold any (with their separator).
+    std::vector<std::string> Records() const;
+    std::vector<std::string> CartelleConRecord() const;
     // How many folders the last look listed again, and how many it looked at the time
     // of: what the looks cost.
     std::size_t CartelleListate() const { return listate_; }

@@ -508,6 +508,24 @@ LetturaClasse Session::LetturaDellaClasse() const {
     return how;
 }
 
+// The class folder's files as the index found them: a reading lists nothing of the share
+// (ten thousand PCs' folders cost the index a look at their times, not ten thousand
+// listings at each reading).
+Classe Session::ClasseAllaPorta(const LetturaClasse& how) {
+    if (!indice_ || how.cartella != files_.ClassFolder()) {
+        return classeTenuta_.Leggi(how);
+    }
+    indice_->Aggiorna();
+    const ClasseTenuta::Nota nota{indice_->Records(), indice_->CartelleConRecord()};
+    return classeTenuta_.Leggi(how, &nota);
+}
+
+void Session::PreparaLaClasse() {
+    if (porta_.Asincrona()) {
+        porta_.Manda([this, how = LetturaDellaClasse()] { ClasseAllaPorta(how); });
+    }
+}
+
 QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
     auto promise = std::make_shared<QPromise<Classe>>();
     QFuture<Classe> future = promise->future();
@@ -519,7 +537,7 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
             p.setProgressValue(static_cast<int>(done));
         };
         if (!promise->isCanceled()) {
-            promise->addResult(classeTenuta_.Leggi(how));
+            promise->addResult(ClasseAllaPorta(how));
         }
         promise->finish();
     });

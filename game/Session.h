@@ -235,6 +235,10 @@ class Session : public RunEffects {
         "La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.";
     // How the class view reads the folder: the folder, the range of tables, today.
     LetturaClasse LetturaDellaClasse() const;
+    // The teacher asked for "Classe": the door begins reading the class at once, while the
+    // password is asked, and the view then opens on what it read (with a door Qui it does
+    // nothing).
+    void PreparaLaClasse();
     // The class view's reading, at the door: the future tells its progress (records read
     // of all) and gives the class; cancelling it stops the reading at the next record.
     QFuture<Classe> LeggiLaClasse(LetturaClasse how);
@@ -279,6 +283,8 @@ class Session : public RunEffects {
     };
     Sguardo GuardaLaCartella(bool tutto, std::uint64_t scritture);
     void Prendi(const Sguardo& sguardo);
+    // The class's view, read at the door from what the index found.
+    Classe ClasseAllaPorta(const LetturaClasse& how);
     // The settings with the class's numbers read (made usable).
     Settings ConINumeri(Settings read) const;
     // What the door's work found to tell: returned with a door Qui, told through

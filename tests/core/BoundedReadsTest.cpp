@@ -123,12 +123,15 @@ TEST(HugeFilesInAClass, AreLeftUnreadAndNamed) {
 
     LetturaClasse how = session.LetturaDellaClasse();
     how.oggi = 46370;
-    const Classe read = LeggiClasse(how);
-    ASSERT_EQ(read.alunni.size(), 1u);
-    EXPECT_EQ(read.alunni[0].nome, "Anna");
-    EXPECT_EQ(read.avvisi, (std::vector<std::string>{
-                               "progressi/altro-pc/Progressi-Anna.tsv: troppo grande, non letto",
-                               "progressi/altro-pc/Numerella.HoF: troppo grande, non letto"}));
+    // Read alone, and at the session's door from what its index of the class found.
+    for (const Classe& read : {LeggiClasse(how), session.LeggiLaClasse(how).result()}) {
+        ASSERT_EQ(read.alunni.size(), 1u);
+        EXPECT_EQ(read.alunni[0].nome, "Anna");
+        EXPECT_EQ(read.avvisi,
+                  (std::vector<std::string>{
+                      "progressi/altro-pc/Progressi-Anna.tsv: troppo grande, non letto",
+                      "progressi/altro-pc/Numerella.HoF: troppo grande, non letto"}));
+    }
     EXPECT_LT(PeakMemory() - before, 64LL << 20);
 }
 

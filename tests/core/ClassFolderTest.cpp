@@ -12,6 +12,7 @@
 #include "ClassPc.h"
 #include "GameFake.h"
 #include "game/Classe.h"
+#include "game/IndiceClasse.h"
 #include "game/Session.h"
 #include "store/FileStore.h"
 #include "store/IniFile.h"
@@ -495,6 +496,14 @@ struct ClassKept {
     ClassPc c;
     LetturaClasse how;
     ClasseTenuta kept;
+    // The same kept by a session: it lists nothing, and takes the files its index found.
+    IndiceClasse indice{c.classe, [] { return std::int64_t{0}; }};
+    ClasseTenuta keptByIndex;
+    Classe ReadByIndex() {
+        indice.Aggiorna();
+        const ClasseTenuta::Nota nota{indice.Records(), indice.CartelleConRecord()};
+        return keptByIndex.Leggi(how, &nota);
+    }
     ClassKept() {
         how.cartella = c.classe;
         how.tabellinaMin = 2;
@@ -553,9 +562,11 @@ class ClassKeptBetweenReadings : public ::testing::TestWithParam<Befell> {};
 TEST_P(ClassKeptBetweenReadings, GivesWhatAReadingFromNothingGives) {
     ClassKept k;
     const std::string before = ClassKept::Shown(k.kept.Leggi(k.how));
+    EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), before);
     GetParam().change(k);
     const std::string fresh = ClassKept::Shown(LeggiClasse(k.how));
     EXPECT_EQ(ClassKept::Shown(k.kept.Leggi(k.how)), fresh);
+    EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), fresh);
     if (std::string(GetParam().name) != "nothing") {
         EXPECT_NE(fresh, before) << "the change shows in the view";
     }

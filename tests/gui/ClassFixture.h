@@ -75,14 +75,16 @@ inline void PlayAGame(Program& p) {
 // Answers the teacher's password box when it comes up: types `typed` and presses Enter,
 // or closes it with Escape when nothing is to be typed. Counts the boxes answered. The box
 // comes once the session's door has read whether there is a password: it is looked for
-// from the event loop, once, for up to ten seconds.
-inline void AnswerPassword(std::optional<QString> typed, int* asked) {
+// from the event loop, once, for up to ten seconds. With `until`, the box is answered
+// once until() holds, as a teacher who takes time to type (or after those ten seconds).
+inline void AnswerPassword(std::optional<QString> typed, int* asked,
+                           std::function<bool()> until = {}) {
     auto* poll = new QTimer;
     auto* deadline = new QElapsedTimer;
     deadline->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, deadline, typed, asked] {
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, typed, asked, until] {
         auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!box && deadline->elapsed() < 10'000) {
+        if ((!box || (until && !until())) && deadline->elapsed() < 10'000) {
             return;
         }
         poll->stop();

@@ -289,6 +289,34 @@ class ClassWindowTest : public QObject {
         QVERIFY(p.questions.isEmpty());
     }
 
+    // While the teacher types the password, the session's door reads the class: the
+    // window then opens on what was read, and reads no record again.
+    void theClassIsReadWhileThePasswordIsTyped() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.InSetup([](TFrmSetup* d) {
+            d->LbePassword->setFocus();
+            QTest::keyClicks(d->LbePassword, "maestra");
+            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+            QTest::keyClicks(d->LbePassword2, "maestra");
+            QTest::mouseClick(d->BtOK, Qt::LeftButton);
+        });
+        p.Door();
+        const std::size_t before = Numerella::ProgressRecord::FileReads();
+        std::size_t whenAnswered = before;
+        int asked = 0;
+        AnswerPassword(QString("maestra"), &asked, [before, &whenAnswered] {
+            whenAnswered = Numerella::ProgressRecord::FileReads();
+            return whenAnswered >= before + 3;  // the three records
+        });
+        TFrmClasse* classe = OpenClasse(p);
+        QCOMPARE(asked, 1);
+        QVERIFY(classe);
+        QCOMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
+        QCOMPARE(whenAnswered, before + 3);
+        QCOMPARE(Numerella::ProgressRecord::FileReads(), before + 3);
+    }
+
     // Setup's class fields: reached with Tab, "Sfoglia..." fills the folder, OK keeps it
     // in the PC's own settings for the next start and says so.
     void setupKeepsTheClassFolderForTheNextStart() {
