@@ -250,6 +250,25 @@ Session::SignedIn Session::SignIn(const std::string& typed) {
     }
     SignedIn out{NomeDelBambino(typed), std::nullopt};
     typed_ = out.name;
+    if (porta_.Asincrona()) {
+        // At a class PC the name is remembered at the door: the PC's settings file is
+        // written there, on one thread, and the child plays meanwhile. What keeps it from
+        // being written is told once a run.
+        giocatore_ = out.name;
+        AllaPorta(
+            [this, name = out.name] {
+                std::vector<std::string> errors;
+                if (auto error = settingsFile_.WriteLastPlayer(name)) {
+                    if (!ultimoNonScritto_) {
+                        errors.push_back(*error);
+                    }
+                    ultimoNonScritto_ = true;
+                }
+                return errors;
+            },
+            false);
+        return out;
+    }
     out.error = settingsFile_.WriteLastPlayer(out.name);
     if (!out.error) {
         giocatore_ = out.name;

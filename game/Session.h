@@ -118,7 +118,9 @@ class Session : public RunEffects {
         std::optional<std::string> error;  // the settings file could not take it
     };
     // Signs a player in: the name (NomeDelBambino) is stored as LastPlayer. When the file
-    // cannot be written, nobody new is signed in and the error comes back.
+    // cannot be written, nobody new is signed in and the error comes back. With a door
+    // Thread the name is stored at the door and the child plays meanwhile: an error comes
+    // through Ascolto, once a run, and the child stays signed in.
     SignedIn SignIn(const std::string& typed);
     // The child a name typed stands for (Windows-1252), as every place that takes a name
     // takes it (games, "Su misura", progress, training, hall of fame): a blank name is
@@ -330,6 +332,7 @@ class Session : public RunEffects {
     // The door's side.
     Spool spool_;
     bool toldUnreachable_ = false;
+    bool ultimoNonScritto_ = false;  // the last player could not be remembered: told
     HallOfFame listaHoF_;
     ProgressRecord record_;
     TrainingLog trainingLog_;

@@ -200,6 +200,22 @@ TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
     EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
 }
 
+// The PC's own settings file is written at the door too (its writing waits for the disk):
+// a child signs in at once, and a file that cannot take the name is told once a run.
+TEST_F(SessionWithItsOwnDoor, SignInNeverWaitsForThePcsSettingsFile) {
+    const std::string settings = c.Files().SettingsPath();
+    std::remove(settings.c_str());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(settings)));  // a folder in its place
+    for (const char* child : {"Giulia", "Bruno"}) {
+        const Session::SignedIn in = own->SignIn(child);
+        EXPECT_FALSE(in.error);
+        EXPECT_EQ(own->NomeGiocatore(), child);
+    }
+    own->Finisci();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("Numerella.Ini"), std::string::npos) << told.front();
+}
+
 // --- The class's index ---------------------------------------------------------------------
 
 struct ClassIndex : ::testing::Test {
