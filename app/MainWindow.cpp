@@ -360,8 +360,7 @@ void TFrmMain::BtOKClick() {
     const std::string& name = signedIn.name;
     LbeNome->setText(FromCp1252(name));  // "Anonimo" for a blank name
     if (signedIn.error) {
-        ShowError(*signedIn.error);
-        return;
+        ShowError(*signedIn.error);  // the child plays all the same
     }
     LbCiao->setText(FromCp1252("Ciao, " + name + ", iniziamo?"));
     LbCiao->adjustSize();
@@ -431,8 +430,7 @@ void TFrmMain::BtSuMisuraClick() {
         const Session::SignedIn signedIn = session_.SignIn(PlayerName());
         LbeNome->setText(FromCp1252(signedIn.name));
         if (signedIn.error) {
-            ShowError(*signedIn.error);
-            return;
+            ShowError(*signedIn.error);  // the child plays all the same
         }
     }
     GiocaSuMisura();
@@ -479,8 +477,7 @@ void TFrmMain::GiocaSuMisuraPer(const std::string& player) {
         }
         const Session::SignedIn signedIn = session_.SignIn(player);
         if (signedIn.error) {
-            ShowError(*signedIn.error);
-            return;
+            ShowError(*signedIn.error);  // the child plays all the same
         }
     }
     if (screen_ == Screen::Greeting || screen_ == Screen::NameEntry || screen_ == Screen::Report) {

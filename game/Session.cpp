@@ -252,28 +252,32 @@ Session::SignedIn Session::SignIn(const std::string& typed) {
     typed_ = out.name;
     if (porta_.Asincrona()) {
         // At a class PC the name is remembered at the door: the PC's settings file is
-        // written there, on one thread, and the child plays meanwhile. What keeps it from
-        // being written is told once a run.
+        // written there, on one thread, and the child plays meanwhile.
         giocatore_ = out.name;
         AllaPorta(
             [this, name = out.name] {
                 std::vector<std::string> errors;
-                if (auto error = settingsFile_.WriteLastPlayer(name)) {
-                    if (!ultimoNonScritto_) {
-                        errors.push_back(*error);
-                    }
-                    ultimoNonScritto_ = true;
+                if (auto error = NonRicordato(settingsFile_.WriteLastPlayer(name))) {
+                    errors.push_back(*error);
                 }
                 return errors;
             },
             false);
         return out;
     }
-    out.error = settingsFile_.WriteLastPlayer(out.name);
-    if (!out.error) {
-        giocatore_ = out.name;
-    }
+    giocatore_ = out.name;
+    out.error = NonRicordato(settingsFile_.WriteLastPlayer(out.name));
     return out;
+}
+
+// A failed write is told, and the program goes on with what it holds: the child plays,
+// and is not remembered for the next start. Told once a run, not at every sign-in.
+std::optional<std::string> Session::NonRicordato(std::optional<std::string> error) {
+    if (!error || ultimoNonScritto_) {
+        return std::nullopt;
+    }
+    ultimoNonScritto_ = true;
+    return *error + "\n" + kNomeNonRicordato;
 }
 
 std::string Session::Giocatore() const {

@@ -118,10 +118,12 @@ class Session : public RunEffects {
         std::optional<std::string> error;  // the settings file could not take it
     };
     // Signs a player in: the name (NomeDelBambino) is stored as LastPlayer. When the file
-    // cannot be written, nobody new is signed in and the error comes back. With a door
-    // Thread the name is stored at the door and the child plays meanwhile: an error comes
-    // through Ascolto, once a run, and the child stays signed in.
+    // cannot take it the child plays all the same, and is not remembered at the next
+    // start: the error comes back with kNomeNonRicordato, once a run (with a door Thread,
+    // where the name is stored at the door, through Ascolto).
     SignedIn SignIn(const std::string& typed);
+    static constexpr const char* kNomeNonRicordato =
+        "Il nome non sar\xE0 ricordato al prossimo avvio di Numerella.";
     // The child a name typed stands for (Windows-1252), as every place that takes a name
     // takes it (games, "Su misura", progress, training, hall of fame): a blank name is
     // kAnonimo. With a class folder the name loses the spaces around it and a child of
@@ -285,6 +287,8 @@ class Session : public RunEffects {
     };
     Sguardo GuardaLaCartella(bool tutto, std::uint64_t scritture);
     void Prendi(const Sguardo& sguardo);
+    // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
+    std::optional<std::string> NonRicordato(std::optional<std::string> error);
     // The class's view, read at the door from what the index found.
     Classe ClasseAllaPorta(const LetturaClasse& how);
     // The settings with the class's numbers read (made usable).

@@ -71,13 +71,18 @@ INSTANTIATE_TEST_SUITE_P(Names, SigningIn,
                              return std::string(p.param.name);
                          });
 
-TEST(Session, ASettingsFileThatCannotBeWrittenSignsNobodyIn) {
+// A settings file that cannot take the name: each child plays all the same, the trouble
+// is told at the first sign-in of the run only, and the name is not remembered.
+TEST(Session, ASettingsFileThatCannotBeWrittenIsToldOnceAndTheChildPlays) {
     SessionRun r;
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(r.folder + "Numerella.Ini")));
     const Session::SignedIn s = r.session->SignIn("Bea");
-    EXPECT_EQ(s.error, "Unable to write to " + r.folder + "Numerella.Ini");
-    EXPECT_EQ(r.session->NomeGiocatore(), "");
-    EXPECT_EQ(r.session->Giocatore(), "Bea");  // still the name typed
+    EXPECT_EQ(s.error,
+              "Unable to write to " + r.folder + "Numerella.Ini\n" + Session::kNomeNonRicordato);
+    EXPECT_EQ(r.session->NomeGiocatore(), "Bea");
+    const Session::SignedIn again = r.session->SignIn("Bruno");
+    EXPECT_FALSE(again.error);
+    EXPECT_EQ(r.session->NomeGiocatore(), "Bruno");
 }
 
 TEST(Session, TheChildWhoTrainsIsTheOneSignedInElseTheNameTyped) {

@@ -219,14 +219,20 @@ class MainWindowTest : public QObject {
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Anonimo\r\n"));
     }
 
-    void aSignInThatCannotBeStoredStaysOnTheNameScreen() {
+    // A settings file that cannot take the name: the box says so, and the child plays all
+    // the same.
+    void aSignInThatCannotBeStoredGoesOnAndSaysSoOnce() {
         Program p;
         QVERIFY(QDir(p.dir.path()).mkdir("Numerella.Ini"));  // a folder where the file goes
+        const QStringList told{"Unable to write to " + p.dir.filePath("Numerella.Ini") + "\n" +
+                               QString::fromLatin1(Numerella::Session::kNomeNonRicordato)};
         p.SignIn("Anna");
-        QCOMPARE(p.errorTexts,
-                 QStringList({"Unable to write to " + p.dir.filePath("Numerella.Ini")}));
-        QCOMPARE(VisibleControls(p.main), QStringList({"LbTitolo", "LbeNome", "BtOK", "BtHall",
-                                                       "BtSetup", "BtTraining", "BtEsci"}));
+        QCOMPARE(p.errorTexts, told);
+        QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Anna, iniziamo?"));
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbCiao", "LbTitolo", "BtNO", "BtSI"}));
+        p.StartGame();
+        QVERIFY(p.main->Timer1->isActive());  // the game is on
+        QCOMPARE(QString::fromStdString(p.program->GetSession().NomeGiocatore()), QString("Anna"));
     }
 
     void theNameBoxTakesTwentyWindows1252Characters() {
