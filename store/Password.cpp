@@ -47,8 +47,10 @@ bool PasswordMatches(const std::string& typed, const std::string& stored) {
     }
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    // Below the floor a stored form is no protection; far above it a check would hang.
-    if (!ok || iterations < 100'000 || iterations > 10'000'000) {
+    // Below the floor a stored form is no protection. Above five times what the program
+    // writes it is no digest of the program's but one planted to keep a PC busy (ten
+    // million take some twenty seconds): refused, never worked out.
+    if (!ok || iterations < kPasswordIterationsMin || iterations > kPasswordIterationsMax) {
         return false;
     }
     const QByteArray salt = QByteArray::fromBase64(parts[2]);

@@ -13,6 +13,9 @@
 namespace Numerella {
 
 inline constexpr int kPasswordIterations = 200'000;
+// The counts a stored form may have; any other is refused without being worked out.
+inline constexpr int kPasswordIterationsMin = 100'000;
+inline constexpr int kPasswordIterationsMax = 5 * kPasswordIterations;
 
 // The stored form of a password (UTF-8), with a new random salt.
 std::string PasswordDigest(const std::string& password, int iterations = kPasswordIterations);

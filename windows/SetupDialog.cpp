@@ -315,10 +315,14 @@ void TFrmSetup::BtMusicaClick() {
 // the highest: the rest of the program is built for those ranges (14 markers exist, and
 // a marker count of 1 or 0 seconds would leave the clock without a step).
 void TFrmSetup::BtOKClick() {
-    // A password typed twice alike, or the dialog stays for it to be typed again.
-    if (LbePassword->text() != LbePassword2->text()) {
+    // A new password typed twice alike and long enough, or the dialog stays for it to be
+    // typed again (empty keeps the one there is).
+    const bool diverse = LbePassword->text() != LbePassword2->text();
+    const bool corta =
+        !LbePassword->text().isEmpty() && LbePassword->text().size() < kPasswordMinima;
+    if (diverse || corta) {
         QMessageBox::warning(this, QStringLiteral("Numerella"),
-                             QString::fromUtf8(kPasswordDiverse));
+                             QString::fromUtf8(diverse ? kPasswordDiverse : kPasswordCorta));
         LbePassword->clear();
         LbePassword2->clear();
         LbePassword->setFocus();

@@ -101,6 +101,11 @@ class TFrmSetup : public Ui::TiledDialog {
     void SetCartella(const QString& folder, const QString& fixedBy = {});
     static constexpr const char* kPasswordDiverse =
         "Le due password non sono uguali: scrivila di nuovo.";
+    // A new password has at least kPasswordMinima characters: its digest lies in the
+    // class folder, where anyone who reads the share can try short ones one by one.
+    static constexpr int kPasswordMinima = 8;
+    static constexpr const char* kPasswordCorta =
+        "La password deve avere almeno 8 caratteri: scrivine una pi\u00F9 lunga.";
     DatiClasse Classe() const;
     // The folder chooser of "Sfoglia..."; replaceable by tests.
     std::function<std::optional<QString>(const QString& start)> chooseFolder;

@@ -644,6 +644,15 @@ TEST(TeacherPassword, StoredOnlyAsASaltedDigestThatMatchesOnlyItself) {
     }
 }
 
+// A stored form with more rounds than the program ever writes is refused, the right
+// password too: it is not worked out (one of ten million rounds would hold the check for
+// twenty seconds).
+TEST(TeacherPassword, AFormWithMoreRoundsThanTheProgramWritesIsRefused) {
+    EXPECT_TRUE(PasswordMatches("maestrina", PasswordDigest("maestrina", kPasswordIterationsMax)));
+    EXPECT_FALSE(
+        PasswordMatches("maestrina", PasswordDigest("maestrina", kPasswordIterationsMax + 1)));
+}
+
 // A digest stored by an earlier version (any PBKDF2-HMAC-SHA256 of the same input, here
 // one worked out apart from the program) still matches: the class keeps its password.
 TEST(TeacherPassword, ADigestStoredBeforeStillMatches) {

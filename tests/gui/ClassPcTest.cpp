@@ -321,26 +321,36 @@ class ClassPcTest : public QObject {
         QVERIFY(!p.Bytes("Numerella.Ini").contains("Cartella="));
     }
 
-    // The teacher's password is typed twice; two that differ are refused and asked again.
-    void theTeachersPasswordIsTypedTwice() {
-        ClassFolder c;
-        Program p({}, false, c.path);
-        bool stayed = false;
-        p.InSetup([&](TFrmSetup* d) {
-            d->LbePassword->setFocus();
-            QTest::keyClicks(d->LbePassword, "maestra1");
-            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestra2");
-            QTest::mouseClick(d->BtOK, Qt::LeftButton);
-            stayed = d->isVisible() && d->LbePassword->text().isEmpty();
-            QTest::keyClicks(d->LbePassword, "maestra1");
-            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestra1");
-            QTest::mouseClick(d->BtOK, Qt::LeftButton);
-        });
-        QVERIFY(stayed);
-        QCOMPARE(p.errorTexts, QStringList({QString::fromUtf8(TFrmSetup::kPasswordDiverse)}));
-        QVERIFY(p.program->GetSession().HaPassword());
+    // The teacher's password is typed twice and has at least eight characters: two that
+    // differ, or one too short, are refused and asked again.
+    void theTeachersPasswordIsTypedTwiceAndLongEnough() {
+        struct Refused {
+            const char* first;
+            const char* second;
+            const char* told;
+        };
+        for (const Refused& r : {Refused{"maestra1", "maestra2", TFrmSetup::kPasswordDiverse},
+                                 Refused{"1234", "1234", TFrmSetup::kPasswordCorta}}) {
+            ClassFolder c;
+            Program p({}, false, c.path);
+            bool stayed = false;
+            p.InSetup([&](TFrmSetup* d) {
+                d->LbePassword->setFocus();
+                QTest::keyClicks(d->LbePassword, r.first);
+                QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+                QTest::keyClicks(d->LbePassword2, r.second);
+                QTest::mouseClick(d->BtOK, Qt::LeftButton);
+                stayed = d->isVisible() && d->LbePassword->text().isEmpty() &&
+                         d->focusWidget() == d->LbePassword;
+                QTest::keyClicks(d->LbePassword, "maestra1");
+                QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+                QTest::keyClicks(d->LbePassword2, "maestra1");
+                QTest::mouseClick(d->BtOK, Qt::LeftButton);
+            });
+            QVERIFY2(stayed, r.first);
+            QCOMPARE(p.errorTexts, QStringList({QString::fromUtf8(r.told)}));
+            QVERIFY(p.program->GetSession().HaPassword());
+        }
     }
 
     // The class's export is proposed in the documents folder, named for the class and the day.

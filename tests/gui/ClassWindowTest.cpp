@@ -233,13 +233,13 @@ class ClassWindowTest : public QObject {
         Program p({}, false, c.path);
         p.InSetup([](TFrmSetup* d) {
             d->LbePassword->setFocus();
-            QTest::keyClicks(d->LbePassword, "maestra");
+            QTest::keyClicks(d->LbePassword, "maestrina");
             QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestra");
+            QTest::keyClicks(d->LbePassword2, "maestrina");
             QTest::mouseClick(d->BtOK, Qt::LeftButton);
         });
         QVERIFY(p.program->GetSession().HaPassword());
-        QVERIFY(!p.Bytes("Numerella.Ini").contains("maestra"));
+        QVERIFY(!p.Bytes("Numerella.Ini").contains("maestrina"));
 
         int asked = 0;
         AnswerPassword(QString("sbagliata"), &asked);
@@ -249,7 +249,7 @@ class ClassWindowTest : public QObject {
         QTRY_COMPARE(p.warningTexts, QStringList({"Password sbagliata."}));
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
 
-        AnswerPassword(QString("maestra"), &asked);
+        AnswerPassword(QString("maestrina"), &asked);
         QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
         p.Door();  // the box comes, is answered, and the answer is checked
         QTRY_COMPARE(p.warningTexts.size(), 2);
@@ -263,7 +263,7 @@ class ClassWindowTest : public QObject {
         QCOMPARE(asked, 3);
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
 
-        AnswerPassword(QString("maestra"), &asked);
+        AnswerPassword(QString("maestrina"), &asked);
         QVERIFY(OpenClasse(p));
         QCOMPARE(asked, 4);
         p.main->findChild<TFrmClasse*>("FrmClasse")->close();
@@ -296,16 +296,16 @@ class ClassWindowTest : public QObject {
         Program p({}, false, c.path);
         p.InSetup([](TFrmSetup* d) {
             d->LbePassword->setFocus();
-            QTest::keyClicks(d->LbePassword, "maestra");
+            QTest::keyClicks(d->LbePassword, "maestrina");
             QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestra");
+            QTest::keyClicks(d->LbePassword2, "maestrina");
             QTest::mouseClick(d->BtOK, Qt::LeftButton);
         });
         p.Door();
         const std::size_t before = Numerella::ProgressRecord::FileReads();
         std::size_t whenAnswered = before;
         int asked = 0;
-        AnswerPassword(QString("maestra"), &asked, [before, &whenAnswered] {
+        AnswerPassword(QString("maestrina"), &asked, [before, &whenAnswered] {
             whenAnswered = Numerella::ProgressRecord::FileReads();
             return whenAnswered >= before + 3;  // the three records
         });
