@@ -118,16 +118,23 @@ void TFrmMain::Insegnante(std::function<void()> then) {
     // Whether there is a password is read from the class's file as it is now, not as
     // a look some time ago found it: a teacher's window never opens on an old answer.
     session_.ChiediSeHaPassword(
-        [self = QPointer<TFrmMain>(this), then = std::move(then)](bool has) mutable {
+        [self = QPointer<TFrmMain>(this), then = std::move(then)](Session::Guardia g) mutable {
             if (!self) {
                 return;
             }
-            if (!has) {
-                self->passwordChiesta_ = false;
-                then();
-                return;
+            switch (g) {
+                case Session::Guardia::Libera:
+                    self->passwordChiesta_ = false;
+                    then();
+                    break;
+                case Session::Guardia::Chiusa:
+                    self->passwordChiesta_ = false;
+                    self->ShowWarning(Session::kPasswordNonLeggibile);
+                    break;
+                case Session::Guardia::Password:
+                    self->ChiediPassword(std::move(then));
+                    break;
             }
-            self->ChiediPassword(std::move(then));
         });
 }
 
@@ -152,6 +159,9 @@ void TFrmMain::ChiediPassword(std::function<void()> then) {
                 break;
             case Session::Verifica::Aspetta:
                 self->ShowWarning("Aspetta qualche secondo prima di riprovare.");
+                break;
+            case Session::Verifica::Chiusa:
+                self->ShowWarning(Session::kPasswordNonLeggibile);
                 break;
         }
     });

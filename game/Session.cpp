@@ -60,7 +60,7 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
             ConsegnaAttese(PausaAllaPorta({}));
             Sguardo sguardo = GuardaLaCartella(false, g);
             sguardo.numeri = settingsFile_.Read().settings;
-            sguardo.haPassword = !settingsFile_.ReadPasswordDigest().empty();
+            sguardo.haPassword = LeggiGuardia().first != Guardia::Libera;
             sguardo.hallOfFame = listaHoF_.Lines();
             return sguardo;
         },
@@ -92,7 +92,7 @@ Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) 
     sguardo.nomi = indice_->Nomi();
     if (tutto) {
         sguardo.numeri = settingsFile_.Read().settings;
-        sguardo.haPassword = !settingsFile_.ReadPasswordDigest().empty();
+        sguardo.haPassword = LeggiGuardia().first != Guardia::Libera;
         listaHoF_.Refresh();
         sguardo.hallOfFame = listaHoF_.Lines();
     }
@@ -575,12 +575,23 @@ bool Session::HaPassword() const {
     if (porta_.Asincrona()) {
         return haPassword_.value_or(true);  // not read yet: asked, and checked at the door
     }
-    return !settingsFile_.ReadPasswordDigest().empty();
+    const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
+    return digest ? !digest->empty() : settingsFile_.PasswordVista();
 }
 
-void Session::ChiediSeHaPassword(std::function<void(bool)> answer) {
-    porta_.Chiedi<bool>([this] { return !settingsFile_.ReadPasswordDigest().empty(); },
-                        std::move(answer));
+// A file read without a password forgets the one seen; a file that cannot be read (a
+// folder away, or a mount point with the share not mounted, which holds no file) keeps it.
+std::pair<Session::Guardia, std::string> Session::LeggiGuardia() {
+    const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
+    if (!digest) {
+        return {settingsFile_.PasswordVista() ? Guardia::Chiusa : Guardia::Libera, {}};
+    }
+    settingsFile_.SetPasswordVista(!digest->empty());
+    return {digest->empty() ? Guardia::Libera : Guardia::Password, *digest};
+}
+
+void Session::ChiediSeHaPassword(std::function<void(Guardia)> answer) {
+    porta_.Chiedi<Guardia>([this] { return LeggiGuardia().first; }, std::move(answer));
 }
 
 // The wait after a wrong password is the window's to keep: a try during it is not even
@@ -590,18 +601,27 @@ void Session::ChiediVerifica(const std::string& typed, std::function<void(Verifi
         answer(Verifica::Aspetta);
         return;
     }
-    porta_.Chiedi<bool>(
+    porta_.Chiedi<Verifica>(
         [this, typed] {
-            const std::string digest = settingsFile_.ReadPasswordDigest();
-            return digest.empty() || PasswordMatches(Cp1252ToUtf8(typed), digest);
+            const auto [guardia, digest] = LeggiGuardia();
+            switch (guardia) {
+                case Guardia::Libera:
+                    return Verifica::Giusta;
+                case Guardia::Chiusa:
+                    return Verifica::Chiusa;
+                case Guardia::Password:
+                    break;
+            }
+            return PasswordMatches(Cp1252ToUtf8(typed), digest) ? Verifica::Giusta
+                                                                : Verifica::Sbagliata;
         },
-        [this, answer = std::move(answer)](bool right) {
-            if (right) {
+        [this, answer = std::move(answer)](Verifica verdict) {
+            if (verdict == Verifica::Giusta) {
                 sbagliataAlle_.reset();
-            } else {
+            } else if (verdict == Verifica::Sbagliata) {
                 sbagliataAlle_ = env_.steadyMs();
             }
-            answer(right ? Verifica::Giusta : Verifica::Sbagliata);
+            answer(verdict);
         });
 }
 

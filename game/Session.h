@@ -252,11 +252,19 @@ class Session : public RunEffects {
                                                     const std::string& csv);
 
     // --- The teacher's password ----------------------------------------------------------
-    // Whether the class has a password, as the last look at the folder read it.
+    // Whether the class has a password, as the last look at the folder read it (or, while
+    // its file cannot be read, as this PC last saw it).
     bool HaPassword() const;
-    // The same read at the door, now: answer(whether it has one).
-    void ChiediSeHaPassword(std::function<void(bool)> answer);
-    enum class Verifica { Giusta, Sbagliata, Aspetta };
+    // What guards the teacher's windows: nothing, the password, or the class's file that
+    // cannot be read while this PC knows the class has a password: then nothing opens,
+    // rather than everything (a pulled network cable opens no door).
+    enum class Guardia { Libera, Password, Chiusa };
+    // Read at the door, now: answer(what guards).
+    void ChiediSeHaPassword(std::function<void(Guardia)> answer);
+    static constexpr const char* kPasswordNonLeggibile =
+        "La password della classe non si pu\xF2 leggere: la cartella della classe non \xE8 "
+        "raggiungibile. Riprova quando lo sar\xE0.";
+    enum class Verifica { Giusta, Sbagliata, Aspetta, Chiusa };
     // Checks a password typed (Windows-1252) at the door: answer(the verdict). After a
     // wrong one, every try for the next kAttesaPasswordMs is Aspetta, unchecked: guessing
     // goes slowly.
@@ -289,6 +297,9 @@ class Session : public RunEffects {
     void Prendi(const Sguardo& sguardo);
     // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
     std::optional<std::string> NonRicordato(std::optional<std::string> error);
+    // The password as the class's file holds it now (the digest, or empty when none
+    // guards), and what guards; this PC keeps whether the class has one.
+    std::pair<Guardia, std::string> LeggiGuardia();
     // The class's view, read at the door from what the index found.
     Classe ClasseAllaPorta(const LetturaClasse& how);
     // The settings with the class's numbers read (made usable).

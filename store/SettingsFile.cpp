@@ -96,12 +96,26 @@ ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::strin
                : own.WithClassFolder(chosen.cartella, settings.Postazione(), chosen.da);
 }
 
-std::string SettingsFile::ReadPasswordDigest() const {
-    return Numbers().ReadString(K::kClasse, K::kPassword, "");
-}
-
 std::optional<std::string> SettingsFile::WritePasswordDigest(const std::string& digest) {
     return Numbers().WriteString(K::kClasse, K::kPassword, digest);
+}
+
+std::optional<std::string> SettingsFile::ReadPasswordIfReadable() const {
+    const FileBytes file = ReadWholeFile(Numbers().Path());
+    if (file.status != ReadStatus::Read) {
+        return std::nullopt;
+    }
+    return IniText(IniDocument::Parse(file.bytes).Value(K::kClasse, K::kPassword), "");
+}
+
+bool SettingsFile::PasswordVista() const {
+    return ini_.ReadBool(K::kClasse, K::kPasswordVista, false);
+}
+
+void SettingsFile::SetPasswordVista(bool seen) {
+    if (PasswordVista() != seen) {
+        ini_.WriteBool(K::kClasse, K::kPasswordVista, seen);  // kept when it can be
+    }
 }
 
 }  // namespace Numerella

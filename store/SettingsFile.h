@@ -33,6 +33,8 @@ struct SettingsKeys {
     static constexpr const char* kClasse = "CLASSE";
     static constexpr const char* kPassword = "Password";
     static constexpr const char* kPostazione = "Postazione";
+    // In the PC's own file: the class had a password when this PC last read it.
+    static constexpr const char* kPasswordVista = "PasswordVista";
 };
 
 struct StartupSettings {
@@ -71,10 +73,16 @@ class SettingsFile {
     // users of one PC) never share one; a file that cannot keep it gives a new one each
     // run, which is as unique.
     std::string Postazione();
-    // The teacher's password digest in the class settings (empty: no password), and its
-    // writing. Without a class folder the PC's own file holds it.
-    std::string ReadPasswordDigest() const;
+    // The teacher's password digest in the class settings, and its writing. Without a
+    // class folder the PC's own file holds it. Reading tells a file that could not be read
+    // (a class folder away, the file refused or missing) from one without a password:
+    // nothing, or the digest (empty: no password).
+    std::optional<std::string> ReadPasswordIfReadable() const;
     std::optional<std::string> WritePasswordDigest(const std::string& digest);
+    // Whether the class had a password when this PC last read its file, kept in the PC's
+    // own file: what is known of it while the class's file cannot be read.
+    bool PasswordVista() const;
+    void SetPasswordVista(bool seen);
 
   private:
     // Where the four numbers and the password live: the class file, or the PC's own.

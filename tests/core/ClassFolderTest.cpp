@@ -663,6 +663,77 @@ TEST(TeacherPassword, ADigestStoredBeforeStillMatches) {
     EXPECT_FALSE(PasswordMatches("maestrA", stored));
 }
 
+// While the class's file cannot be read, what the password guards stays shut at a PC that
+// saw the class with a password (the right password too: there is nothing to check it
+// against), and opens when the file is back. A pulled cable opens no door.
+struct Away {
+    const char* name;
+    std::function<void(ClassPc&)> go;
+};
+
+class PasswordWhileTheClassFileIsAway : public ::testing::TestWithParam<Away> {};
+
+TEST_P(PasswordWhileTheClassFileIsAway, KeepsWhatThisPcLastSaw) {
+    ClassPc c;
+    {
+        Session first(c.Files(), c.Env());
+        ASSERT_FALSE(first.ImpostaPassword("maestrina"));
+        ASSERT_EQ(first.VerificaPassword("maestrina"), Session::Verifica::Giusta);
+    }
+    GetParam().go(c);
+    Session session(c.Files(), c.Env());
+    EXPECT_TRUE(session.HaPassword());
+    std::optional<Session::Guardia> guardia;
+    session.ChiediSeHaPassword([&guardia](Session::Guardia g) { guardia = g; });
+    EXPECT_EQ(guardia, Session::Guardia::Chiusa);
+    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Chiusa);
+    EXPECT_EQ(session.VerificaPassword(""), Session::Verifica::Chiusa);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordWhileTheClassFileIsAway,
+    ::testing::Values(Away{"the_share_away", [](ClassPc& c) { c.Unreachable(); }},
+                      Away{"a_mount_point_without_its_share",
+                           [](ClassPc& c) {
+                               c.Unreachable();
+                               QDir().mkpath(QString::fromStdString(c.classe));  // empty
+                           }},
+                      Away{"the_file_replaced_by_a_folder",
+                           [](ClassPc& c) {
+                               const std::string ini = c.classe + "Numerella.Ini";
+                               ASSERT_EQ(std::remove(ini.c_str()), 0);
+                               ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ini)));
+                           }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A PC that never saw a password is not shut out of Setup while the share is away (it
+// knows of nothing to guard); one that read the class without a password forgets the one
+// it saw; and when the file is back, the password guards again.
+TEST(TeacherPassword, WhatThisPcSawFollowsTheClassFile) {
+    ClassPc c;
+    c.Unreachable();
+    {
+        Session away(c.Files(), c.Env());
+        EXPECT_FALSE(away.HaPassword());
+        EXPECT_EQ(away.VerificaPassword("x"), Session::Verifica::Giusta);
+    }
+    c.Reachable();
+    Session session(c.Files(), c.Env());
+    ASSERT_FALSE(session.ImpostaPassword("maestrina"));
+    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Giusta);
+    c.Unreachable();
+    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Chiusa);
+    c.Reachable();
+    EXPECT_EQ(session.VerificaPassword("altra"), Session::Verifica::Sbagliata);
+    c.steady += Session::kAttesaPasswordMs;
+    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Giusta);
+    // The teacher took the password away by hand: the class is read without one.
+    WriteBytes(c.classe + "Numerella.Ini", "[CLASSE]\r\n");
+    EXPECT_EQ(session.VerificaPassword("x"), Session::Verifica::Giusta);
+    c.Unreachable();
+    EXPECT_FALSE(session.HaPassword());
+}
+
 TEST(TeacherPassword, AWrongOneMakesTheNextTryWait) {
     ClassPc c;
     Session session(c.Files(), c.Env());

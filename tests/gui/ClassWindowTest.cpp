@@ -289,6 +289,37 @@ class ClassWindowTest : public QObject {
         QVERIFY(p.questions.isEmpty());
     }
 
+    // The class folder goes away (a cable pulled) at a PC that saw the password: "Classe"
+    // and Setup tell why they stay shut, and ask nothing.
+    void theTeachersWindowsStayShutWhileThePasswordCannotBeRead() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        p.InSetup([](TFrmSetup* d) {
+            d->LbePassword->setFocus();
+            QTest::keyClicks(d->LbePassword, "maestrina");
+            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+            QTest::keyClicks(d->LbePassword2, "maestrina");
+            QTest::mouseClick(d->BtOK, Qt::LeftButton);
+        });
+        p.Door();
+        int asked = 0;
+        AnswerPassword(QString("maestrina"), &asked);
+        QVERIFY(OpenClasse(p));  // the password seen, and right
+        p.main->findChild<TFrmClasse*>("FrmClasse")->close();
+        QVERIFY(QDir().rename(c.path, c.dir.path() + "/via"));
+        QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        p.Door();
+        const QString told = QString::fromLatin1(Numerella::Session::kPasswordNonLeggibile);
+        QTRY_COMPARE(p.warningTexts, QStringList({told}));
+        QTest::mouseClick(p.main->BtSetup, Qt::LeftButton);
+        p.Door();
+        QTRY_COMPARE(p.warningTexts, QStringList({told, told}));
+        QCOMPARE(asked, 1);
+        for (const TFrmSetup* setup : p.main->findChildren<TFrmSetup*>()) {
+            QVERIFY(!setup->isVisible());
+        }
+    }
+
     // While the teacher types the password, the session's door reads the class: the
     // window then opens on what was read, and reads no record again.
     void theClassIsReadWhileThePasswordIsTyped() {
