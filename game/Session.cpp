@@ -658,8 +658,8 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password)
 // the entry wait in the PC's spool instead, and the game goes on.
 std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
                                                const std::function<void(std::int64_t)>& pause) {
-    gameLogPath_ =
-        ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio, game.ora);
+    gameLogPath_ = ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio,
+                                             game.ora, files_.Station());
     if (hofVista_ && game.voceHoF && !game.suMisura) {
         hofVista_->Add(*game.voceHoF);  // shown at once; the door's copy follows
     }

@@ -43,9 +43,12 @@ ProgramFiles ProgramFiles::ForExecutable(std::string exePath, std::string dataFo
 }
 
 std::string ProgramFiles::GameLogPath(const std::string& folder, const std::string& player,
-                                      double start, const std::string& timeText) {
+                                      double start, const std::string& timeText,
+                                      const std::string& station) {
+    const std::string pc =
+        station.empty() ? std::string() : "-" + Cp1252ToUtf8(FileNameForm(Utf8ToCp1252(station)));
     return folder + "Numerella-" + Cp1252ToUtf8(FileNameForm(player)) + "-" +
-           MyPro::DataCompatta(start) + "-" + Cp1252ToUtf8(FileNameForm(timeText)) + ".log";
+           MyPro::DataCompatta(start) + "-" + Cp1252ToUtf8(FileNameForm(timeText)) + pc + ".log";
 }
 
 std::string ProgramFiles::TrainingLogPath(const std::string& folder, const std::string& player,

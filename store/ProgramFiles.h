@@ -105,9 +105,14 @@ class ProgramFiles {
     // name enters a file name in its file-name form, so the file always lies in the
     // folder named.
     // "Numerella-<player>-<YYYYMMDD>-<time>.log": the game log of a program run started
-    // at `start`, timeText being TimeToStr(start). player in Windows-1252.
+    // at `start`, timeText being TimeToStr(start). player in Windows-1252. In a class
+    // folder "-<PC>" comes before ".log" (station, UTF-8): two PCs that start in the same
+    // second with the same player (two "Anonimo") write two logs, not one over the other.
     static std::string GameLogPath(const std::string& folder, const std::string& player,
-                                   double start, const std::string& timeText);
+                                   double start, const std::string& timeText,
+                                   const std::string& station = {});
+    // The PC's name among the class's PCs (UTF-8); empty without a class folder.
+    const std::string& Station() const { return station_; }
     // "Training-<player>-<YYYYMMDD>.log": a player's training of a day (Windows-1252).
     static std::string TrainingLogPath(const std::string& folder, const std::string& player,
                                        const std::string& yyyymmdd);

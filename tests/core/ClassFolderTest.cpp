@@ -212,6 +212,37 @@ TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
     EXPECT_EQ(first.Record().Read("Giulia").size(), 4u);
 }
 
+// Two PCs whose runs start in the same second with the same player ("Anonimo") keep a
+// game log each: the PC is in the log's name.
+TEST(ClassFolderTwoPcs, TwoGamesOfTheSameSecondKeepALogEach) {
+    ClassPc a;
+    ClassPc b;
+    b.classe = a.classe;
+    for (ClassPc* pc : {&a, &b}) {
+        Session session(pc->Files(), pc->Env());
+        ASSERT_TRUE(session
+                        .GameFinished({"Anonimo",
+                                       46370.5,
+                                       "12:00:00",
+                                       {"Numerella di " + pc->Files().Station()},
+                                       std::nullopt,
+                                       false},
+                                      {})
+                        .empty());
+        EXPECT_NE(session.GameLogPath().find("-" + pc->Files().Station() + ".log"),
+                  std::string::npos);
+    }
+    const QStringList logs =
+        QDir(QString::fromStdString(a.classe)).entryList({"Numerella-Anonimo-*.log"});
+    ASSERT_EQ(logs.size(), 2);
+    for (ClassPc* pc : {&a, &b}) {
+        EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [pc, &a](const QString& log) {
+            return ReadBytes(a.classe + log.toStdString()).find(pc->Files().Station()) !=
+                   std::string::npos;
+        }));
+    }
+}
+
 // The files of several PCs make one record in order of time. Each attempt is written
 // here as (time, mark); the mark tells which file and which place it came from.
 struct Merge {
