@@ -250,22 +250,14 @@ Session::SignedIn Session::SignIn(const std::string& typed) {
     }
     SignedIn out{NomeDelBambino(typed), std::nullopt};
     typed_ = out.name;
+    giocatore_ = out.name;
     if (porta_.Asincrona()) {
         // At a class PC the name is remembered at the door: the PC's settings file is
         // written there, on one thread, and the child plays meanwhile.
-        giocatore_ = out.name;
-        AllaPorta(
-            [this, name = out.name] {
-                std::vector<std::string> errors;
-                if (auto error = NonRicordato(settingsFile_.WriteLastPlayer(name))) {
-                    errors.push_back(*error);
-                }
-                return errors;
-            },
-            false);
+        ScriviAllaPorta(
+            [this, name = out.name] { return NonRicordato(settingsFile_.WriteLastPlayer(name)); });
         return out;
     }
-    giocatore_ = out.name;
     out.error = NonRicordato(settingsFile_.WriteLastPlayer(out.name));
     return out;
 }
