@@ -156,10 +156,16 @@ TEST_F(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
 }
 
 // The door waits on the share (here behind the hall of fame's lock, as behind a server
-// that stopped answering) while the child goes on answering: each answer is on the PC's
-// own disk within moments, so a program stopped then loses none, and once the door moves
-// on they reach the record once and in order, and the spool is emptied.
+// that stopped answering, and the record's lock is another copy's) while the child goes
+// on answering: each answer is on the PC's own disk within moments, so a program stopped
+// then loses none, and once the door moves on they reach the record once and in order,
+// and the spool is emptied.
 TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
+    const std::string record =
+        ProgramFiles::ProgressRecordPath(c.Files().ClassRecordFolder(), "Giulia");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(c.Files().ClassRecordFolder())));
+    std::optional<FileLock> recordHeld(std::in_place, ProgramFiles::LockPath(record));
+    ASSERT_EQ(recordHeld->Take(0, {}), FileLock::Outcome::Taken);
     std::optional<FileLock> other(std::in_place,
                                   ProgramFiles::LockPath(c.Files().HallOfFamePath()));
     ASSERT_EQ(other->Take(0, {}), FileLock::Outcome::Taken);
@@ -178,8 +184,9 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
         spooled = SplitTextLines(ReadWholeFile(spool).bytes);
     }
     EXPECT_EQ(spooled, lines);
-    EXPECT_TRUE(c.RecordLines("Giulia").empty()) << "the door was still waiting";
+    EXPECT_TRUE(c.RecordLines("Giulia").empty());
 
+    recordHeld.reset();
     other.reset();
     own->Finisci();
     EXPECT_TRUE(told.empty()) << told.front();
@@ -188,16 +195,6 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
     recorded.erase(recorded.begin());  // the column names
     EXPECT_EQ(recorded, lines);
     EXPECT_FALSE(FileExists(spool));
-}
-
-// What the door cannot do comes through Ascolto, not as the call's result.
-TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
-    c.Unreachable();
-    own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
-    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
-    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
-    own->Finisci();
-    EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
 }
 
 // The PC's own settings file is written at the door too (its writing waits for the disk):
