@@ -197,6 +197,16 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
     EXPECT_FALSE(FileExists(spool));
 }
 
+// What the door cannot do comes through Ascolto, not as the call's result.
+TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
+    c.Unreachable();
+    own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
+    own->Finisci();
+    EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+}
+
 // The PC's own settings file is written at the door too (its writing waits for the disk):
 // a child signs in at once, and a file that cannot take the name is told once a run.
 TEST_F(SessionWithItsOwnDoor, SignInNeverWaitsForThePcsSettingsFile) {
