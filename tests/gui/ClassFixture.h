@@ -122,6 +122,17 @@ struct ProgressCloser {
 
 // Clicks "Classe" and waits for the class to be read; null when no window came or the
 // reading never ended.
+// The teacher gives the class a password in Setup, typed twice, as a teacher types it.
+inline void SetPassword(Program& p, const char* password) {
+    p.InSetup([password](Numerella::TFrmSetup* d) {
+        d->LbePassword->setFocus();
+        QTest::keyClicks(d->LbePassword, password);
+        QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+        QTest::keyClicks(d->LbePassword2, password);
+        QTest::mouseClick(d->BtOK, Qt::LeftButton);
+    });
+}
+
 inline TFrmClasse* OpenClasse(Program& p) {
     QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
     p.Door();  // the teacher's password is checked at the session's door

@@ -231,13 +231,7 @@ class ClassWindowTest : public QObject {
     void thePasswordGuardsTheTeachersWindows() {
         ClassFolder c;
         Program p({}, false, c.path);
-        p.InSetup([](TFrmSetup* d) {
-            d->LbePassword->setFocus();
-            QTest::keyClicks(d->LbePassword, "maestrina");
-            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestrina");
-            QTest::mouseClick(d->BtOK, Qt::LeftButton);
-        });
+        SetPassword(p, "maestrina");
         QVERIFY(p.program->GetSession().HaPassword());
         QVERIFY(!p.Bytes("Numerella.Ini").contains("maestrina"));
 
@@ -294,13 +288,7 @@ class ClassWindowTest : public QObject {
     void theTeachersWindowsStayShutWhileThePasswordCannotBeRead() {
         ClassFolder c;
         Program p({}, false, c.path);
-        p.InSetup([](TFrmSetup* d) {
-            d->LbePassword->setFocus();
-            QTest::keyClicks(d->LbePassword, "maestrina");
-            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestrina");
-            QTest::mouseClick(d->BtOK, Qt::LeftButton);
-        });
+        SetPassword(p, "maestrina");
         p.Door();
         int asked = 0;
         AnswerPassword(QString("maestrina"), &asked);
@@ -325,13 +313,7 @@ class ClassWindowTest : public QObject {
     void theClassIsReadWhileThePasswordIsTyped() {
         ClassFolder c;
         Program p({}, false, c.path);
-        p.InSetup([](TFrmSetup* d) {
-            d->LbePassword->setFocus();
-            QTest::keyClicks(d->LbePassword, "maestrina");
-            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
-            QTest::keyClicks(d->LbePassword2, "maestrina");
-            QTest::mouseClick(d->BtOK, Qt::LeftButton);
-        });
+        SetPassword(p, "maestrina");
         p.Door();
         const std::size_t before = Numerella::ProgressRecord::FileReads();
         std::size_t whenAnswered = before;
