@@ -39,16 +39,6 @@ void LeggiDa(Letto& l, const std::string& path, const FileIdentity& now, const s
 
 }  // namespace
 
-bool Intero(const Letti& held, const Identita& now) {
-    if (held.size() != now.size()) {
-        return false;
-    }
-    return std::all_of(now.begin(), now.end(), [&held](const auto& file) {
-        const auto h = held.find(file.first);
-        return h != held.end() && Intero(h->second, file.second);
-    });
-}
-
 void Aggiorna(Letti& held, const Identita& now, const std::string& player,
               const std::function<void()>& daCapo,
               const std::function<void(const Attempt&)>& take) {

@@ -36,8 +36,6 @@ struct Letto {
 using Letti = std::map<std::string, Letto>;
 using Identita = std::map<std::string, FileIdentity>;
 
-// Whether what was read covers the files as they are now.
-bool Intero(const Letti& held, const Identita& now);
 // Brings a fold over a record's files up to the files as they are now: the lines added
 // since to the one file that grew go to take; otherwise (another file stands in a place,
 // one was cut, another PC's file appeared or changed) daCapo() empties the fold and all of
