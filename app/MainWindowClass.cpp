@@ -63,7 +63,11 @@ void TFrmMain::ApriSetup() {
     setup->SetCartella(QDir::toNativeSeparators(QString::fromStdString(folder.cartella)),
                        QString::fromStdString(folder.fissataDa));
     const Settings shown = ImpostazioniAttuali();
-    const std::optional<std::string> error = session_.ApplySettings(setup->Esegui(shown), shown);
+    const Settings chosen = setup->Esegui(shown);
+    if (setup->Classe().confermati) {
+        session_.SegnaLaCartella();
+    }
+    const std::optional<std::string> error = session_.ApplySettings(chosen, shown);
     ApplySettings();
     if (error) {
         ShowError(*error);

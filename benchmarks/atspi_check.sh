@@ -37,6 +37,8 @@ kill $app 2>/dev/null
 sleep 0.5
 # A class PC: the teacher's window read through AT-SPI.
 mkdir -p "$work/classe/progressi/aula-1"
+# Marked as the teacher's Setup marks a class folder.
+head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/classe/Numerella-classe.id"
 for child in Anna Bruno; do
   printf 'giocatore\tdata_ora\tmodo\tfattore1\tfattore2\trisposta\tesito\tms\n%s\t%s\tgioco\t3\t4\t12\tgiusta\t1500\n' \
     "$child" "$(date '+%Y-%m-%d %H:%M:%S')" >"$work/classe/progressi/aula-1/Progressi-$child.tsv"

@@ -21,6 +21,7 @@
 
 #include "ClassData.h"
 #include "game/Session.h"
+#include "store/ClassRoot.h"
 #include "store/HallOfFame.h"
 #include "store/SettingsFile.h"
 #include "support/MyPro.h"
@@ -58,6 +59,7 @@ void Measure(benchmark::State& state, bool extraFolders) {
     const std::string read = WithSeparator(leggi ? leggi : written);
     const std::int32_t oggi = GiornoDi(MyPro::Now());
     WriteClass(written, oggi, kPostazioni);
+    Numerella::ClassRoot::Mark(written);
     if (extraFolders) {
         for (int pc = kPostazioni; pc < kPostazioni + 10'000; ++pc) {
             QDir().mkpath(QString::fromStdString(PcFolder(written, pc)));

@@ -96,7 +96,11 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
         records = RecordsByName(how.cartella, &tooLarge);
     }
     // Files that no PC reads, so the teacher knows what is missing and why.
-    for (const std::string& pc : nota ? nota->pcs : ProgramFiles::PcFoldersOf(how.cartella)) {
+    std::vector<std::string> saltate;
+    const std::vector<std::string> pcs =
+        nota ? nota->pcs : ProgramFiles::PcFoldersOf(how.cartella, &saltate);
+    classe.avvisi = nota ? nota->saltate : saltate;
+    for (const std::string& pc : pcs) {
         if (IdentityOf(pc + HallOfFame::kOwnEntries).size > HallOfFame::kLargestOwnEntries) {
             tooLarge.push_back(pc + HallOfFame::kOwnEntries);
         }

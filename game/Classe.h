@@ -81,6 +81,7 @@ class ClasseTenuta {
     struct Nota {
         std::vector<std::string> records;
         std::vector<std::string> pcs;
+        std::vector<std::string> saltate;  // what stood among the PCs' folders, passed over
     };
     // Brings what is kept up to the folder as it is now, and gives the class. Names that
     // differ only by upper/lower case or spaces are one child (see StessoAlunno). Without

@@ -37,7 +37,8 @@ bool IndiceClasse::Aggiorna() {
         ++listate_;
         std::map<std::string, Cartella> seen;
         seen[cartella_] = std::move(cartelle_[cartella_]);
-        for (const std::string& pc : ProgramFiles::PcFoldersOf(cartella_)) {
+        saltate_.clear();
+        for (const std::string& pc : ProgramFiles::PcFoldersOf(cartella_, &saltate_)) {
             seen[pc] = std::move(cartelle_[pc]);
         }
         cartelle_ = std::move(seen);  // a PC's folder that went takes its children with it

@@ -39,6 +39,9 @@ class IndiceClasse {
     // PCs' folders that hold any (with their separator).
     std::vector<std::string> Records() const;
     std::vector<std::string> CartelleConRecord() const;
+    // What stood among the PCs' folders and was passed over, for the teacher (see
+    // ProgramFiles::PcFoldersOf).
+    const std::vector<std::string>& Saltate() const { return saltate_; }
     // How many folders the last look listed again, and how many it looked at the time
     // of: what the looks cost.
     std::size_t CartelleListate() const { return listate_; }
@@ -64,6 +67,7 @@ class IndiceClasse {
     Cartella pcs_;                              // the folder of the PCs' folders
     std::map<std::string, Cartella> cartelle_;  // the class folder and each PC's folder
     std::vector<std::string> nomi_;
+    std::vector<std::string> saltate_;
     std::map<std::string, std::string> perChiave_;  // ChiaveAlunno: the name
     std::size_t listate_ = 0, guardate_ = 0;
 };

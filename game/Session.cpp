@@ -1,11 +1,13 @@
 #include "Session.h"
 
 #include <QPromise>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
 
 #include "store/Alunni.h"
+#include "store/ClassRoot.h"
 #include "store/GameLog.h"
 #include "store/Leggimi.h"
 #include "store/Password.h"
@@ -415,8 +417,31 @@ void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
 void Session::NonRaggiungibile(std::vector<std::string>& errors) {
     if (!toldUnreachable_) {
         toldUnreachable_ = true;
-        errors.emplace_back(ProgressRecord::kNonRaggiungibile);
+        errors.emplace_back(PercheNonRaggiungibile());
     }
+}
+
+// A share that is there but does not let this account make its PC's folder (another
+// child's account made the PCs' folder without room for the others, a technician's
+// chmod) is no share that went: the teacher is told which folder and why.
+std::string Session::PercheNonRaggiungibile() const {
+    if (!files_.HasClassFolder() || !ClassRoot::IsTheClass(files_.ClassFolder())) {
+        return ProgressRecord::kNonRaggiungibile;
+    }
+    const std::string pcs = files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs;
+    for (const std::string& folder : {pcs, files_.ClassRecordFolder()}) {
+        if (!MakeFolderIfMissing(folder)) {
+            if (errno != EACCES && errno != EPERM && errno != EROFS) {
+                break;
+            }
+            std::string parent = folder.substr(0, folder.size() - 1);
+            parent = parent.substr(0, parent.rfind('/') + 1);
+            return "Impossibile creare la cartella " + Utf8ToCp1252(folder) +
+                   ": questo utente non ha il permesso di scrivere in " + Utf8ToCp1252(parent) +
+                   ". " + kRisultatiSalvati;
+        }
+    }
+    return ProgressRecord::kNonRaggiungibile;
 }
 
 bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
@@ -509,9 +534,37 @@ Session::EsitoSetup Session::ApplicaSceltaDiSetup(const SceltaDiSetup& scelta) {
             esito.errori.push_back(*e);
         } else {
             esito.avviso = kCartellaAlProssimoAvvio;
+            // The folder chosen is the class's from now on: marked now, so that the next
+            // start finds the marker this PC keeps.
+            if (!scelta.cartella.empty()) {
+                const std::string folder =
+                    files_.WithClassFolder(scelta.cartella, files_.Station()).ClassFolder();
+                ScriviAllaPorta([this, folder]() -> std::optional<std::string> {
+                    if (const auto identity = ClassRoot::Mark(folder)) {
+                        settingsFile_.SetIdentita(folder, *identity);
+                    }
+                    return std::nullopt;
+                });
+            }
         }
     }
     return esito;
+}
+
+void Session::SegnaLaCartella() {
+    if (!files_.HasClassFolder()) {
+        return;
+    }
+    ScriviAllaPorta([this, folder = files_.ClassFolder()]() -> std::optional<std::string> {
+        const std::optional<std::string> there = ClassRoot::MarkerOf(folder);
+        const std::string known = ClassRoot::IdentityOf(folder);
+        if (there ? *there != known : known.empty()) {
+            if (const auto identity = ClassRoot::Mark(folder)) {
+                settingsFile_.SetIdentita(folder, *identity);
+            }
+        }
+        return std::nullopt;
+    });
 }
 
 LetturaClasse Session::LetturaDellaClasse() const {
@@ -531,7 +584,8 @@ Classe Session::ClasseAllaPorta(const LetturaClasse& how) {
         return classeTenuta_.Leggi(how);
     }
     indice_->Aggiorna();
-    const ClasseTenuta::Nota nota{indice_->Records(), indice_->CartelleConRecord()};
+    const ClasseTenuta::Nota nota{indice_->Records(), indice_->CartelleConRecord(),
+                                  indice_->Saltate()};
     return classeTenuta_.Leggi(how, &nota);
 }
 

@@ -235,6 +235,17 @@ class Session : public RunEffects {
     // next start (the one in use stays until then); nothing of the folder when the command
     // line or the environment chose it.
     EsitoSetup ApplicaSceltaDiSetup(const SceltaDiSetup& scelta);
+    // Setup confirmed by the teacher: the class folder in use becomes the class's for this
+    // PC. One that has no marker yet gets one (the folder of a class set up before markers,
+    // or a new class), when this PC kept no identity; one with a marker of another identity
+    // is taken as it is (the teacher chose it). A PC that kept an identity and finds no
+    // marker marks nothing: that is a share that is not mounted. At the door, before the
+    // settings' writes that follow.
+    void SegnaLaCartella();
+    // After the text of a PC's folder that this account may not make.
+    static constexpr const char* kRisultatiSalvati =
+        "I risultati sono salvati su questo computer e saranno copiati quando il permesso ci "
+        "sar\xE0.";
     static constexpr const char* kCartellaAlProssimoAvvio =
         "La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.";
     // How the class view reads the folder: the folder, the range of tables, today.
@@ -320,6 +331,7 @@ class Session : public RunEffects {
 
     // Tells kNonRaggiungibile among the errors, once until the folder is reached again.
     void NonRaggiungibile(std::vector<std::string>& errors);
+    std::string PercheNonRaggiungibile() const;
     // Tells the record's trouble since it was last told, if any, among the errors.
     void DiGuaiDelRecord(std::vector<std::string>& errors);
 

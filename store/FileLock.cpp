@@ -54,7 +54,7 @@ std::optional<std::int64_t> ServerNowMillis(const std::string& lockPath) {
     struct stat st {};
     const bool looked = ::write(fd, "", 0) == 0 && fstat(fd, &st) == 0;
     ::close(fd);
-    ::unlink(probe.c_str());
+    RemoveFile(probe);
     return looked ? std::optional(Millis(st.st_mtim)) : std::nullopt;
 }
 
@@ -87,13 +87,13 @@ namespace {
 bool RemoveIfStill(const std::string& path, const struct stat& was, int& open) {
     const auto still = [&] {
         struct stat now {};
-        return lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == was.st_dev &&
+        return LookAt(path, now) && S_ISREG(now.st_mode) && now.st_dev == was.st_dev &&
                now.st_ino == was.st_ino;
     };
     if (!still()) {
         return false;
     }
-    if (::unlink(path.c_str()) == 0) {
+    if (RemoveFile(path)) {
         return true;
     }
     if (open >= 0) {
@@ -106,7 +106,7 @@ bool RemoveIfStill(const std::string& path, const struct stat& was, int& open) {
         if (!still()) {
             return false;
         }
-        if (::unlink(path.c_str()) == 0) {
+        if (RemoveFile(path)) {
             return true;
         }
     }
@@ -156,7 +156,7 @@ FileLock::Try FileLock::TryOnce() {
             ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
             fstat(fd, &st) == 0;
         if (!ok) {
-            ::unlink(path_.c_str());
+            RemoveFile(path_);
             ::close(fd);
             return Try::NoRight;
         }
@@ -270,8 +270,7 @@ bool FileLock::RemoveStale() {
             judged = -1;
         }
         struct stat there {};
-        removed = lstat(path_.c_str(), &there) != 0 ? errno == ENOENT
-                                                    : RemoveIfStill(path_, mine, judged);
+        removed = !LookAt(path_, there) ? errno == ENOENT : RemoveIfStill(path_, mine, judged);
     }
     if (judged >= 0) {
         ::close(judged);

@@ -1,50 +1,36 @@
 #include "FileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QDir>
-#include <QFileInfo>
-#include <QString>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <random>
 
+#include "store/ClassRoot.h"
 #include "store/Profilo.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
 
-namespace {
-QString ToQ(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-}  // namespace
-
-namespace {
-
-// The folder a name is opened from, for a look at its file system.
-int FolderFdFor(int dirFd, const std::string& name, int& owned) {
-    owned = -1;
-    if (dirFd != AT_FDCWD) {
-        return dirFd;
-    }
-    const std::string folder = FolderOf(name);
-    owned = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return owned;
-}
-
-}  // namespace
-
 int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
-    int owned = -1;
-    const int folderFd = FolderFdFor(dirFd, name, owned);
-    const Profilo there = folderFd >= 0 ? ProfiloDi(folderFd) : Profilo{};
-    if (owned >= 0) {
-        ::close(owned);
+    if (dirFd == AT_FDCWD) {
+        // A path: its folder first, walked without links beneath the class folder.
+        const ParentFolder at(name);
+        if (!at.IsOpen()) {
+            return -1;
+        }
+        const int fd = OpenOwnFile(at.Fd(), at.Name(), flags, mode);
+        if (fd >= 0 && at.Guarded() && (flags & O_CREAT)) {
+            ClassRoot::LikeItsFolder(at.Fd(), fd);
+        }
+        return fd;
     }
+    const Profilo there = ProfiloDi(dirFd);
     if (!there.append) {
         flags &= ~O_APPEND;  // the writer appends under a lock there
     }
@@ -98,10 +84,20 @@ int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
 
 bool MayWriteAt(const std::string& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    if (!LookAt(path, st)) {
         return errno == ENOENT;
     }
     return S_ISREG(st.st_mode);
+}
+
+bool LookAt(const std::string& path, struct stat& st) {
+    const ParentFolder at(path);
+    return at.IsOpen() && fstatat(at.Fd(), at.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+    const ParentFolder at(path);
+    return at.IsOpen() && ::unlinkat(at.Fd(), at.Name().c_str(), 0) == 0;
 }
 
 bool OutsideTheProgramsFolders(const std::string& path) {
@@ -130,16 +126,38 @@ FolderHandle::~FolderHandle() {
 }
 
 bool MakeFolderIfMissing(const std::string& folder) {
+    const ParentFolder at(folder);
+    if (!at.IsOpen()) {
+        return false;
+    }
+    const char* name = at.Name().c_str();
+    // Beneath the class folder a link is no folder; elsewhere (the PC's own folders) the
+    // user's links are theirs.
+    const int look = at.Guarded() ? AT_SYMLINK_NOFOLLOW : 0;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) {
+    if (fstatat(at.Fd(), name, &st, look) == 0) {
         return S_ISDIR(st.st_mode);
     }
     if (errno != ENOENT) {
         return false;
     }
+    if (::mkdirat(at.Fd(), name, 0777) == 0) {
+        if (at.Guarded()) {
+            const int made = OpenOwnFile(at.Fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (made >= 0) {
+                ClassRoot::LikeItsFolder(at.Fd(), made);
+                ::close(made);
+            }
+        }
+        return true;
+    }
+    const int error = errno;
     // Made meanwhile by another PC is as good as made here.
-    return ::mkdir(folder.c_str(), 0777) == 0 ||
-           (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    if (fstatat(at.Fd(), name, &st, look) == 0 && S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    errno = error;
+    return false;
 }
 
 std::pair<std::string, std::string> SplitFolder(const std::string& path) {
@@ -214,6 +232,8 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
     // the data is on the disk before the rename makes it the file.
     if (st.st_mode != 0) {
         ::fchmod(fd, mode);  // the umask took bits of the old file's mode away; best effort
+    } else if (ClassRoot::Guards(path)) {
+        ClassRoot::LikeItsFolder(dir.Fd(), fd);
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -255,7 +275,7 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path, Links links) {
 
 FileIdentity IdentityOf(const std::string& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    if (!LookAt(path, st)) {
         return {};
     }
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
@@ -560,8 +580,10 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 }
 
 bool FileExists(const std::string& path) {
-    QFileInfo info(ToQ(path));
-    return info.exists() && !info.isDir();
+    // As a look by path would, through a link at its name (a sound the user chose).
+    const ParentFolder at(path);
+    struct stat st {};
+    return at.IsOpen() && fstatat(at.Fd(), at.Name().c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -590,15 +612,59 @@ std::string NativePath(const std::string& storedPath) {
     return Cp1252ToUtf8(out);
 }
 
+std::vector<FolderEntry> EntriesIn(const std::string& folder) {
+    std::vector<FolderEntry> out;
+    std::string name = folder.empty() ? std::string(".") : folder;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    const int fd = OpenOwnFile(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return out;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return out;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") {
+            continue;
+        }
+        FolderEntry entry{n, FolderEntry::Other, {}};
+        struct stat st {};
+        if (fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.kind = S_ISREG(st.st_mode)   ? FolderEntry::File
+                         : S_ISDIR(st.st_mode) ? FolderEntry::Folder
+                         : S_ISLNK(st.st_mode) ? FolderEntry::Link
+                                               : FolderEntry::Other;
+            entry.uid = st.st_uid;
+            entry.gid = st.st_gid;
+        }
+        out.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+// The program's own listing, not QDir's: the folder is opened as every file of the
+// program is (walked without links beneath the class folder), a name that is not UTF-8 (a
+// share of another character set) is kept as it is so that the file can be opened, and a
+// link is never listed as what it points at.
 std::vector<std::string> NamesIn(const std::string& folder, const std::string& wildcard,
                                  bool folders) {
     std::vector<std::string> out;
-    const QStringList names =
-        QDir(ToQ(folder))
-            .entryList({ToQ(wildcard)}, folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files,
-                       QDir::Name);
-    for (const QString& n : names) {
-        out.push_back(n.toStdString());
+    const FolderEntry::Kind wanted = folders ? FolderEntry::Folder : FolderEntry::File;
+    for (FolderEntry& e : EntriesIn(folder)) {
+        // As the file managers do, a name that starts with a dot is hidden: the program's
+        // own temporaries are named so.
+        if (e.kind == wanted && e.name.front() != '.' &&
+            ::fnmatch(wildcard.c_str(), e.name.c_str(), FNM_CASEFOLD) == 0) {
+            out.push_back(std::move(e.name));
+        }
     }
     return out;
 }

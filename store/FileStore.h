@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+struct stat;
+
 namespace Numerella {
 
 // Whether a link is followed: never for the program's own files; a sound the user chose
@@ -238,6 +240,19 @@ std::vector<std::string> SplitTextLines(const std::string& bytes);
 std::string JoinCrLf(const std::vector<std::string>& lines);
 
 bool FileExists(const std::string& path);
+// A look at what stands at a path (lstat's), and its removal (unlink's), through its folder
+// as every opening goes (walked without links beneath the class folder).
+bool LookAt(const std::string& path, struct stat& st);
+bool RemoveFile(const std::string& path);
+// What a folder holds, by name (bytes as the file system gives them), each with what it
+// is (a link is a link, never what it points at) and whose. Empty when it cannot be read.
+struct FolderEntry {
+    enum Kind { File, Folder, Link, Other };
+    std::string name;
+    Kind kind = Other;
+    unsigned uid = 0, gid = 0;
+};
+std::vector<FolderEntry> EntriesIn(const std::string& folder);
 // The names in a folder that match a wildcard ("Progressi-*.tsv"): its files, or with
 // folders set its folders; in order of name, none when the folder cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder, const std::string& wildcard,

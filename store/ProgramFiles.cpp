@@ -1,8 +1,10 @@
 #include "ProgramFiles.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 
+#include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "store/Settings.h"
 #include "support/MyPro.h"
@@ -116,11 +118,28 @@ std::string ProgramFiles::ClassSettingsPath() const {
     return HasClassFolder() ? classFolder_ + "Numerella.Ini" : std::string();
 }
 
-std::vector<std::string> ProgramFiles::PcFoldersOf(const std::string& classFolder) {
+std::vector<std::string> ProgramFiles::PcFoldersOf(const std::string& classFolder,
+                                                   std::vector<std::string>* skipped) {
     const std::string pcs = classFolder + kRecordsOfThePcs;
     std::vector<std::string> out;
-    for (const std::string& pc : NamesIn(pcs, "*", true)) {
-        out.push_back(pcs + pc + "/");
+    struct stat classe {};
+    const bool known = LookAt(classFolder, classe);
+    for (const FolderEntry& e : EntriesIn(pcs)) {
+        if (e.name.front() == '.') {
+            continue;  // hidden, as the file managers hide it
+        }
+        struct stat pc {};
+        pc.st_uid = e.uid;
+        pc.st_gid = e.gid;
+        const char* why = e.kind == FolderEntry::Link                   ? kCollegamento
+                          : e.kind != FolderEntry::Folder               ? kNonCartella
+                          : known && !ClassRoot::OfTheClass(pc, classe) ? kEstranea
+                                                                        : nullptr;
+        if (!why) {
+            out.push_back(pcs + e.name + "/");
+        } else if (skipped) {
+            skipped->push_back(std::string(kRecordsOfThePcs) + Mostrabile(e.name) + ": " + why);
+        }
     }
     return out;
 }

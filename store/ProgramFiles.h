@@ -73,8 +73,17 @@ class ProgramFiles {
     // files of that name (kRecordsOfThePcs), merged when read.
     std::string ClassRecordFolder() const;
     static constexpr const char* kRecordsOfThePcs = "progressi/";
-    // The folders of the class's PCs in a class folder (each with its separator).
-    static std::vector<std::string> PcFoldersOf(const std::string& classFolder);
+    // The folders of the class's PCs in a class folder (each with its separator). What
+    // stands there but is no PC's folder is passed over, and told in skipped (UTF-8, for
+    // the teacher: "progressi/<name>: <why>"): a link (it could lead a PC, even one run as
+    // root, anywhere), anything but a folder, a folder of nobody of the class.
+    static std::vector<std::string> PcFoldersOf(const std::string& classFolder,
+                                                std::vector<std::string>* skipped = nullptr);
+    static constexpr const char* kCollegamento =
+        "\xC3\xA8 un collegamento, non una cartella: non letto";
+    static constexpr const char* kNonCartella = "non \xC3\xA8 una cartella: non letto";
+    static constexpr const char* kEstranea =
+        "appartiene a un utente che non \xC3\xA8 della classe: non letto";
 
     bool IsInstalled() const { return installed_; }
     const std::string& ExePath() const { return exePath_; }

@@ -5,6 +5,7 @@
 #include <QSysInfo>
 #include <array>
 
+#include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "support/Text1252.h"
 
@@ -91,9 +92,31 @@ ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::strin
                            const char* fromEnv) {
     SettingsFile settings(own);
     const SceltaCartella chosen = SceltaDellaCartella(args, fromEnv, settings.ReadCartella());
-    return chosen.cartella.empty()
-               ? own
-               : own.WithClassFolder(chosen.cartella, settings.Postazione(), chosen.da);
+    if (chosen.cartella.empty()) {
+        return own;
+    }
+    ProgramFiles files = own.WithClassFolder(chosen.cartella, settings.Postazione(), chosen.da);
+    // The folder is the class's only while it holds the class's marker; a PC that kept no
+    // identity for it yet takes the first it finds there, and keeps it.
+    const std::string folder = files.ClassFolder();
+    ClassRoot::Guard(folder, settings.Identita(folder), [own, folder](const std::string& found) {
+        SettingsFile(own).SetIdentita(folder, found);
+    });
+    return files;
+}
+
+std::string SettingsFile::Identita(const std::string& folder) const {
+    if (Cp1252ToUtf8(ini_.ReadString(K::kClasse, K::kIdentitaDi, "")) != folder) {
+        return {};  // kept for another folder: this one is new to the PC
+    }
+    return ini_.ReadString(K::kClasse, K::kIdentita, "");
+}
+
+void SettingsFile::SetIdentita(const std::string& folder, const std::string& identity) {
+    // Kept when it can be: a PC that cannot keep it takes the folder's again next run.
+    if (!ini_.WriteString(K::kClasse, K::kIdentitaDi, Utf8ToCp1252(folder))) {
+        ini_.WriteString(K::kClasse, K::kIdentita, identity);
+    }
 }
 
 std::optional<std::string> SettingsFile::WritePasswordDigest(const std::string& digest) {

@@ -35,6 +35,10 @@ struct SettingsKeys {
     static constexpr const char* kPostazione = "Postazione";
     // In the PC's own file: the class had a password when this PC last read it.
     static constexpr const char* kPasswordVista = "PasswordVista";
+    // In the PC's own file: the class folder's identity (its marker) as this PC knows it,
+    // and the folder it is of.
+    static constexpr const char* kIdentita = "Identita";
+    static constexpr const char* kIdentitaDi = "IdentitaDi";
 };
 
 struct StartupSettings {
@@ -82,6 +86,10 @@ class SettingsFile {
     // Whether the class had a password when this PC last read its file, kept in the PC's
     // own file: what is known of it while the class's file cannot be read.
     bool PasswordVista() const;
+    // The identity of the class folder (UTF-8, with its separator) this PC keeps: empty
+    // when it keeps none for that folder. Setting it is best effort.
+    std::string Identita(const std::string& folder) const;
+    void SetIdentita(const std::string& folder, const std::string& identity);
     void SetPasswordVista(bool seen);
 
   private:

@@ -29,6 +29,15 @@ bool IsControl1252(char c);
 // would end the hall-of-fame file early, a line break would split its entry.
 std::string WithoutControls(const std::string& text);
 
+// Whether the bytes are well-formed UTF-8: no overlong form, no surrogate, nothing past
+// U+10FFFF, no sequence cut short.
+bool IsUtf8(const std::string& bytes);
+
+// A name as a folder listing gives it (bytes), as a person can read it (UTF-8): well-formed
+// UTF-8 as it is, anything else read as Windows-1252 (a file named on a share of another
+// character set, "Progressi-Latin\xE8.tsv"); each control character becomes '?'.
+std::string Mostrabile(const std::string& bytes);
+
 // The text with every character that a file name cannot hold replaced by '_': the
 // folder separators \ and /, and : * ? < > | " and the control characters. The result
 // can never name another folder, on any system.

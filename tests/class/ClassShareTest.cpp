@@ -28,6 +28,7 @@
 #include "game/GameRules.h"
 #include "game/NoWindow.h"
 #include "game/Session.h"
+#include "store/ClassRoot.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
@@ -66,6 +67,7 @@ class ClassShare : public ::testing::Test {
         class_ = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                  "-" + std::to_string(getpid()) + "-" + std::to_string(++runs_);
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Server(""))));
+        ASSERT_TRUE(Numerella::ClassRoot::Mark(Server("")));  // as the teacher's Setup does
     }
     // The class folder through a mount ("smb1", "smb2", "sshfs"), and on the server.
     static inline int runs_ = 0;

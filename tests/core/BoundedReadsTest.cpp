@@ -14,6 +14,7 @@
 #include "GameFake.h"
 #include "game/Classe.h"
 #include "game/Session.h"
+#include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
@@ -108,6 +109,7 @@ TEST(HugeFilesInAClass, AreLeftUnreadAndNamed) {
     const std::string classe = serverDir.path().toStdString() + "/classe/";
     const std::string other = classe + "progressi/altro-pc/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
+    ASSERT_TRUE(Numerella::ClassRoot::Mark(classe));
     Sparse(ProgramFiles::ProgressRecordPath(other, "Anna"), 2LL << 30);
     Sparse(other + HallOfFame::kOwnEntries, 2LL << 30);
 
@@ -142,6 +144,7 @@ TEST(HugeFilesInAClass, AHugeSharedHallOfFameIsNeitherReadNorReplaced) {
     const std::string pc = pcDir.path().toStdString() + "/";
     const std::string classe = serverDir.path().toStdString() + "/classe/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(classe)));
+    ASSERT_TRUE(Numerella::ClassRoot::Mark(classe));
     Sparse(classe + "Numerella.HoF", 2LL << 30);
     const long long before = PeakMemory();
     Session session(ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),

@@ -532,7 +532,8 @@ struct ClassKept {
     ClasseTenuta keptByIndex;
     Classe ReadByIndex() {
         indice.Aggiorna();
-        const ClasseTenuta::Nota nota{indice.Records(), indice.CartelleConRecord()};
+        const ClasseTenuta::Nota nota{indice.Records(), indice.CartelleConRecord(),
+                                      indice.Saltate()};
         return keptByIndex.Leggi(how, &nota);
     }
     ClassKept() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/RulesShared.h"
+#include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
@@ -30,7 +31,11 @@ struct ClassPc {
     std::string classe = serverDir.path().toStdString() + "/classe/";
     std::string away = serverDir.path().toStdString() + "/via";
     std::int64_t steady = 0;
-    ClassPc() { QDir().mkpath(QString::fromStdString(classe)); }
+    // The class folder as the teacher's Setup leaves it: marked as the class's.
+    ClassPc() {
+        QDir().mkpath(QString::fromStdString(classe));
+        Numerella::ClassRoot::Mark(classe);
+    }
     ProgramFiles Files() const {
         return ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc),
                              {"--cartella", classe}, nullptr);

@@ -16,6 +16,7 @@
 
 #include "WindowFixture.h"
 #include "game/Session.h"
+#include "store/ClassRoot.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -37,6 +38,7 @@ struct ClassFolder {
     int n = 0;  // answers written so far, a minute apart going back from 10:00 today
     ClassFolder() {
         QDir().mkpath(path + "progressi/altro-pc");
+        Numerella::ClassRoot::Mark(path.toStdString());
         for (const char* child : {"Marco", "Giulia", "Gianni"}) {
             Write(child, 3, false, std::string(child) == "Marco" ? 10 : -1);
         }

@@ -1,0 +1,91 @@
+// The class folder as the program reaches it: the one folder of the school's share that is
+// the class's, walked into one name at a time.
+//
+// Two things go wrong with a folder that every PC and every child account writes, and
+// that a technician mounted once:
+//  - the share may not be mounted: the class folder is then an empty folder of the PC's
+//    own disk, and whatever was written there would lie hidden under the share once it is
+//    mounted again. So the class folder holds a marker ("Numerella-classe.id", a random
+//    identity made when the teacher first chose the folder in Setup) that the PC keeps in
+//    its own settings too; a folder without it, or with another identity, is not the
+//    class's and is treated as a share that cannot be reached (everything waits in the
+//    PC's spool and is delivered when the real folder is back). A PC that has not kept an
+//    identity yet takes the one it finds.
+//  - anybody who can write the folder can put a symbolic link in it, and the program may
+//    run as root. So every path beneath the class folder is walked one name at a time
+//    (openat with O_PATH | O_NOFOLLOW | O_DIRECTORY for each folder, which asks nothing of
+//    a FUSE client): a folder that is a link, is no folder, or belongs to nobody of the
+//    class is never gone through. The class folder's own path is the technician's and is
+//    resolved as it is.
+//
+// Paths outside a guarded class folder are opened as before: their folder by its path.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct stat;
+
+namespace Numerella {
+
+class ClassRoot {
+  public:
+    static constexpr const char* kContrassegno = "Numerella-classe.id";
+
+    // Guards a class folder (UTF-8, with its trailing separator) for the rest of the run.
+    // identity: the one this PC kept for it; empty when it has none yet, and then the
+    // first identity found in the folder is taken and told to `adopted` (on whichever
+    // thread reached the folder first).
+    static void Guard(const std::string& folder, const std::string& identity,
+                      std::function<void(const std::string&)> adopted = {});
+    // What is kept of a guarded folder: its identity (empty when none yet).
+    static std::string IdentityOf(const std::string& folder);
+    // Whether a path lies in a guarded class folder (or is one).
+    static bool Guards(const std::string& path);
+    // Whether a guarded folder is the class's now (its marker holds the identity); true for
+    // a folder that is not guarded.
+    static bool IsTheClass(const std::string& folder);
+
+    // The identity a folder's marker holds, read through no guard; nothing when there is
+    // no marker, or none that can be read.
+    static std::optional<std::string> MarkerOf(const std::string& folder);
+    // Makes a folder the class's: a marker with a new random identity when it has none,
+    // kept for the guard too. The identity, or nothing when the marker could not be made.
+    static std::optional<std::string> Mark(const std::string& folder);
+
+    // Whether a folder beneath the class folder belongs to the class: it is owned by the
+    // class folder's owner or by this program's user, or has the class folder's group, or
+    // the class folder lets anybody write it (then every account is the class's).
+    static bool OfTheClass(const struct stat& folder, const struct stat& classFolder);
+    // A file or folder the program made (fd) in a folder beneath the class folder (dirFd)
+    // takes that folder's group and write bits, whatever this account's umask: a folder
+    // made by the first child's account must let the other accounts make theirs. Best
+    // effort (a share may keep its own modes); only what this account owns.
+    static void LikeItsFolder(int dirFd, int fd);
+};
+
+// The folder a path lies in, opened (O_PATH) for the calls on its last name: openat,
+// fstatat, mkdirat, unlinkat, renameat. Beneath a guarded class folder, the folders are
+// walked as above, and the class folder itself only when it is the class's (else errno
+// is ENOTCONN, as for a share that went). A path that names a folder (a trailing
+// separator) gives that folder and the name ".".
+class ParentFolder {
+  public:
+    explicit ParentFolder(const std::string& path);
+    ~ParentFolder();
+    ParentFolder(const ParentFolder&) = delete;
+    ParentFolder& operator=(const ParentFolder&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    const std::string& Name() const { return name_; }
+    // Whether the path lies in a guarded class folder.
+    bool Guarded() const { return guarded_; }
+
+  private:
+    int fd_ = -1;
+    std::string name_;
+    bool guarded_ = false;
+};
+
+}  // namespace Numerella
