@@ -200,49 +200,75 @@ bool WriteAll(int fd, const std::string& bytes) {
 // whatever the link points at. Here the name is never resolved after the folder is open:
 // the temporary is made in that folder with O_EXCL, and renameat replaces whatever stands
 // at the name (a link included) without following it.
-std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes,
-                                         Links folderLinks) {
+StagedSave::StagedSave(const std::string& path, const std::string& bytes, Links folderLinks)
+    : path_(path) {
     const auto [folder, name] = SplitFolder(path);
+    name_ = name;
     if (OutsideTheProgramsFolders(path) || !IsPlainName(name)) {
-        return CannotCreate(path);
+        return;
     }
-    const FolderHandle dir(folder, folderLinks);
-    if (!dir.IsOpen()) {
-        return CannotCreate(path);
+    dir_ = std::make_unique<FolderHandle>(folder, folderLinks);
+    if (!dir_->IsOpen()) {
+        return;
     }
     // Anything but a regular file (a link, a named pipe, a device, a folder) is not the
     // program's file and is left as it is. A regular file keeps its permissions.
     mode_t mode = 0666;
     struct stat st {};
-    if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(dir_->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            return CannotCreate(path);
+            return;
         }
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
-        return CannotCreate(path);
+        return;
     }
     const std::string temporary = TemporaryName(name);
-    const int fd =
-        OpenOwnFile(dir.Fd(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    const int fd = OpenOwnFile(dir_->Fd(), temporary,
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0) {
-        return CannotCreate(path);
+        return;
     }
     // Every write reaches the system at once and is checked, so a full disk is seen here;
     // the data is on the disk before the rename makes it the file.
     if (st.st_mode != 0) {
         ::fchmod(fd, mode);  // the umask took bits of the old file's mode away; best effort
     } else if (ClassRoot::Guards(path)) {
-        ClassRoot::LikeItsFolder(dir.Fd(), fd);
+        ClassRoot::LikeItsFolder(dir_->Fd(), fd);
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::renameat(dir.Fd(), temporary.c_str(), dir.Fd(), name.c_str()) == 0;
     if (!ok) {
-        ::unlinkat(dir.Fd(), temporary.c_str(), 0);
+        ::unlinkat(dir_->Fd(), temporary.c_str(), 0);
+        return;
+    }
+    temporary_ = temporary;
+}
+
+StagedSave::~StagedSave() {
+    if (!temporary_.empty()) {
+        ::unlinkat(dir_->Fd(), temporary_.c_str(), 0);
+    }
+}
+
+bool StagedSave::Commit() {
+    if (temporary_.empty()) {
+        return false;
+    }
+    if (::renameat(dir_->Fd(), temporary_.c_str(), dir_->Fd(), name_.c_str()) != 0) {
+        return false;  // the temporary goes with this object
+    }
+    temporary_.clear();
+    ::fsync(dir_->Fd());  // the rename itself on the disk; a folder that cannot is no error
+    return true;
+}
+
+std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes,
+                                         Links folderLinks) {
+    StagedSave save(path, bytes, folderLinks);
+    if (!save.Commit()) {
         return CannotCreate(path);
     }
-    ::fsync(dir.Fd());  // the rename itself on the disk; a folder that cannot is no error
     return std::nullopt;
 }
 

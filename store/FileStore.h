@@ -79,6 +79,26 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path);
 std::optional<std::string> SaveWholeFile(const std::string& path, const std::string& bytes,
                                          Links folderLinks = Links::Refuse);
 
+// SaveWholeFile in two steps, for files that must change together or not at all: the
+// new bytes are written whole beside the file at construction (Prepared tells whether
+// they could be), and Commit puts them in place with the rename. A save that is not
+// committed leaves the file as it was and removes its temporary.
+class StagedSave {
+  public:
+    StagedSave(const std::string& path, const std::string& bytes,
+               Links folderLinks = Links::Refuse);
+    ~StagedSave();
+    StagedSave(const StagedSave&) = delete;
+    StagedSave& operator=(const StagedSave&) = delete;
+    bool Prepared() const { return !temporary_.empty(); }
+    bool Commit();
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_, name_, temporary_;
+    std::unique_ptr<FolderHandle> dir_;
+};
+
 // "Cannot create file <path>" for a UTF-8 path, in the program's Windows-1252 text.
 std::string CannotCreate(const std::string& path);
 

@@ -241,12 +241,7 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         }
         TakeThePcsEntries();
     } else {
-        // Emptied on purpose: the PCs' own entries go too, or they would come back.
-        for (const std::string& path : PcsEntryFiles()) {
-            if (auto error = SaveWholeFile(path, std::string())) {
-                return error;
-            }
-        }
+        return SaveCleared();
     }
     if (auto error = backup_.Write(BackupPath())) {
         return failed(std::move(error));  // no save without the copy
@@ -258,6 +253,59 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
     inOwnFile_ = 0;
     cleared_ = false;
     return std::nullopt;
+}
+
+// Emptied on purpose: the PCs' own entries go too, or they would come back. All or
+// nothing: each file is written beside itself first, and none is put in place unless the
+// shared file can be. A PC's file that cannot be emptied (another account's folder, a file
+// that is no regular file) keeps its entries, which the list goes on showing, and is named.
+// Whatever fails, the list is what the files hold.
+std::optional<std::string> HallOfFame::SaveCleared() {
+    std::vector<std::unique_ptr<StagedSave>> pcs;
+    std::vector<std::string> kept;
+    for (const std::string& path : PcsEntryFiles()) {
+        auto save = std::make_unique<StagedSave>(path, std::string());
+        if (save->Prepared()) {
+            pcs.push_back(std::move(save));
+            continue;
+        }
+        kept.push_back(path.substr(std::min(path.size(), classFolder_.size())));
+        for (const std::string& line :
+             SplitTextLines(ReadWholeFile(path, kLargestOwnEntries).bytes)) {
+            Insert(line);
+        }
+    }
+    std::optional<std::string> error = backup_.Write(BackupPath());
+    StagedSave shared(path_, error ? std::string() : JoinCrLf(Lines()));
+    if (!error && !shared.Prepared()) {
+        error = CannotCreate(path_);
+    }
+    if (error) {
+        Load();  // nothing was emptied: the list shows the files again
+        return error;
+    }
+    // The shared file first: when it cannot be put in place, nothing is.
+    if (!shared.Commit()) {
+        Load();
+        return CannotCreate(path_);
+    }
+    for (auto& save : pcs) {
+        if (!save->Commit()) {
+            kept.push_back(save->Path().substr(std::min(save->Path().size(), classFolder_.size())));
+        }
+    }
+    added_.clear();
+    inOwnFile_ = 0;
+    cleared_ = false;
+    if (kept.empty()) {
+        return std::nullopt;
+    }
+    std::string text = kNonSvuotati;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        text += (i ? ", " : "") + Utf8ToCp1252(Mostrabile(kept[i]));
+    }
+    Load();  // the list as the files hold it now
+    return text;
 }
 
 std::vector<std::string> HallOfFame::Lines() const {

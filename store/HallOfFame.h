@@ -74,7 +74,12 @@ class HallOfFame {
     bool Add(const std::string& line);
 
     // Empties the list on purpose: the next save writes it empty, whatever the file holds.
+    // In a class folder, a PC's own file of entries that cannot be emptied keeps its
+    // entries; the save then tells kNonSvuotati with the files, and the list shows them.
     void Clear();
+    static constexpr const char* kNonSvuotati =
+        "La hall of fame \xE8 stata svuotata, ma questi file non si possono modificare e le "
+        "loro partite restano nell'elenco: ";
 
     // Writes every line followed by CR LF, atomically. Another copy of the program may
     // have saved since this one loaded: under a lock (LockPath) the file is read again,
@@ -98,6 +103,7 @@ class HallOfFame {
     bool SavingRefused() const { return unreadable_; }
 
   private:
+    std::optional<std::string> SaveCleared();
     struct Entry {
         QString text;  // the line as the collator compares it
         std::string line;

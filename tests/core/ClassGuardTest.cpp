@@ -373,6 +373,67 @@ TEST_F(TwoAccounts, APcsFolderThatCannotBeMadeIsToldPlainly) {
     EXPECT_NE(said.find("in attesa"), std::string::npos) << "kept on the PC: " << said;
 }
 
+// "Cancella" in a class folder where a PC's file of entries is a named pipe and another
+// "PC" is a link: the files it can empty are emptied together with the shared file, the
+// pipe and the link are left as they are, the teacher is told which file kept its entries,
+// and the list shows what the files hold.
+TEST(EmptyingTheClassHallOfFame, EmptiesWhatItCanAllTogetherAndNamesTheRest) {
+    ClassPc c;
+    const ProgramFiles files = c.Files();
+    const std::string pcs = c.classe + ProgramFiles::kRecordsOfThePcs;
+    for (const char* pc : {"aula-1", "aula-2", "aula-3"}) {
+        QDir().mkpath(QString::fromStdString(pcs + pc));
+    }
+    WriteBytes(pcs + "aula-1/" + HallOfFame::kOwnEntries,
+               HallOfFame::EntryLine("Anna", 46370.5, "12:00", 80) + "\r\n");
+    ASSERT_EQ(::mkfifo((pcs + "aula-2/" + HallOfFame::kOwnEntries).c_str(), 0644), 0);
+    QTemporaryDir elsewhere;
+    const std::string outside = elsewhere.path().toStdString() + "/";
+    WriteBytes(outside + HallOfFame::kOwnEntries,
+               HallOfFame::EntryLine("Esterno", 46370.5, "12:00", 70) + "\r\n");
+    std::filesystem::create_directory_symlink(outside, pcs + "aula-4");
+    WriteBytes(c.classe + "Numerella.HoF",
+               HallOfFame::EntryLine("Bruno", 46370.5, "12:00", 60) + "\r\n");
+
+    Session session(files, c.Env());
+    ASSERT_EQ(session.HallOfFameAttuale().Count(), 2u);  // Anna's and Bruno's
+    const std::optional<std::string> told = session.SvuotaHallOfFame({});
+    ASSERT_TRUE(told);
+    EXPECT_EQ(*told, std::string(HallOfFame::kNonSvuotati) + "progressi/aula-2/Numerella.HoF");
+    EXPECT_EQ(ReadBytes(pcs + "aula-1/" + HallOfFame::kOwnEntries), "");
+    EXPECT_EQ(ReadBytes(c.classe + "Numerella.HoF"), "");
+    EXPECT_NE(ReadBytes(outside + HallOfFame::kOwnEntries), "") << "nothing through the link";
+    struct stat st {};
+    ASSERT_EQ(::lstat((pcs + "aula-2/" + HallOfFame::kOwnEntries).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(session.HallOfFameAttuale().Count(), 0u);
+}
+
+// A shared file that can be read but not replaced (a file mounted on its name, which no
+// rename replaces): nothing is emptied, and the list shows what the files hold, not an
+// empty list until the next start.
+TEST(EmptyingTheClassHallOfFame, IsNothingAtAllWhenTheSharedFileCannotBeReplaced) {
+    ClassPc c;
+    const ProgramFiles files = c.Files();
+    const std::string own = c.classe + ProgramFiles::kRecordsOfThePcs + "aula-1/";
+    QDir().mkpath(QString::fromStdString(own));
+    const std::string anna = HallOfFame::EntryLine("Anna", 46370.5, "12:00", 80) + "\r\n";
+    WriteBytes(own + HallOfFame::kOwnEntries, anna);
+    const std::string shared = c.classe + "Numerella.HoF";
+    WriteBytes(shared, anna);
+    WriteBytes(c.pc + "copia.HoF", anna);
+    if (::mount((c.pc + "copia.HoF").c_str(), shared.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "this machine does not let the tests bind a file";
+    }
+    Session session(files, c.Env());
+    ASSERT_EQ(session.HallOfFameAttuale().Count(), 1u);
+    const std::optional<std::string> told = session.SvuotaHallOfFame({});
+    ::umount2(shared.c_str(), MNT_DETACH);
+    EXPECT_EQ(told, CannotCreate(shared));
+    EXPECT_EQ(ReadBytes(own + HallOfFame::kOwnEntries), anna) << "all or nothing";
+    EXPECT_EQ(session.HallOfFameAttuale().Count(), 1u) << "the list is what the files hold";
+}
+
 // Names as a listing gives them: what is not UTF-8 is read as Windows-1252, and no control
 // character reaches a window.
 struct Shown {
