@@ -732,8 +732,14 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
                     listaHoF_.Add(*game.voceHoF);
                 }
                 if (auto error = listaHoF_.Save(pause)) {
+                    const bool blocco = *error == listaHoF_.BloccoNonValido();
                     if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
-                        NonRaggiungibile(errors);
+                        if (!blocco) {
+                            NonRaggiungibile(errors);
+                        } else if (!toldBlocco_) {
+                            toldBlocco_ = true;  // once a run, as the share that went
+                            errors.push_back(*error);
+                        }
                     } else if (!game.voceHoF && spool_.Active()) {
                         NonRaggiungibile(errors);
                     } else {

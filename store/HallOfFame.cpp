@@ -192,6 +192,10 @@ void HallOfFame::Clear() {
     cleared_ = true;
 }
 
+std::string HallOfFame::BloccoNonValido() const {
+    return kBloccoNonValido + Utf8ToCp1252(LockPath()) + kBloccoDaTogliere;
+}
+
 std::string HallOfFame::CannotRead() const {
     return "Cannot read file " + Utf8ToCp1252(path_) +
            "\r\nThe hall of fame is not saved until the program is restarted, so that its "
@@ -224,7 +228,7 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         case FileLock::Outcome::NoRight:  // the save below then fails the same way
             break;
         case FileLock::Outcome::Refused:  // no lock can ever be made there: at once
-            return CannotCreate(path_);
+            return BloccoNonValido();
         case FileLock::Outcome::Busy:
             return failed(CannotCreate(path_));
     }

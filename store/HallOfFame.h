@@ -77,6 +77,15 @@ class HallOfFame {
     // In a class folder, a PC's own file of entries that cannot be emptied keeps its
     // entries; the save then tells kNonSvuotati with the files, and the list shows them.
     void Clear();
+    // What a save tells when something that is no lock of the program stands at the lock's
+    // name (a folder, a link, a pipe): no save can ever take the lock until it is taken
+    // away, and that is no share that went.
+    static constexpr const char* kBloccoNonValido = "Al posto del file ";
+    static constexpr const char* kBloccoDaTogliere =
+        " c'\xE8 qualcos'altro (una cartella o un collegamento): la hall of fame della classe "
+        "non pu\xF2 essere salvata finch\xE9 non viene tolto. Le partite sono salvate su "
+        "questo computer.";
+    std::string BloccoNonValido() const;
     static constexpr const char* kNonSvuotati =
         "La hall of fame \xE8 stata svuotata, ma questi file non si possono modificare e le "
         "loro partite restano nell'elenco: ";

@@ -434,6 +434,29 @@ TEST(EmptyingTheClassHallOfFame, IsNothingAtAllWhenTheSharedFileCannotBeReplaced
     EXPECT_EQ(session.HallOfFameAttuale().Count(), 1u) << "the list is what the files hold";
 }
 
+// A folder or a link where the hall of fame's lock goes: the answers are delivered as ever,
+// and the child's PC says what stands in the way, once, not that the share went.
+TEST(SomethingAtTheHallOfFamesLock, IsToldForWhatItIs) {
+    for (const bool link : {false, true}) {
+        ClassPc c;
+        const ProgramFiles files = c.Files();
+        const std::string lock = c.classe + "Numerella.HoF.lock";
+        if (link) {
+            std::filesystem::create_symlink(c.pc, lock);
+        } else {
+            QDir().mkpath(QString::fromStdString(lock));
+        }
+        Session session(files, c.Env());
+        session.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
+        const std::vector<std::string> told = session.GameFinished(GiuliasGame(), {});
+        ASSERT_EQ(told.size(), 1u) << link;
+        EXPECT_EQ(told[0], std::string(HallOfFame::kBloccoNonValido) + lock +
+                               HallOfFame::kBloccoDaTogliere);
+        EXPECT_EQ(c.RecordLines("Giulia").size(), 2u) << "the answer is in the class folder";
+        EXPECT_TRUE(session.GameFinished(GiuliasGame(), {}).empty()) << "told once";
+    }
+}
+
 // Names as a listing gives them: what is not UTF-8 is read as Windows-1252, and no control
 // character reaches a window.
 struct Shown {
