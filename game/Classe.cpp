@@ -184,11 +184,21 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
         if (!child->perGiorno.empty()) {
             row.ultimo = child->perGiorno.rbegin()->first;
         }
+        // An answer dated after today (a PC with a wrong clock, a forged line) counts as of
+        // today, as the schedule takes it; more than a day ahead, the teacher is told.
+        if (row.ultimo && *row.ultimo > how.oggi) {
+            row.dateFuture = *row.ultimo > how.oggi + 1;
+            row.ultimo = how.oggi;
+        }
         row.fatti = fatti.size();
-        for (auto day = child->perGiorno.lower_bound(primoGiorno);
-             day != child->perGiorno.end() && day->first <= how.oggi; ++day) {
-            row.risposte7 += day->first > how.oggi - 7 ? day->second : 0;
-            row.settimane[static_cast<std::size_t>(day->first - primoGiorno) / 7] += day->second;
+        for (auto day = child->perGiorno.lower_bound(primoGiorno); day != child->perGiorno.end();
+             ++day) {
+            const std::int32_t giorno = std::min(day->first, how.oggi);
+            row.risposte7 += giorno > how.oggi - 7 ? day->second : 0;
+            row.settimane[static_cast<std::size_t>(giorno - primoGiorno) / 7] += day->second;
+        }
+        if (row.dateFuture) {
+            classe.avvisi.push_back(row.nome + kDateFuture);
         }
         for (const Fatto& f : fatti) {
             const FactProgress p = child->progresso.sommario.Fact(f.first, f.second);

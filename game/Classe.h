@@ -32,7 +32,12 @@ struct AlunnoDellaClasse {
     std::size_t fatti = 0;               // facts of the range
     std::size_t daRipassare = 0;         // facts of the range due today ("Su misura")
     std::array<std::size_t, kSettimaneTendenza> settimane{};  // answers a week
+    bool dateFuture = false;  // answers dated more than a day after today, read as of today
 };
+
+// After a child's name among the teacher's notes (UTF-8).
+inline constexpr const char* kDateFuture =
+    ": risposte con date nel futuro (un computer con l'orologio sbagliato?), contate come di oggi";
 
 struct FattoDellaClasse {
     Fatto fatto;

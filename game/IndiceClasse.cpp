@@ -80,7 +80,9 @@ bool IndiceClasse::Aggiorna() {
     std::map<std::string, std::string> perChiave;
     for (const auto& [file, players] : byFile) {
         for (const std::string* player : players) {
-            perChiave.emplace(ChiaveAlunno(*player), SenzaSpaziAttorno(*player));
+            if (NomeDigitabile(*player)) {
+                perChiave.emplace(ChiaveAlunno(*player), SenzaSpaziAttorno(*player));
+            }
         }
     }
     if (perChiave == perChiave_) {

@@ -359,7 +359,7 @@ class Session : public RunEffects {
     // The door's side.
     Spool spool_;
     bool toldUnreachable_ = false;
-    bool toldBlocco_ = false;  // something that is no lock at the hall of fame's lock
+    bool toldBlocco_ = false;        // something that is no lock at the hall of fame's lock
     bool ultimoNonScritto_ = false;  // the last player could not be remembered: told
     HallOfFame listaHoF_;
     ProgressRecord record_;

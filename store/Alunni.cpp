@@ -1,6 +1,9 @@
 #include "Alunni.h"
 
 #include <QString>
+#include <algorithm>
+
+#include "support/Text1252.h"
 
 namespace Numerella {
 
@@ -12,6 +15,19 @@ std::string ChiaveAlunno(const std::string& name) {
 
 bool StessoAlunno(const std::string& a, const std::string& b) {
     return a == b || ChiaveAlunno(a) == ChiaveAlunno(b);
+}
+
+bool NomeDigitabile(const std::string& name) {
+    if (!IsUtf8(name) || name.find_first_of("/\\") != std::string::npos) {
+        return false;
+    }
+    const std::string typed = Utf8ToCp1252(name);
+    const QString text = QString::fromStdString(name);
+    if (text.trimmed().isEmpty() || text.size() > kLunghezzaNome ||
+        Cp1252ToUtf8(typed) != name) {  // a character Windows-1252 does not have
+        return false;
+    }
+    return std::none_of(typed.begin(), typed.end(), IsControl1252);
 }
 
 std::string SenzaSpaziAttorno(const std::string& name) {

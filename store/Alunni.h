@@ -14,4 +14,11 @@ bool StessoAlunno(const std::string& a, const std::string& b);
 // A name without the spaces (and other blanks) before and after it.
 std::string SenzaSpaziAttorno(const std::string& name);
 
+// Whether a child could have typed this name in the name box: well-formed UTF-8, not
+// blank, at most kLunghezzaNome characters, each one the name box takes (Windows-1252,
+// no control character), and no folder separator. Only such names are offered to a
+// child as the class's: a record planted in the shared folder may name anything.
+inline constexpr int kLunghezzaNome = 20;
+bool NomeDigitabile(const std::string& name);
+
 }  // namespace Numerella

@@ -228,7 +228,9 @@ std::optional<std::string> HallOfFame::Save(const std::function<void(std::int64_
         case FileLock::Outcome::NoRight:  // the save below then fails the same way
             break;
         case FileLock::Outcome::Refused:  // no lock can ever be made there: at once
-            return BloccoNonValido();
+            // In a class folder the child's PC is told what stands in the way; the
+            // program's own hall of fame keeps its error box.
+            return classFolder_.empty() ? CannotCreate(path_) : BloccoNonValido();
         case FileLock::Outcome::Busy:
             return failed(CannotCreate(path_));
     }

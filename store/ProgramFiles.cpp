@@ -68,7 +68,10 @@ std::string ProgramFiles::PlayerOfRecordFile(const std::string& fileName) {
         fileName.compare(fileName.size() - after.size(), after.size(), after) != 0) {
         return {};
     }
-    return fileName.substr(before.size(), fileName.size() - before.size() - after.size());
+    // A name written on a share of another character set (Latin-1) is read as such.
+    const std::string player =
+        fileName.substr(before.size(), fileName.size() - before.size() - after.size());
+    return IsUtf8(player) ? player : Cp1252ToUtf8(player);
 }
 
 namespace {

@@ -136,6 +136,7 @@ class ProgramFiles {
     // The name of the hall of fame's file in a class folder, of a PC's own file of
     // entries there, and of the entries that wait in the PC's spool.
     static constexpr const char* kHallOfFameName = "Numerella.HoF";
+    // (A file name that is not UTF-8 is read as Windows-1252: its player in UTF-8.)
     static std::string PlayerOfRecordFile(const std::string& fileName);
     // The names the exports for the teacher suggest (UTF-8, without folder), which say
     // whose and of which day (days since 30 December 1899): "Progressi-<player>-<YYYY-MM-DD>.csv"

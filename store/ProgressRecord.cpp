@@ -171,8 +171,14 @@ std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
                h = Number(w.substr(11, 2)), mi = Number(w.substr(14, 2)),
                s = Number(w.substr(17, 2));
     if (!y || !mo || !da || !h || !mi || !s || w[4] != '-' || w[7] != '-' || w[10] != ' ' ||
-        *mo < 1 || *mo > 12 || *da < 1 || *da > 31 || *h > 23 || *mi > 59 || *s > 59 || *y < 1900 ||
+        *mo < 1 || *mo > 12 || *da < 1 || *h > 23 || *mi > 59 || *s > 59 || *y < 1900 ||
         *y > 9999) {
+        return std::nullopt;
+    }
+    // A day its month does not have (31 April, 29 February of a common year) is no date.
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = *y % 4 == 0 && (*y % 100 != 0 || *y % 400 == 0);
+    if (*da > kDays[*mo - 1] + (*mo == 2 && leap ? 1 : 0)) {
         return std::nullopt;
     }
     t.when =

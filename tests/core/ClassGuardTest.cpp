@@ -450,11 +450,100 @@ TEST(SomethingAtTheHallOfFamesLock, IsToldForWhatItIs) {
         session.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
         const std::vector<std::string> told = session.GameFinished(GiuliasGame(), {});
         ASSERT_EQ(told.size(), 1u) << link;
-        EXPECT_EQ(told[0], std::string(HallOfFame::kBloccoNonValido) + lock +
-                               HallOfFame::kBloccoDaTogliere);
+        EXPECT_EQ(told[0],
+                  std::string(HallOfFame::kBloccoNonValido) + lock + HallOfFame::kBloccoDaTogliere);
         EXPECT_EQ(c.RecordLines("Giulia").size(), 2u) << "the answer is in the class folder";
         EXPECT_TRUE(session.GameFinished(GiuliasGame(), {}).empty()) << "told once";
     }
+}
+
+// Only names a child could have typed are offered as the class's: not those of records
+// planted with control characters, bytes that are no UTF-8, a path, or characters the name
+// box does not take.
+struct Offered {
+    const char* name;
+    bool offered;
+};
+class ClassNamesOffered : public ::testing::TestWithParam<Offered> {};
+TEST_P(ClassNamesOffered, OnlyWhatAChildCouldHaveTyped) {
+    EXPECT_EQ(NomeDigitabile(GetParam().name), GetParam().offered);
+    ClassPc c;
+    const std::string other = c.classe + ProgramFiles::kRecordsOfThePcs + "altro-pc/";
+    QDir().mkpath(QString::fromStdString(other));
+    Attempt t = ClassPc::Answer(GetParam().name, 2, 3, 1);
+    WriteBytes(other + "Progressi-x.tsv",
+               std::string(ProgressRecord::Header()) + "\n" + ProgressRecord::Line(t) + "\n");
+    WriteBytes(other + "Progressi-Marta.tsv",
+               std::string(ProgressRecord::Header()) + "\n" +
+                   ProgressRecord::Line(ClassPc::Answer("Marta", 2, 3, 1)) + "\n");
+    Session session(c.Files(), c.Env());
+    const std::vector<std::string> names = session.NomiClasse();
+    EXPECT_EQ(names.size(), GetParam().offered ? 2u : 1u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Marta"), names.end());
+}
+INSTANTIATE_TEST_SUITE_P(
+    EachName, ClassNamesOffered,
+    ::testing::Values(Offered{"Giulia", true}, Offered{"\xC3\x89lodie D'Amico", true},
+                      Offered{"Gi\x01ulia", false}, Offered{"Latin\xE8", false},
+                      Offered{"../../etc/passwd", false}, Offered{"a\\b", false},
+                      Offered{"\xE5\x90\x8D", false},           // not in the box
+                      Offered{"Abcdefghijklmnopqrstu", false},  // 21
+                      Offered{"Abcdefghijklmnopqrst", true}));
+
+// A record whose file name came from a share of another character set (Latin-1) is read
+// under its name: the child is in the class's view and in their own progress.
+TEST(LatinFileName, IsReadUnderItsDecodedName) {
+    ClassPc c;
+    const ProgramFiles files = c.Files();
+    const std::string other = c.classe + ProgramFiles::kRecordsOfThePcs + "altro-pc/";
+    QDir().mkpath(QString::fromStdString(other));
+    WriteBytes(other + "Progressi-Latin\xE8.tsv",
+               std::string(ProgressRecord::Header()) + "\n" +
+                   ProgressRecord::Line(ClassPc::Answer("Latin\xC3\xA8", 2, 3, 1)) + "\n");
+    EXPECT_EQ(ProgramFiles::PlayerOfRecordFile("Progressi-Latin\xE8.tsv"), "Latin\xC3\xA8");
+    Session session(files, c.Env());
+    EXPECT_EQ(session.Progress("Latin\xC3\xA8").Fact(2, 3).attempts, 1u);
+    LetturaClasse how = session.LetturaDellaClasse();
+    how.oggi = 46370;
+    const Classe read = session.LeggiLaClasse(how).result();
+    ASSERT_EQ(read.alunni.size(), 1u);
+    EXPECT_EQ(read.alunni[0].nome, "Latin\xC3\xA8");
+}
+
+// Dates: a day its month does not have is no date; an answer dated in the future counts
+// as of today, and the teacher is told of the child's record.
+TEST(RecordDates, ImpossibleOnesAreNoDatesAndFutureOnesAreToday) {
+    const auto at = [](const char* when) {
+        return ProgressRecord::Parse(std::string("Anna\t") + when +
+                                     "\tgioco\t3\t4\t12\tgiusta\t1500");
+    };
+    EXPECT_FALSE(at("2026-02-31 10:00:00"));
+    EXPECT_FALSE(at("2026-04-31 10:00:00"));
+    EXPECT_FALSE(at("2023-02-29 10:00:00"));
+    EXPECT_FALSE(at("2100-02-29 10:00:00"));
+    EXPECT_TRUE(at("2024-02-29 10:00:00"));
+    EXPECT_TRUE(at("2000-02-29 10:00:00"));
+    EXPECT_TRUE(at("2026-12-31 23:59:59"));
+
+    ClassPc c;
+    const std::string other = c.classe + ProgramFiles::kRecordsOfThePcs + "altro-pc/";
+    QDir().mkpath(QString::fromStdString(other));
+    WriteBytes(other + "Progressi-Anna.tsv",
+               std::string(ProgressRecord::Header()) + "\n" +
+                   "Anna\t9999-12-31 10:00:00\tgioco\t3\t4\t12\tgiusta\t1500\n");
+    WriteBytes(other + "Progressi-Bruno.tsv",
+               std::string(ProgressRecord::Header()) + "\n" +
+                   ProgressRecord::Line(ClassPc::Answer("Bruno", 2, 3, 1)) + "\n");
+    Session session(c.Files(), c.Env());
+    LetturaClasse how = session.LetturaDellaClasse();
+    how.oggi = 46370;
+    const Classe read = session.LeggiLaClasse(how).result();
+    ASSERT_EQ(read.alunni.size(), 2u);
+    EXPECT_EQ(read.alunni[0].ultimo, 46370) << "not 31/12/9999";
+    EXPECT_TRUE(read.alunni[0].dateFuture);
+    EXPECT_EQ(read.alunni[0].risposte7, 1u);
+    EXPECT_FALSE(read.alunni[1].dateFuture);
+    EXPECT_EQ(read.avvisi, std::vector<std::string>{std::string("Anna") + kDateFuture});
 }
 
 // Names as a listing gives them: what is not UTF-8 is read as Windows-1252, and no control
