@@ -160,8 +160,8 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
             for (const auto& [path, letto] : r->files) {
                 paths.push_back(path);
             }
-            ProgressRecord::ForEachMerged(paths, [&child, &key](const Attempt& t) {
-                if (ChiaveAlunno(t.player) == key) {
+            ProgressRecord::ForEachMerged(paths, [&child, &chiave = key](const Attempt& t) {
+                if (ChiaveAlunno(t.player) == chiave) {
                     child.Add(t);
                 }
             });

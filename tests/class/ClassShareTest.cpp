@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -490,4 +491,76 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
     EXPECT_NE(ReadWholeFile(Server("Numerella.HoF")).bytes.find("Ugo"), std::string::npos);
     EXPECT_EQ(QDir(QString::fromStdString(Server(""))).entryList({"Numerella-Ugo-*.log"}).size(),
               1);
+}
+
+// A folder of the share that is not the class's (no marker: a share mounted at the wrong
+// place, a folder made anew) is written through neither mount: every PC keeps its answers
+// until the folder is the class's, and then delivers them once.
+TEST_F(ClassShare, AFolderWithoutTheMarkerIsWrittenThroughNeitherMount) {
+    ASSERT_TRUE(RemoveFile(Server(ClassRoot::kContrassegno)));
+    const std::vector<std::string> mounts = {"smb1", "sshfs"};
+    for (const std::string& mount : mounts) {
+        const std::string out = Finish(Player(At(mount), "Nina" + mount, 1));
+        EXPECT_NE(out.find("in attesa Progressi-Nina" + mount + ".tsv"), std::string::npos) << out;
+    }
+    EXPECT_EQ(
+        QDir(QString::fromStdString(Server(""))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{})
+        << "nothing at all was written there";
+    ASSERT_TRUE(ClassRoot::Mark(Server("")));
+    // A client may show the marker missing for a while (sshfs keeps what it saw up to 20 s).
+    for (std::size_t pc = 0; pc < mounts.size(); ++pc) {
+        const std::string child = "Nina" + mounts[pc];
+        for (int tries = 0; tries < 40 && Record(child).size() < 10; ++tries) {
+            Finish(Again(pc, At(mounts[pc]), child, 0));
+            if (Record(child).size() < 10) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        }
+        EXPECT_EQ(Record(child).size(), 10u) << child;
+        EXPECT_EQ(Lines(child), 11u) << "once";
+    }
+}
+
+// Links planted on the server among the PCs' folders, as sshfs shows them: a "PC" that
+// leads to a folder outside the class, and one that leads to another PC's folder. The
+// class view through sshfs reads neither and names both; nothing is written through them.
+TEST_F(ClassShare, LinksAmongThePcsFoldersAreNeitherReadNorWrittenThroughSshfs) {
+    Finish(Player(At("sshfs"), "Olga", 1));
+    ASSERT_EQ(Record("Olga").size(), 10u);
+    QTemporaryDir outside;
+    const std::string elsewhere = outside.path().toStdString() + "/";
+    ::chmod(elsewhere.c_str(), 0755);
+    const std::string planted =
+        std::string(ProgressRecord::Header()) + "\n" +
+        ProgressRecord::Line(Attempt{"Pirata", 46370.5, false, 2, 2, 4, Esito::Giusta, 900}) + "\n";
+    std::ofstream(elsewhere + "Progressi-Pirata.tsv", std::ios::binary) << planted;
+    std::filesystem::create_directory_symlink(elsewhere, Server("progressi/fuori"));
+    LetturaClasse how;
+    how.cartella = At("sshfs");
+    how.oggi = 46370;
+    const std::string pc = pcs_[0]->path().toStdString() + "/";
+    ConLaCartella(ProgramFiles::Installed(pc + "Numerella", pc, pc), {"--cartella", At("sshfs")},
+                  nullptr);  // the folder guarded as that PC guards it
+    std::vector<std::string> names;
+    Classe read;
+    for (int tries = 0; tries < 40; ++tries) {  // until the client shows the new link
+        read = LeggiClasse(how);
+        if (std::find(read.avvisi.begin(), read.avvisi.end(),
+                      std::string("progressi/fuori: ") + ProgramFiles::kCollegamento) !=
+            read.avvisi.end()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    for (const AlunnoDellaClasse& row : read.alunni) {
+        names.push_back(row.nome);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Olga"});
+    EXPECT_NE(std::find(read.avvisi.begin(), read.avvisi.end(),
+                        std::string("progressi/fuori: ") + ProgramFiles::kCollegamento),
+              read.avvisi.end());
+    Finish(Again(0, At("sshfs"), "Olga", 1));
+    EXPECT_EQ(ReadWholeFile(elsewhere + "Progressi-Pirata.tsv").bytes, planted);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files).size(), 1);
 }

@@ -38,12 +38,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 PartitaFinita GiuliasGame() {
-    return {"Giulia",
-            46370.5,
-            "12:00:00",
-            {"Numerella di Giulia"},
-            HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
-            false};
+    return ClassPc::GiuliasGame();
 }
 
 std::vector<std::string> Names(const std::string& folder) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "game/RulesShared.h"
+#include "game/RunEffects.h"
 #include "store/ClassRoot.h"
 #include "store/FileStore.h"
+#include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
@@ -47,6 +49,15 @@ struct ClassPc {
     }
     void Unreachable() const { ASSERT_EQ(std::rename(classe.c_str(), away.c_str()), 0); }
     void Reachable() const { ASSERT_EQ(std::rename(away.c_str(), classe.c_str()), 0); }
+    // Giulia's game, which enters the hall of fame.
+    static Numerella::PartitaFinita GiuliasGame() {
+        return {"Giulia",
+                46370.5,
+                "12:00:00",
+                {"Numerella di Giulia"},
+                Numerella::HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                false};
+    }
     static Attempt Answer(const std::string& player, int a, int b, int n) {
         Attempt t;
         t.player = player;

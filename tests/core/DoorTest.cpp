@@ -113,15 +113,7 @@ struct SessionWithItsOwnDoor : ::testing::Test {
                       {}});
         own->Finisci();
     }
-    // Giulia's game, which enters the hall of fame.
-    static PartitaFinita Giulia() {
-        return {"Giulia",
-                46370.5,
-                "12:00:00",
-                {"Numerella di Giulia"},
-                HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
-                false};
-    }
+    static PartitaFinita Giulia() { return ClassPc::GiuliasGame(); }
 };
 
 // Another copy holds the hall of fame's lock while a game ends: the caller (the window)
