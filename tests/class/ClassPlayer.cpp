@@ -3,7 +3,9 @@
 // tests of many PCs at once start several of these on the mounts of one share.
 //   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines
 //                          [su-misura-games]]
-// It prints the errors the program would show, one a line ("errore <text>"), then "fatto".
+// It prints the errors the program would show, one a line ("errore <text>"), what waits in
+// its spool ("in attesa <file>"), what guards the teacher's windows ("guardia <n>"), then
+// "fatto".
 #include <QDir>
 #include <cstdint>
 #include <iostream>
@@ -82,6 +84,10 @@ int main(int argc, char* argv[]) {
          QDir(QString::fromStdString(files.SpoolFolder())).entryList(QDir::Files)) {
         std::cout << "in attesa " << name.toStdString() << "\n";
     }
+    // What guards the teacher's windows at this PC now: 0 nothing, 1 the password, 2 shut
+    // (the class's password is known and its file cannot be read).
+    session.ChiediSeHaPassword(
+        [](Session::Guardia g) { std::cout << "guardia " << static_cast<int>(g) << "\n"; });
     std::cout << "fatto" << std::endl;
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/Password.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
@@ -539,6 +540,22 @@ TEST(RecordDates, ImpossibleOnesAreNoDatesAndFutureOnesAreToday) {
     EXPECT_EQ(read.alunni[0].risposte7, 1u);
     EXPECT_FALSE(read.alunni[1].dateFuture);
     EXPECT_EQ(read.avvisi, std::vector<std::string>{std::string("Anna") + kDateFuture});
+}
+
+// The class's settings made unreadable to a child's account (a normal user's chmod 000):
+// the PC that saw a password keeps the teacher's windows shut; it does not open them.
+TEST_F(TwoAccounts, AClassSettingsFileThatCannotBeReadKeepsThePasswordsWindowsShut) {
+    {
+        SettingsFile teacher(ConLaCartella(
+            ProgramFiles::Installed(classe + "../maestra", classe + "../", classe + "../"),
+            {"--cartella", classe}, nullptr));
+        ASSERT_FALSE(teacher.WritePasswordDigest(PasswordDigest("maestrina")));
+    }
+    ::chmod((classe + "Numerella.Ini").c_str(), 0644);
+    EXPECT_NE(Play(40010, "Dora").find("guardia 1"), std::string::npos);
+    ::chmod((classe + "Numerella.Ini").c_str(), 0);
+    const std::string said = Play(40010, "Dora");
+    EXPECT_NE(said.find("guardia 2"), std::string::npos) << said;
 }
 
 // Names as a listing gives them: what is not UTF-8 is read as Windows-1252, and no control
