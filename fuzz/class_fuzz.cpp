@@ -8,6 +8,7 @@
 //  - the PC's answer reaches its own record, or waits in its spool;
 //  - every note for the teacher is text a window can show.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Numerella;
 
+// Never blocks on a named pipe the layout put at that name, nor follows a link there.
 void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW |
+                                            O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        (void)!::write(fd, bytes.data(), bytes.size());
+    }
+    ::close(fd);
 }
 
 // A name for one entry of a folder: never a separator, never "." or "..".

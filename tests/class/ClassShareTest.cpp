@@ -283,7 +283,7 @@ TEST_F(ClassShare, NoPcOfTenSavingAtOnceIsToldTheFolderIsUnreachable) {
         all.push_back(Player(At(pc % 2 == 0 ? "sshfs" : "smb1"), "Alunno" + std::to_string(pc), 1));
     }
     for (QProcess* p : all) {
-        EXPECT_EQ(Finish(p), "fatto\n") << "nothing to tell";
+        EXPECT_EQ(Finish(p), "guardia 0\nfatto\n") << "nothing to tell, and no password";
     }
 }
 
