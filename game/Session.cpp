@@ -539,12 +539,7 @@ Session::EsitoSetup Session::ApplicaSceltaDiSetup(const SceltaDiSetup& scelta) {
             if (!scelta.cartella.empty()) {
                 const std::string folder =
                     files_.WithClassFolder(scelta.cartella, files_.Station()).ClassFolder();
-                ScriviAllaPorta([this, folder]() -> std::optional<std::string> {
-                    if (const auto identity = ClassRoot::Mark(folder)) {
-                        settingsFile_.SetIdentita(folder, *identity);
-                    }
-                    return std::nullopt;
-                });
+                ScriviAllaPorta([this, folder] { return Segna(folder); });
             }
         }
     }
@@ -558,13 +553,16 @@ void Session::SegnaLaCartella() {
     ScriviAllaPorta([this, folder = files_.ClassFolder()]() -> std::optional<std::string> {
         const std::optional<std::string> there = ClassRoot::MarkerOf(folder);
         const std::string known = ClassRoot::IdentityOf(folder);
-        if (there ? *there != known : known.empty()) {
-            if (const auto identity = ClassRoot::Mark(folder)) {
-                settingsFile_.SetIdentita(folder, *identity);
-            }
-        }
-        return std::nullopt;
+        const bool mark = there ? *there != known : known.empty();
+        return mark ? Segna(folder) : std::nullopt;
     });
+}
+
+std::optional<std::string> Session::Segna(const std::string& folder) {
+    if (const auto identity = ClassRoot::Mark(folder)) {
+        settingsFile_.SetIdentita(folder, *identity);
+    }
+    return std::nullopt;
 }
 
 LetturaClasse Session::LetturaDellaClasse() const {

@@ -332,6 +332,9 @@ class Session : public RunEffects {
     // Tells kNonRaggiungibile among the errors, once until the folder is reached again.
     void NonRaggiungibile(std::vector<std::string>& errors);
     std::string PercheNonRaggiungibile() const;
+    // Marks a class folder as the class's and keeps its identity in the PC's settings (at
+    // the door; best effort, nothing to tell).
+    std::optional<std::string> Segna(const std::string& folder);
     // Tells the record's trouble since it was last told, if any, among the errors.
     void DiGuaiDelRecord(std::vector<std::string>& errors);
 

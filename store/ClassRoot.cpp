@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -202,12 +203,10 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
         // anything broken at the name otherwise.
         unsigned char random[16];
         if (RAND_bytes(random, sizeof random) == 1) {
-            static const char* const hex = "0123456789abcdef";
-            std::string made;
-            for (const unsigned char b : random) {
-                made += hex[b >> 4];
-                made += hex[b & 15];
-            }
+            const std::string made =
+                QByteArray(reinterpret_cast<const char*>(random), sizeof random)
+                    .toHex()
+                    .toStdString();
             const std::string temporary =
                 std::string(".") + kContrassegno + "." + std::to_string(::getpid()) + ".tmp";
             const int out = OpenOwnFile(fd, temporary,

@@ -638,7 +638,7 @@ std::string NativePath(const std::string& storedPath) {
     return Cp1252ToUtf8(out);
 }
 
-std::vector<FolderEntry> EntriesIn(const std::string& folder) {
+std::vector<FolderEntry> EntriesIn(const std::string& folder, bool owners) {
     std::vector<FolderEntry> out;
     std::string name = folder.empty() ? std::string(".") : folder;
     while (name.size() > 1 && name.back() == '/') {
@@ -659,6 +659,16 @@ std::vector<FolderEntry> EntriesIn(const std::string& folder) {
             continue;
         }
         FolderEntry entry{n, FolderEntry::Other, {}};
+        // What the listing tells of the kind is enough unless the owner is asked (or the
+        // file system does not tell): a look at each name is a question to a share.
+        if (!owners && e->d_type != DT_UNKNOWN) {
+            entry.kind = e->d_type == DT_REG   ? FolderEntry::File
+                         : e->d_type == DT_DIR ? FolderEntry::Folder
+                         : e->d_type == DT_LNK ? FolderEntry::Link
+                                               : FolderEntry::Other;
+            out.push_back(std::move(entry));
+            continue;
+        }
         struct stat st {};
         if (fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.kind = S_ISREG(st.st_mode)   ? FolderEntry::File

@@ -265,14 +265,15 @@ bool FileExists(const std::string& path);
 bool LookAt(const std::string& path, struct stat& st);
 bool RemoveFile(const std::string& path);
 // What a folder holds, by name (bytes as the file system gives them), each with what it
-// is (a link is a link, never what it points at) and whose. Empty when it cannot be read.
+// is (a link is a link, never what it points at) and, with owners, whose (uid and gid are
+// 0 otherwise). Empty when it cannot be read.
 struct FolderEntry {
     enum Kind { File, Folder, Link, Other };
     std::string name;
     Kind kind = Other;
     unsigned uid = 0, gid = 0;
 };
-std::vector<FolderEntry> EntriesIn(const std::string& folder);
+std::vector<FolderEntry> EntriesIn(const std::string& folder, bool owners = false);
 // The names in a folder that match a wildcard ("Progressi-*.tsv"): its files, or with
 // folders set its folders; in order of name, none when the folder cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder, const std::string& wildcard,

@@ -127,7 +127,7 @@ std::vector<std::string> ProgramFiles::PcFoldersOf(const std::string& classFolde
     std::vector<std::string> out;
     struct stat classe {};
     const bool known = LookAt(classFolder, classe);
-    for (const FolderEntry& e : EntriesIn(pcs)) {
+    for (const FolderEntry& e : EntriesIn(pcs, true)) {
         if (e.name.front() == '.') {
             continue;  // hidden, as the file managers hide it
         }
