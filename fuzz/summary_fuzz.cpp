@@ -35,13 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((f.level == Padronanza::MaiChiesta) != (f.attempts == 0)) {
             std::abort();
         }
-        if (f.provisional != (f.attempts > 0 && f.attempts < kPerGiudicare)) {
+        // Fewer than three attempts are provisional, unless shown known (all right).
+        const bool shownKnown = f.level == Padronanza::Sicura && f.right == f.attempts;
+        if (f.provisional != (f.attempts > 0 && f.attempts < kPerGiudicare && !shownKnown)) {
             std::abort();
         }
         if (f.provisional && (f.level == Padronanza::Sicura || f.level == Padronanza::Difficile)) {
             std::abort();
         }
-        if (f.level == Padronanza::Sicura && (!f.typicalMs || *f.typicalMs > kLentezzaMs)) {
+        if (f.level == Padronanza::Sicura && !shownKnown &&
+            (!f.typicalMs || *f.typicalMs > s.VelocitaDelBambino().SogliaMs())) {
             std::abort();
         }
     }

@@ -77,9 +77,10 @@ Classe LeggiClasse(const LetturaClasse& how) {
 
 Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
     Classe classe;
-    if (how.cartella != cartella_) {
+    if (how.cartella != cartella_ || how.secondi != secondi_) {
         registri_.clear();
         cartella_ = how.cartella;
+        secondi_ = how.secondi;  // each child's "fast" is judged against it
     }
     std::vector<std::string> tooLarge;
     std::map<std::string, Identita> records;
@@ -128,7 +129,11 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
             },
             [&](const Attempt& t) {
                 if (!last || t.player != lastName) {
-                    last = &r.perChiave[ChiaveAlunno(t.player)];
+                    const auto [child, fresh] = r.perChiave.try_emplace(ChiaveAlunno(t.player));
+                    if (fresh) {
+                        child->second.progresso = Progresso(how.secondi);
+                    }
+                    last = &child->second;
                     lastName = t.player;
                 }
                 last->Add(t);
@@ -155,6 +160,7 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
             continue;
         }
         DelBambino& child = riletti[key];
+        child.progresso = Progresso(how.secondi);
         for (const Registro* r : regs) {
             std::vector<std::string> paths;
             for (const auto& [path, letto] : r->files) {

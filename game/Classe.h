@@ -65,6 +65,7 @@ struct Classe {
 struct LetturaClasse {
     std::string cartella;  // the class folder, with its separator (UTF-8)
     std::int32_t tabellinaMin = 2, tabellinaMax = 10;
+    std::int32_t secondi = Settings::kDefaultSecondiMax;  // a question lasts
     std::int32_t oggi = 0;
     // Told after each record read: (records read, records in all).
     std::function<void(std::size_t, std::size_t)> avanzamento;
@@ -106,6 +107,7 @@ class ClasseTenuta {
         std::map<std::string, DelBambino> perChiave;  // by ChiaveAlunno
     };
     std::string cartella_;
+    std::int32_t secondi_ = 0;                  // what the children were judged at
     std::map<std::string, Registro> registri_;  // by the records' file name
 };
 

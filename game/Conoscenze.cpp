@@ -82,11 +82,15 @@ void Aggiorna(Letti& held, const Identita& now, const std::string& player,
     }
 }
 
-const Progresso& Conoscenze::Di(const std::string& player) {
+const Progresso& Conoscenze::Di(const std::string& player, std::int32_t secondi) {
     Conoscenza& held = conoscenze_[player];
+    if (held.progresso.Secondi() != secondi) {
+        held = {};
+        held.progresso = Progresso(secondi);
+    }
     const Identita now = IdentitaDi(player);
     Aggiorna(
-        held.files, now, player, [&held] { held.progresso = {}; },
+        held.files, now, player, [&held, secondi] { held.progresso = Progresso(secondi); },
         [&held](const Attempt& t) { held.progresso.Add(t); });
     return held.progresso;
 }

@@ -17,8 +17,12 @@
 
 namespace Numerella {
 
-// What the record says of a player.
+// What the record says of a player, judged at a number of seconds a question (the
+// child's threshold of "fast" is never above three quarters of it).
 struct Progresso {
+    Progresso() : Progresso(Settings::kDefaultSecondiMax) {}
+    explicit Progresso(std::int32_t secondi) : sommario(secondi), calendario(secondi) {}
+    std::int32_t Secondi() const { return calendario.VelocitaDelBambino().Secondi(); }
     ProgressSummary sommario;
     Calendario calendario;
     void Add(const Attempt& t) {
@@ -50,8 +54,9 @@ class Conoscenze {
     explicit Conoscenze(const ProgressRecord& record) : record_(record) {}
 
     // A player's progress, up to date with the files of the record as they are now (the
-    // answers still waiting to be written are not in it).
-    const Progresso& Di(const std::string& player);
+    // answers still waiting to be written are not in it), judged at the seconds a question
+    // given (another number reads the record again).
+    const Progresso& Di(const std::string& player, std::int32_t secondi);
     // The record has just appended this answer (or tried to).
     void Scritta(const Attempt& attempt);
 

@@ -14,11 +14,37 @@ std::optional<std::int64_t> TempoTipico(std::vector<std::int64_t> ms) {
     return ms.size() % 2 ? ms[half] : (ms[half - 1] + ms[half]) / 2;
 }
 
+void Velocita::Add(const Attempt& t) {
+    if (t.training || t.esito != Esito::Giusta || !DiRegola(t.a, t.b)) {
+        return;
+    }
+    ms_[next_ % kCampioneVelocita] = t.ms;
+    ++next_;
+}
+
+std::int64_t Velocita::SogliaMs() const {
+    // Three quarters of the time, in whole milliseconds (secondi is at least one in any
+    // settings the game plays).
+    const std::int64_t ceiling = std::max<std::int64_t>(secondi_, 1) * 750;
+    if (next_ < kPerVelocita) {
+        return ceiling;
+    }
+    const std::size_t held = std::min(next_, kCampioneVelocita);
+    const std::int64_t typical = *TempoTipico(
+        std::vector<std::int64_t>(ms_.begin(), ms_.begin() + static_cast<std::ptrdiff_t>(held)));
+    return std::min(std::max(2 * typical, kSogliaMinimaMs), std::max(ceiling, kSogliaMinimaMs));
+}
+
+bool Velocita::Veloce(const Attempt& t) const {
+    return t.esito == Esito::Giusta && t.ms <= SogliaMs();
+}
+
 namespace {
 
 // The rule over the latest attempts: outcomes and times, oldest first.
 template <typename Recents>
-std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents& recents) {
+std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents& recents,
+                                                                   std::int64_t sogliaMs) {
     if (recents.empty()) {
         return {Padronanza::MaiChiesta, std::nullopt};
     }
@@ -36,14 +62,14 @@ std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents
                 typical};
     }
     if (right * 5 >= n * 4) {
-        return {*typical <= kLentezzaMs ? Padronanza::Sicura : Padronanza::Lenta, typical};
+        return {*typical <= sogliaMs ? Padronanza::Sicura : Padronanza::Lenta, typical};
     }
     return {right * 2 >= n ? Padronanza::Incerta : Padronanza::Difficile, typical};
 }
 
 }  // namespace
 
-Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
+Padronanza PadronanzaDi(const std::vector<Attempt>& attempts, std::int64_t sogliaMs) {
     std::vector<std::pair<Esito, std::int64_t>> recents;
     for (const Attempt& t : attempts) {
         if (!t.training) {
@@ -53,11 +79,12 @@ Padronanza PadronanzaDi(const std::vector<Attempt>& attempts) {
     if (recents.size() > kRecenti) {
         recents.erase(recents.begin(), recents.end() - static_cast<std::ptrdiff_t>(kRecenti));
     }
-    return LevelAndTypical(recents).first;
+    return LevelAndTypical(recents, sogliaMs).first;
 }
 
-ProgressSummary ProgressSummary::Of(const ProgressRecord& record, const std::string& player) {
-    ProgressSummary summary;
+ProgressSummary ProgressSummary::Of(const ProgressRecord& record, const std::string& player,
+                                    std::int32_t secondi) {
+    ProgressSummary summary(secondi);
     record.ForEach(player, [&summary](const Attempt& t) { summary.Add(t); });
     return summary;
 }
@@ -74,6 +101,13 @@ void ProgressSummary::Add(const Attempt& t) {
         ++c.training;  // counted apart: the table stood on the screen
         return;
     }
+    velocita_.Add(t);
+    const auto day = static_cast<std::int32_t>(std::floor(t.when));
+    if (c.attempts == 0) {
+        tally.primoGiorno = day;
+    }
+    tally.ultimoGiorno = day;
+    tally.sempreVeloce = tally.sempreVeloce && velocita_.Veloce(t);
     ++c.attempts;
     if (t.esito == Esito::Giusta) {
         ++c.right;
@@ -85,7 +119,7 @@ void ProgressSummary::Add(const Attempt& t) {
     ++tally.next;
 }
 
-void ProgressSummary::Judge(const Tally& tally, FactProgress& out) {
+void ProgressSummary::Judge(const Tally& tally, FactProgress& out) const {
     std::vector<std::pair<Esito, std::int64_t>> recents;
     const std::size_t held = std::min(tally.next, kRecenti);
     for (std::size_t i = tally.next - held; i < tally.next; ++i) {
@@ -93,8 +127,12 @@ void ProgressSummary::Judge(const Tally& tally, FactProgress& out) {
         recents.emplace_back(r.esito, r.ms);
         out.recentMisses += r.esito == Esito::Giusta ? 0 : 1;
     }
-    std::tie(out.level, out.typicalMs) = LevelAndTypical(recents);
+    std::tie(out.level, out.typicalMs) = LevelAndTypical(recents, velocita_.SogliaMs());
     out.provisional = !recents.empty() && recents.size() < kPerGiudicare;
+    if (tally.sempreVeloce && tally.ultimoGiorno > tally.primoGiorno) {
+        out.level = Padronanza::Sicura;  // shown known, and again on a later day
+        out.provisional = false;
+    }
 }
 
 FactProgress ProgressSummary::Fact(std::int32_t a, std::int32_t b) const {

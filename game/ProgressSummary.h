@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "store/ProgressRecord.h"
+#include "store/Settings.h"
 
 namespace Numerella {
 
@@ -24,17 +25,58 @@ enum class Padronanza { MaiChiesta, Sicura, Lenta, Incerta, Difficile };
 // on the screen, does not count): no attempt, never asked; fewer than kPerGiudicare, too
 // few to judge, and the latest result shows, "lenta" when it was right, "incerta" when not;
 // otherwise at least 80 % right, "sicura" when the typical time of the right ones is at
-// most kLentezzaMs, else "lenta"; at least 50 % right, "incerta"; below that, "difficile".
-inline constexpr std::int64_t kLentezzaMs = 4000;
+// most the child's own threshold (Velocita), else "lenta"; at least 50 % right, "incerta";
+// below that, "difficile". A fact shown known also counts as "sicura", however few its
+// attempts: every attempt of it right and fast, on at least two days (right and fast the
+// first time it was ever asked, and again on a later day).
 inline constexpr std::size_t kRecenti = 5;
 inline constexpr std::size_t kPerGiudicare = 3;
+
+// A child's own speed: how long they take to read a question and type an answer they
+// know without thinking, from their latest kCampioneVelocita right answers to the facts of
+// a rule (a factor 0, 1 or 10) in games and "Su misura". "Fast" is at most twice their
+// typical time there, so a slow typist who knows a fact is fast for themselves, while a
+// wrong answer is never fast however quick. The threshold is never below kSogliaMinimaMs
+// (nobody reads and types a product faster: below it a knowing child would be judged slow
+// for a key pressed late) and never above three quarters of the teacher's seconds a
+// question (an answer in the last quarter of the time is never fast). Until the child has
+// kPerVelocita such answers, it is that ceiling: a first game is judged with the benefit
+// of the doubt, and a fact it shows known is confirmed on a later day at the child's own
+// speed before it counts as known well.
+inline constexpr std::size_t kCampioneVelocita = 9;
+inline constexpr std::size_t kPerVelocita = 3;
+inline constexpr std::int64_t kSogliaMinimaMs = 2500;
+
+// A fact of a rule: a factor 0, 1 or 10, answered without working out a product.
+constexpr bool DiRegola(std::int32_t a, std::int32_t b) {
+    return a == 0 || a == 1 || a == 10 || b == 0 || b == 1 || b == 10;
+}
+
+class Velocita {
+  public:
+    // secondi: the seconds a question lasts (the teacher's setting).
+    explicit Velocita(std::int32_t secondi = Settings::kDefaultSecondiMax) : secondi_(secondi) {}
+    // Takes one attempt, in file order (only right answers to facts of a rule count).
+    void Add(const Attempt& attempt);
+    // The most milliseconds a right answer takes to be fast, as the answers so far say.
+    std::int64_t SogliaMs() const;
+    // A right answer within the threshold.
+    bool Veloce(const Attempt& attempt) const;
+    std::int32_t Secondi() const { return secondi_; }
+
+  private:
+    std::int32_t secondi_;
+    std::array<std::int64_t, kCampioneVelocita> ms_{};  // a ring: next_ is the oldest when full
+    std::size_t next_ = 0;
+};
 
 // The typical time: the median of the times, the mean of the two middle ones for an even
 // count (rounded down to the millisecond); nothing for no time.
 std::optional<std::int64_t> TempoTipico(std::vector<std::int64_t> ms);
 
-// The rule over a fact's attempts, oldest first (only the latest kRecenti count).
-Padronanza PadronanzaDi(const std::vector<Attempt>& attemptsOfTheFact);
+// The rule over a fact's attempts, oldest first (only the latest kRecenti count), with
+// the threshold of a child who answers at the given speed.
+Padronanza PadronanzaDi(const std::vector<Attempt>& attemptsOfTheFact, std::int64_t sogliaMs);
 
 struct FactProgress {
     std::int32_t a = 0, b = 0;
@@ -53,8 +95,11 @@ struct FactProgress {
 
 class ProgressSummary {
   public:
-    // Reads the player's record once.
-    static ProgressSummary Of(const ProgressRecord& record, const std::string& player);
+    explicit ProgressSummary(std::int32_t secondi = Settings::kDefaultSecondiMax)
+        : velocita_(secondi) {}
+    // Reads the player's record once; secondi: the seconds a question lasts.
+    static ProgressSummary Of(const ProgressRecord& record, const std::string& player,
+                              std::int32_t secondi = Settings::kDefaultSecondiMax);
 
     // Takes one attempt, in file order.
     void Add(const Attempt& attempt);
@@ -70,6 +115,9 @@ class ProgressSummary {
     // (whole days since 30 December 1899), oldest first.
     std::vector<std::pair<int, double>> DailyShares(int today, int days) const;
 
+    // The child's speed, as the answers so far tell it.
+    const Velocita& VelocitaDelBambino() const { return velocita_; }
+
   private:
     struct Recent {
         Esito esito = Esito::Giusta;
@@ -79,11 +127,16 @@ class ProgressSummary {
         FactProgress counts;
         std::array<Recent, kRecenti> recent{};  // a ring: next_ is the oldest when full
         std::size_t next = 0;
+        // Shown known: every attempt right and fast as judged when it was given, and the
+        // days of the first and the latest.
+        bool sempreVeloce = true;
+        std::int32_t primoGiorno = 0, ultimoGiorno = 0;
     };
-    static void Judge(const Tally& tally, FactProgress& out);
+    void Judge(const Tally& tally, FactProgress& out) const;
 
     std::map<std::pair<std::int32_t, std::int32_t>, Tally> facts_;
     std::map<int, std::pair<std::size_t, std::size_t>> days_;  // day -> right, all
+    Velocita velocita_;
 };
 
 }  // namespace Numerella

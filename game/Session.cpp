@@ -330,12 +330,14 @@ Session::Progresso Session::ConLeAttese(Progresso progresso, const std::string& 
     return progresso;
 }
 
-Session::Progresso Session::ProgressoDi(const std::string& player) {
-    return ConLeAttese(conoscenze_.Di(player), player);
+Session::Progresso Session::ProgressoDi(const std::string& player, std::int32_t secondi) {
+    return ConLeAttese(conoscenze_.Di(player, secondi), player);
 }
 
 void Session::ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer) {
-    porta_.Chiedi<Progresso>([this, player] { return ProgressoDi(player); }, std::move(answer));
+    porta_.Chiedi<Progresso>(
+        [this, player, secondi = settings_.SecondiMax] { return ProgressoDi(player, secondi); },
+        std::move(answer));
 }
 
 std::int32_t Session::Oggi() const {
@@ -357,8 +359,9 @@ void Session::ChiediDaRipassare(const std::string& player,
                                 std::function<void(std::size_t)> answer) {
     const Settings& set = settings_;
     porta_.Chiedi<std::size_t>(
-        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi()] {
-            return CalendarioDi(player).DaRipassare(min, max, oggi);
+        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
+         secondi = set.SecondiMax] {
+            return ProgressoDi(player, secondi).calendario.DaRipassare(min, max, oggi);
         },
         std::move(answer));
 }
@@ -372,7 +375,9 @@ void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer
     const Settings& set = settings_;
     porta_.Chiedi<std::vector<Fatto>>(
         [this, player = Cp1252ToUtf8(giocatore_), min = set.TabellinaMin, max = set.TabellinaMax,
-         oggi = Oggi()] { return CalendarioDi(player).Piano(min, max, oggi); },
+         oggi = Oggi(), secondi = set.SecondiMax] {
+            return ProgressoDi(player, secondi).calendario.Piano(min, max, oggi);
+        },
         std::move(answer));
 }
 
@@ -570,6 +575,7 @@ LetturaClasse Session::LetturaDellaClasse() const {
     how.cartella = files_.HasClassFolder() ? files_.ClassFolder() : files_.GameLogFolder();
     how.tabellinaMin = settings_.TabellinaMin;
     how.tabellinaMax = settings_.TabellinaMax;
+    how.secondi = settings_.SecondiMax;
     how.oggi = Oggi();
     return how;
 }

@@ -177,7 +177,12 @@ class Session : public RunEffects {
     // with the answers still waiting to be written. At the door: answer(the progress).
     void ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer);
     // The same, and those below, read what the door holds: with a door Qui only.
-    Progresso ProgressoDi(const std::string& player);
+    // Judged at the settings' seconds a question, or those given (a door's job takes the
+    // window's settings as they were when it was asked).
+    Progresso ProgressoDi(const std::string& player) {
+        return ProgressoDi(player, settings_.SecondiMax);
+    }
+    Progresso ProgressoDi(const std::string& player, std::int32_t secondi);
     ProgressSummary Progress(const std::string& player) { return ProgressoDi(player).sommario; }
     Calendario CalendarioDi(const std::string& player) { return ProgressoDi(player).calendario; }
     // Today, as the schedule counts days.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <tuple>
 
 namespace Numerella {
@@ -28,8 +30,9 @@ std::int32_t StatoFatto::Scadenza(std::int32_t today) const {
     return std::min(ultimoGiorno, today) + kGiorniPerScatola[static_cast<std::size_t>(scatola - 1)];
 }
 
-Calendario Calendario::Of(const ProgressRecord& record, const std::string& player) {
-    Calendario c;
+Calendario Calendario::Of(const ProgressRecord& record, const std::string& player,
+                          std::int32_t secondi) {
+    Calendario c(secondi);
     record.ForEach(player, [&c](const Attempt& t) { c.Add(t); });
     return c;
 }
@@ -38,19 +41,32 @@ void Calendario::Add(const Attempt& t) {
     if (t.training) {
         return;  // the table was on the screen: it tells nothing of what the child knows
     }
+    velocita_.Add(t);
     StatoFatto& f = fatti_[{t.a, t.b}];
-    const bool veloce = t.esito == Esito::Giusta && t.ms <= kLentezzaMs;
+    const bool veloce = velocita_.Veloce(t);
+    const std::int32_t giorno = GiornoDi(t.when);
     if (t.esito != Esito::Giusta) {
         f.scatola = 1;
+        f.daConfermare = false;
     } else if (veloce && f.nuovo) {
         f.scatola = kScatolaGiaNota;
+        f.notoSubito = f.daConfermare = true;
+    } else if (veloce && f.daConfermare) {
+        if (giorno > f.ultimoGiorno) {  // again on a later day: known well
+            f.scatola = std::min(f.scatola + 1, kScatole);
+            f.daConfermare = false;
+        }
     } else if (veloce) {
         f.scatola = std::min(f.scatola + 1, kScatole);
-    } else if (f.scatola == 1) {
-        f.scatola = 2;
+    } else {
+        f.daConfermare = false;
+        f.scatola = std::max(f.scatola, 2);
+    }
+    if (f.nuovo) {
+        f.incontro = ++incontrati_;
     }
     f.nuovo = false;
-    f.ultimoGiorno = GiornoDi(t.when);
+    f.ultimoGiorno = giorno;
 }
 
 StatoFatto Calendario::Stato(std::int32_t a, std::int32_t b) const {
@@ -75,38 +91,150 @@ std::size_t Calendario::Sbagliati(std::int32_t from, std::int32_t to, std::int32
     return missed;
 }
 
+std::size_t FattiDelPiazzamento(std::int32_t from, std::int32_t to) {
+    std::set<std::pair<std::int32_t, std::int32_t>> meta;
+    std::size_t fatti = 0;
+    for (const Fatto& f : FattiDi(from, to)) {
+        ++fatti;
+        if (!DiRegola(f.first, f.second)) {
+            meta.insert({f.first, f.second > 5 ? 1 : 0});
+        }
+    }
+    const std::size_t perGioco = kDomandeSuMisura - kRegolaPiazzamento;
+    const std::size_t giochi = std::max<std::size_t>(1, (meta.size() + perGioco - 1) / perGioco);
+    return std::min(fatti, giochi * kDomandeSuMisura);
+}
+
+bool Calendario::InPiazzamento(std::int32_t from, std::int32_t to) const {
+    const std::vector<Fatto> fatti = FattiDi(from, to);
+    const auto met =
+        static_cast<std::size_t>(std::count_if(fatti.begin(), fatti.end(), [this](const Fatto& f) {
+            return !Stato(f.first, f.second).nuovo;
+        }));
+    return met < FattiDelPiazzamento(from, to);
+}
+
+namespace {
+
+// How many facts of each row (first factor) and column (second factor) of the grid, and
+// how many of them the child knew at first sight.
+struct Righe {
+    std::array<std::size_t, kLatoGriglia> riga{}, colonna{}, rigaNota{}, colonnaNota{};
+    static std::size_t At(std::int32_t factor) {
+        return static_cast<std::size_t>(factor - kFattoreMinimo);
+    }
+    void Add(const Fatto& f, bool noto) {
+        ++riga[At(f.first)];
+        ++colonna[At(f.second)];
+        rigaNota[At(f.first)] += noto ? 1 : 0;
+        colonnaNota[At(f.second)] += noto ? 1 : 0;
+    }
+    // How likely the child knows a fact never asked, from the first sights of its table
+    // and of its second factor (one half when nothing is known of them).
+    double Probabile(const Fatto& f) const {
+        const std::size_t known = rigaNota[At(f.first)] + colonnaNota[At(f.second)];
+        const std::size_t met = riga[At(f.first)] + colonna[At(f.second)];
+        return static_cast<double>(known + 1) / static_cast<double>(met + 2);
+    }
+};
+
+// The half of its table a fact lies in (second factor up to 5, or above).
+std::int32_t Meta(const Fatto& f) {
+    return f.second > 5 ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<Fatto> Calendario::Piazzamento(const std::vector<Fatto>& nuovi, std::int32_t from,
+                                           std::int32_t to, std::size_t most) const {
+    // What the range already holds of each table, half and second factor, and what is
+    // picked is added as it is picked, so the picks spread.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> perCella;
+    Righe righe;
+    for (const Fatto& f : FattiDi(from, to)) {
+        if (!Stato(f.first, f.second).nuovo) {
+            righe.Add(f, false);
+            ++perCella[{f.first, Meta(f)}];
+        }
+    }
+    std::vector<Fatto> regola, altri;
+    for (const Fatto& f : nuovi) {
+        (DiRegola(f.first, f.second) ? regola : altri).push_back(f);
+    }
+    // kRegolaPiazzamento facts of a rule, more only when nothing else is left.
+    const std::size_t altriPresi =
+        std::min(altri.size(), most - std::min({kRegolaPiazzamento, regola.size(), most}));
+    const std::size_t regolaPresi = std::min(regola.size(), most - altriPresi);
+    std::vector<Fatto> out;
+    // Each pick is the first by its key, and counts for the next: the facts of a rule in
+    // the least met table, then column; the others in the least met half-table, the halves
+    // alternating from one table to the next, then in the least met column.
+    auto pick = [&](std::vector<Fatto>& from_, std::size_t n, bool diRegola) {
+        auto key = [&](const Fatto& f) {
+            const auto cella = perCella.find({f.first, Meta(f)});
+            const std::size_t inCella = cella == perCella.end() ? 0 : cella->second;
+            const std::size_t riga = righe.riga[Righe::At(f.first)];
+            const std::size_t colonna = righe.colonna[Righe::At(f.second)];
+            return diRegola
+                       ? std::make_tuple(riga, std::size_t{0}, colonna, f)
+                       : std::make_tuple(inCella, static_cast<std::size_t>((f.first + Meta(f)) % 2),
+                                         colonna, f);
+        };
+        for (std::size_t taken = 0; taken < n && !from_.empty(); ++taken) {
+            const auto best = std::min_element(
+                from_.begin(), from_.end(),
+                [&key](const Fatto& x, const Fatto& y) { return key(x) < key(y); });
+            const Fatto f = *best;
+            from_.erase(best);
+            out.push_back(f);
+            righe.Add(f, false);
+            ++perCella[{f.first, Meta(f)}];
+        }
+    };
+    pick(altri, altriPresi, false);
+    pick(regola, regolaPresi, true);
+    return out;
+}
+
 std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::int32_t today,
                                      std::size_t count) const {
     struct Candidato {
         std::int32_t chiave;  // due: the day it fell due; not yet due: the day it will
         std::int32_t scatola;
-        double peso;
         Fatto fatto;
     };
-    std::vector<Candidato> sbagliati, nuovi, ripasso, nonAncora;
+    std::vector<Candidato> sbagliati, imparando, saputi, nonAncora;
+    std::vector<Fatto> nuovi;
+    Righe righe;
     for (const Fatto& f : FattiDi(from, to)) {
         const StatoFatto s = Stato(f.first, f.second);
         if (s.nuovo) {
-            nuovi.push_back({0, 1, PesoDi(f.first, f.second), f});
-        } else if (s.DaRipassare(today)) {
-            (s.scatola == 1 ? sbagliati : ripasso).push_back({s.Scadenza(today), s.scatola, 0, f});
+            nuovi.push_back(f);
+            continue;
+        }
+        righe.Add(f, s.notoSubito);
+        const Candidato c{s.Scadenza(today), s.scatola, f};
+        if (!s.DaRipassare(today)) {
+            nonAncora.push_back(c);
+        } else if (s.scatola == 1) {
+            sbagliati.push_back(c);
         } else {
-            nonAncora.push_back({s.Scadenza(today), s.scatola, 0, f});
+            (s.scatola < kScatolaSaputa || s.daConfermare ? imparando : saputi).push_back(c);
         }
     }
     // The longest overdue first is the earliest due day first; the soonest due likewise.
     auto byDay = [](const Candidato& x, const Candidato& y) {
         return std::tie(x.chiave, x.scatola, x.fatto) < std::tie(y.chiave, y.scatola, y.fatto);
     };
-    auto byWeight = [](const Candidato& x, const Candidato& y) {
-        return std::tie(x.peso, x.fatto) < std::tie(y.peso, y.fatto);
-    };
     std::sort(sbagliati.begin(), sbagliati.end(), byDay);
-    std::sort(nuovi.begin(), nuovi.end(), byWeight);
-    std::sort(ripasso.begin(), ripasso.end(), byDay);
+    std::sort(imparando.begin(), imparando.end(), byDay);
+    std::sort(saputi.begin(), saputi.end(), byDay);
     std::sort(nonAncora.begin(), nonAncora.end(), byDay);
 
     std::vector<Fatto> piano;
+    auto has = [&piano](const Fatto& f) {
+        return std::find(piano.begin(), piano.end(), f) != piano.end();
+    };
     // Takes up to `most` more of a group, from where the last take of it ended.
     auto take = [&piano, count](const std::vector<Candidato>& group, std::size_t& next,
                                 std::size_t most) {
@@ -115,14 +243,91 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
             piano.push_back(group[next].fatto);
         }
     };
-    std::size_t s = 0, n = 0, r = 0, a = 0;
+    // Takes up to `most` more facts never asked, of which facts of a rule only while the
+    // plan holds fewer than `regola` of them (past them, they are left for later).
+    std::size_t diRegola = 0;
+    auto takeNew = [&piano, &has, &diRegola, count](const std::vector<Fatto>& group,
+                                                    std::size_t most, std::size_t regola) {
+        for (std::size_t n = 0, at = 0; n < most && at < group.size() && piano.size() < count;
+             ++at) {
+            const Fatto& f = group[at];
+            const bool rule = DiRegola(f.first, f.second);
+            if (!has(f) && (!rule || diRegola < regola)) {
+                piano.push_back(f);
+                diRegola += rule ? 1 : 0;
+                ++n;
+            }
+        }
+    };
     const std::size_t all = count;
+    std::size_t s = 0, i = 0, k = 0, a = 0;
     take(sbagliati, s, kMassimoSbagliati);
-    take(nuovi, n, kMassimoNuovi);
-    take(ripasso, r, all);
+
+    const std::size_t met = FattiDi(from, to).size() - nuovi.size();
+    if (met < FattiDelPiazzamento(from, to)) {
+        takeNew(Piazzamento(nuovi, from, to, count - piano.size()), all, all);
+    } else {
+        // What the placement found: the share of the first facts met known at first sight.
+        std::vector<std::pair<std::uint32_t, bool>> incontri;
+        for (const Fatto& f : FattiDi(from, to)) {
+            const StatoFatto st = Stato(f.first, f.second);
+            if (!st.nuovo) {
+                incontri.emplace_back(st.incontro, st.notoSubito);
+            }
+        }
+        std::sort(incontri.begin(), incontri.end());
+        incontri.resize(FattiDelPiazzamento(from, to));
+        const auto noti =
+            std::count_if(incontri.begin(), incontri.end(), [](const auto& e) { return e.second; });
+        const bool verifica =
+            static_cast<double>(noti) >= kQuotaVerifica * static_cast<double>(incontri.size());
+        std::vector<std::pair<double, Fatto>> scelti;
+        for (const Fatto& f : nuovi) {
+            scelti.emplace_back(righe.Probabile(f), f);
+        }
+        // Checks: the least likely known first, the hardest first among equals. Teaching:
+        // the likeliest known first, the easiest first among equals.
+        std::sort(scelti.begin(), scelti.end(), [verifica](const auto& x, const auto& y) {
+            const double px = verifica ? x.first : -x.first;
+            const double py = verifica ? y.first : -y.first;
+            const double wx = verifica ? -PesoDi(x.second.first, x.second.second)
+                                       : PesoDi(x.second.first, x.second.second);
+            const double wy = verifica ? -PesoDi(y.second.first, y.second.second)
+                                       : PesoDi(y.second.first, y.second.second);
+            return std::tie(px, wx, x.second) < std::tie(py, wy, y.second);
+        });
+        for (std::size_t n = 0; n < scelti.size(); ++n) {
+            nuovi[n] = scelti[n].second;
+        }
+        // A child being checked takes kMassimoNuovi before what is being learnt and
+        // confirmed, and more as long as what falls due by tomorrow stays within two
+        // games' worth (kTettoRipasso), so the count due never runs away.
+        std::size_t presto = 0;
+        for (const auto* group : {&sbagliati, &imparando, &saputi, &nonAncora}) {
+            presto += static_cast<std::size_t>(
+                std::count_if(group->begin(), group->end(),
+                              [today](const Candidato& c) { return c.chiave <= today + 1; }));
+        }
+        const std::size_t quota =
+            verifica ? std::max(kMinimoNuovi, kTettoRipasso - std::min(kTettoRipasso, presto))
+            : sbagliati.size() <= kSbagliatiPerQuattro ? kMassimoNuovi
+            : sbagliati.size() <= kMassimoSbagliati    ? kMassimoNuovi - 1
+                                                       : kMinimoNuovi;
+        const std::size_t before = piano.size();
+        // A check of a fact of a rule tells little more than its rule's others did: two
+        // a game, as in the placement.
+        const std::size_t regola = verifica ? kRegolaPiazzamento : all;
+        takeNew(nuovi, std::min(verifica ? kMassimoNuovi : kMinimoNuovi, quota), regola);
+        const std::size_t presi = piano.size() - before;
+        take(imparando, i, all);
+        takeNew(nuovi, quota - presi, regola);
+        take(saputi, k, all);
+    }
+    take(imparando, i, all);
+    take(saputi, k, all);
     take(sbagliati, s, all);
-    take(nuovi, n, all);
     take(nonAncora, a, all);
+    takeNew(nuovi, all, all);
     return piano;
 }
 

@@ -4,13 +4,16 @@
 // start.
 //
 // A fact is a pair as asked (first factor, second factor); 7 x 8 and 8 x 7 are two facts.
+// "Fast" is the child's own: within their threshold as their answers stood then (Velocita).
 //  - never asked: new, and it counts as box 1;
 //  - answers given in the training window, where the whole table stands on the screen,
 //    are kept in the record but say nothing of what the child remembers: they move no
 //    box and are not the fact's latest attempt;
-//  - the first attempt ever, right in at most kLentezzaMs: box 3 (the child knew it
-//    already); a later right answer in at most kLentezzaMs: one box up, at most box 5; a
-//    right answer slower than that: from box 1 to box 2, otherwise the box stays; a wrong
+//  - the first attempt ever, right and fast: box 2, known at first sight, to be confirmed
+//    on a later day; right and fast again on a later day: box 4 (known well, as the
+//    progress window says too); again on the same day, it still waits for a later day;
+//  - otherwise a right and fast answer moves the fact one box up, at most box 5; a right
+//    answer that is not fast takes it from box 1 to box 2, otherwise the box stays; a wrong
 //    answer or a timeout: box 1;
 //  - a fact is due from the calendar day (local time) of its latest attempt plus 0, 1, 3,
 //    7 or 21 days for boxes 1 to 5, and stays due until it is answered again. An attempt
@@ -33,11 +36,48 @@ namespace Numerella {
 
 inline constexpr std::int32_t kScatole = 5;
 inline constexpr std::array<std::int32_t, kScatole> kGiorniPerScatola = {0, 1, 3, 7, 21};
-inline constexpr std::int32_t kScatolaGiaNota = 3;  // a fact right and fast at its first try
+inline constexpr std::int32_t kScatolaGiaNota = 4;  // right and fast at its first try
+inline constexpr std::int32_t kScatolaSaputa = 4;   // boxes 4 and 5: known well
 inline constexpr std::size_t kDomandeSuMisura = kDomandePerGioco;
-// What one game takes at most of the facts missed and of the facts never asked.
+// What one game takes at most of the facts missed.
 inline constexpr std::size_t kMassimoSbagliati = 6;
-inline constexpr std::size_t kMassimoNuovi = 2;
+
+// The placement: a child's first games find out what they know, with facts spread over
+// the range. A game of it takes kRegolaPiazzamento facts of a rule (a factor 0, 1 or 10:
+// one of them tells what the rule's whole row and column hold, and two a game tell the
+// child's speed, Velocita, after two games) and eight others, one in each of eight halves
+// of the tables (second factor 2 to 5, or 6 to 9), each half met once before any twice.
+// It lasts as many games as it takes to meet every half once: with the tables 2 to 10
+// (sixteen halves, the table of 10 being all rule) two games, 20 of the 99 facts; any
+// range at least one game. A child who met that many facts of the range in any game is
+// past it.
+inline constexpr std::size_t kRegolaPiazzamento = 2;
+std::size_t FattiDelPiazzamento(std::int32_t from, std::int32_t to);
+
+// After the placement, facts never asked come in two ways:
+//  - a child who knew at first sight at least kQuotaVerifica of the placement's facts (the
+//    first ones met) is checked on the others as fast as there is room: the ones the child
+//    is least likely to know first (from what they knew at first sight of the same table
+//    and the same second factor), so what they do not know is found early; kMassimoNuovi
+//    a game before what waits to be confirmed, more while what falls due by tomorrow stays
+//    within two games' worth (kTettoRipasso), at least kMinimoNuovi;
+//  - any other child is taught them kMinimoNuovi to kMassimoNuovi a game, the ones they
+//    are likeliest to know first and the hardest for them last: four while the facts
+//    missed lately are few (at most kSbagliatiPerQuattro), three while they fit in one
+//    game, two when more are waiting.
+// The placement is what decides, as it is spread over the range: what a child is asked
+// later is chosen to find or teach what they do not know, and says less of the rest.
+// Never fewer than kMinimoNuovi a game while any is left, whatever is due or missed, so
+// every fact is asked within a bounded number of games: with the tables 2 to 10, at most
+// five games of placement (each takes at least four new facts, as at most six misses go
+// first) and then 40 for the other 79 facts, 45 games at worst; a child checked or taught
+// four a game, far sooner (the classroom simulation: 30 games for a child who knew only
+// the tables of 2, 5 and 10).
+inline constexpr double kQuotaVerifica = 0.75;
+inline constexpr std::size_t kMinimoNuovi = 2;
+inline constexpr std::size_t kMassimoNuovi = 4;
+inline constexpr std::size_t kSbagliatiPerQuattro = 3;
+inline constexpr std::size_t kTettoRipasso = 2 * kDomandeSuMisura;
 
 // "N fatti da ripassare oggi", "1 fatto da ripassare oggi" or "Niente da ripassare oggi";
 // with missed facts among them, ", di cui M sbagliati" (", di cui 1 sbagliato") after it.
@@ -50,6 +90,9 @@ struct StatoFatto {
     bool nuovo = true;              // never asked (in a game or "Su misura")
     std::int32_t scatola = 1;       // 1..5
     std::int32_t ultimoGiorno = 0;  // the day of the latest attempt
+    bool notoSubito = false;        // right and fast the first time it was asked
+    bool daConfermare = false;      // known at first sight, not yet again on a later day
+    std::uint32_t incontro = 0;     // the order the fact was first met in (1: the first)
     // The day from which the fact is due (a new fact has none); an attempt dated after
     // today counts as made today.
     std::int32_t Scadenza(std::int32_t today) const;
@@ -58,8 +101,10 @@ struct StatoFatto {
 
 class Calendario {
   public:
-    // Replays the player's record once.
-    static Calendario Of(const ProgressRecord& record, const std::string& player);
+    explicit Calendario(std::int32_t secondi = Settings::kDefaultSecondiMax) : velocita_(secondi) {}
+    // Replays the player's record once; secondi: the seconds a question lasts.
+    static Calendario Of(const ProgressRecord& record, const std::string& player,
+                         std::int32_t secondi = Settings::kDefaultSecondiMax);
 
     // Takes one attempt, in file order.
     void Add(const Attempt& attempt);
@@ -75,18 +120,32 @@ class Calendario {
     // chosen (the game then asks them shuffled, see Mescola):
     //  1. misses: the due facts in box 1, the longest overdue first (ties: the smaller first
     //     factor, then the smaller second), at most kMassimoSbagliati;
-    //  2. new: facts never asked, at most kMassimoNuovi, the easiest first by the game's
-    //     difficulty weight (PesoDi), ties by first then second factor;
-    //  3. review: the other due facts (boxes 2 to 5), the longest overdue first (ties: the
-    //     lower box, then the factors);
-    //  4. while fewer than count: the remaining misses, then more new facts (same order),
-    //     then the facts not yet due, the soonest due first (ties: the lower box, then the
-    //     factors).
+    //  2. in the placement, facts never asked, spread (see Piazzamento); after it, at least
+    //     kMinimoNuovi of them (as told above kQuotaVerifica);
+    //  3. the due facts in boxes 2 and 3 (being learnt, or known at first sight and due to
+    //     be confirmed), the longest overdue first (ties: the lower box, then the factors);
+    //  4. more facts never asked, up to what the child takes in a game;
+    //  5. the due facts known well (boxes 4 and 5), in the same order;
+    //  6. while fewer than count: the remaining misses, then the facts not yet due, the
+    //     soonest due first (ties: the lower box, then the factors), then facts never asked.
     std::vector<Fatto> Piano(std::int32_t from, std::int32_t to, std::int32_t today,
                              std::size_t count = kDomandeSuMisura) const;
 
+    // Whether a child this far is still in the placement over the range.
+    bool InPiazzamento(std::int32_t from, std::int32_t to) const;
+
+    // The child's speed, as the answers so far tell it.
+    const Velocita& VelocitaDelBambino() const { return velocita_; }
+
   private:
+    // The facts never asked of a placement game: spread over the tables, the halves of
+    // each table and the second factors, the facts of a rule at most kRegolaPiazzamento.
+    std::vector<Fatto> Piazzamento(const std::vector<Fatto>& nuovi, std::int32_t from,
+                                   std::int32_t to, std::size_t most) const;
+
     std::map<Fatto, StatoFatto> fatti_;
+    std::uint32_t incontrati_ = 0;  // the facts met so far
+    Velocita velocita_;
 };
 
 // The planned questions in an order drawn with the game's generator: never the order

@@ -194,18 +194,21 @@ QString TFrmProgressi::Nome(Padronanza p) {
 }
 
 // The rule of each verdict in the words of the help ("Che cos'è?", LEGGIMI): kPerGiudicare
-// answers at least, judged on the latest kRecenti, 80 % right, kLentezzaMs.
+// answers at least, judged on the latest kRecenti, 80 % right, the child's own "fast"
+// (Velocita), or shown known on two days.
 QString TFrmProgressi::Regola(Padronanza p) {
     switch (p) {
         case Padronanza::Sicura:
             return QString::fromUtf8(
                 "Almeno 3 risposte, e delle ultime 5 almeno l'80% giuste "
-                "(3 su 3, 4 su 4, 4 su 5), in un tempo tipico di al massimo "
-                "4 secondi");
+                "(3 su 3, 4 su 4, 4 su 5), in un tempo tipico «in fretta»; oppure "
+                "giusta e in fretta la prima volta, e di nuovo in un altro giorno. "
+                "«In fretta» \u00E8 il tempo del bambino: il doppio di quello che gli "
+                "serve per le risposte facili (\u00D7 0, \u00D7 1, \u00D7 10)");
         case Padronanza::Lenta:
             return QString::fromUtf8(
-                "Giuste come per «sai bene», ma con un tempo tipico di pi\u00F9 "
-                "di 4 secondi");
+                "Giuste come per «sai bene», ma con un tempo tipico pi\u00F9 lungo "
+                "di «in fretta»");
         case Padronanza::Incerta:
             return QString::fromUtf8("Delle ultime risposte (fino a 5) almeno la met\u00E0 giuste");
         case Padronanza::Difficile:
@@ -374,7 +377,8 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
                                  .arg(fact.attempts)
                                  .arg(fact.right);
             if (fact.typicalMs) {
-                detail += ", tempo tipico " + Secondi(*fact.typicalMs);
+                detail += ", tempo tipico " + Secondi(*fact.typicalMs) + " (in fretta: entro " +
+                          Secondi(summary.VelocitaDelBambino().SogliaMs()) + ")";
             }
             if (fact.training > 0) {
                 detail += QString(". Nel training %1 (non contano)").arg(fact.training);

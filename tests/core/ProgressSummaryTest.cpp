@@ -68,7 +68,7 @@ TEST_P(Facts, LevelAndTypicalTimeAgree) {
     }
     const FactProgress f = summary.Fact(7, 8);
     EXPECT_EQ(f.level, GetParam().level);
-    EXPECT_EQ(f.level, PadronanzaDi(tries));
+    EXPECT_EQ(f.level, PadronanzaDi(tries, summary.VelocitaDelBambino().SogliaMs()));
     EXPECT_EQ(f.typicalMs, GetParam().typical);
     EXPECT_EQ(f.attempts, GetParam().attempts);
     EXPECT_EQ(f.right, GetParam().right);

@@ -109,7 +109,7 @@ TEST_P(Mastery, FollowsTheFiveMostRecentAttempts) {
         tries.push_back(Try("Anna", 7, 8, e, ms < 0 ? 700 : ms));
         tries.back().training = ms < 0;  // a time of -1 marks an answer given in training
     }
-    EXPECT_EQ(PadronanzaDi(tries), GetParam().expected);
+    EXPECT_EQ(PadronanzaDi(tries, 4000), GetParam().expected);  // a child fast within 4 s
 }
 
 constexpr auto G = Esito::Giusta;

@@ -39,10 +39,13 @@ struct ScheduleCase {
     bool nuovo;
     std::int32_t scatola;
     std::int32_t dueInDays;  // from today; negative: overdue
+    bool daConfermare = false;
 };
 
 class Schedule : public ::testing::TestWithParam<ScheduleCase> {};
 
+// 7 x 8 of a child whose speed is not known yet: "fast" is three quarters of the eight
+// seconds a question, 6 s.
 TEST_P(Schedule, FollowsTheAttempts) {
     Calendario c;
     for (const Step& s : GetParam().steps) {
@@ -53,6 +56,7 @@ TEST_P(Schedule, FollowsTheAttempts) {
     const StatoFatto f = c.Stato(7, 8);
     EXPECT_EQ(f.nuovo, GetParam().nuovo);
     EXPECT_EQ(f.scatola, GetParam().scatola);
+    EXPECT_EQ(f.daConfermare, GetParam().daConfermare);
     if (!f.nuovo) {
         EXPECT_EQ(f.Scadenza(kOggi) - kOggi, GetParam().dueInDays);
     }
@@ -62,12 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
     Facts, Schedule,
     ::testing::Values(
         ScheduleCase{"neverAsked", {}, true, 1, 0},
-        ScheduleCase{"firstRightAndFastIsKnownAlready", {{0, G, 1500}}, false, 3, 3},
-        ScheduleCase{"fourSecondsIsStillFast", {{0, G, 4000}}, false, 3, 3},
-        ScheduleCase{"firstRightButSlowLeavesBoxOne", {{0, G, 4001}}, false, 2, 1},
-        ScheduleCase{"slowRightAfterAMissLeavesBoxOne", {{2, S, 0}, {0, G, 5000}}, false, 2, 1},
-        ScheduleCase{"slowRightKeepsAHigherBox", {{2, G, 900}, {0, G, 4001}}, false, 3, 3},
-        ScheduleCase{"fastRightMovesUpOne", {{4, G, 900}, {0, G, 900}}, false, 4, 7},
+        ScheduleCase{"knownAtFirstSightComesBackInAWeek", {{0, G, 1500}}, false, 4, 7, true},
+        ScheduleCase{"theCeilingIsStillFast", {{0, G, 6000}}, false, 4, 7, true},
+        ScheduleCase{"aLaterDayConfirmsIt", {{8, G, 1500}, {0, G, 1500}}, false, 5, 21},
+        ScheduleCase{"theSameDayDoesNot", {{0, G, 1500}, {0, G, 1500}}, false, 4, 7, true},
+        ScheduleCase{"aSlowRepeatEndsTheConfirmation", {{7, G, 1500}, {0, G, 7000}}, false, 4, 7},
+        ScheduleCase{"aMissEndsIt", {{7, G, 1500}, {0, S, 0}}, false, 1, 0},
+        ScheduleCase{"firstRightButSlow", {{0, G, 6001}}, false, 2, 1},
+        ScheduleCase{"slowRightAfterAMiss", {{2, S, 0}, {0, G, 7000}}, false, 2, 1},
+        ScheduleCase{"fastRightMovesUpOne", {{4, S, 0}, {2, G, 900}, {0, G, 900}}, false, 3, 3},
         ScheduleCase{
             "aTimeoutSendsToBoxOne", {{5, G, 900}, {3, G, 900}, {0, T, 8000}}, false, 1, 0},
         ScheduleCase{"missedTodayIsDueToday", {{0, S, 0}}, false, 1, 0},
@@ -81,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      1,
                      -2},
-        ScheduleCase{"dueLastWeekIsStillDue", {{10, G, 900}, {9, G, 900}}, false, 4, -2},
+        ScheduleCase{"dueLastWeekIsStillDue", {{30, G, 900}, {29, G, 900}}, false, 5, -8},
         ScheduleCase{"trainingMovesNoBoxAndIsNoAttempt",
                      {{3, S, 0}, {1, G, 1400, true}, {0, G, 900, true}},
                      false,
@@ -89,15 +96,107 @@ INSTANTIATE_TEST_SUITE_P(
                      -3},
         ScheduleCase{"trainingAloneLeavesAFactNew", {{0, G, 900, true}}, true, 1, 0},
         ScheduleCase{"aMissFiveYearsAheadIsDueToday", {{-1826, S, 0}}, false, 1, 0},
-        ScheduleCase{"aRightAnswerAheadCountsFromToday", {{-1826, G, 900}}, false, 3, 3}),
+        ScheduleCase{"aRightAnswerAheadCountsFromToday", {{-1826, G, 900}}, false, 4, 7, true}),
     [](const ::testing::TestParamInfo<ScheduleCase>& p) { return std::string(p.param.name); });
+
+// --- A child's own speed -----------------------------------------------------------------
+
+struct SpeedCase {
+    const char* name;
+    std::vector<Attempt> answers;
+    std::int32_t secondi;
+    std::int64_t sogliaMs;
+};
+
+Attempt Rule(std::int64_t ms, Esito e = G, int a = 6, int b = 1) {
+    return On(kOggi, a, b, e, ms);
+}
+
+std::vector<Attempt> Times(std::size_t n, std::int64_t ms) {
+    return std::vector<Attempt>(n, Rule(ms));
+}
+
+std::vector<Attempt> Then(std::vector<Attempt> a, const std::vector<Attempt>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ChildsSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(ChildsSpeed, IsTwiceTheirTimeOnTheFactsOfARuleWithinItsBounds) {
+    Velocita v(GetParam().secondi);
+    for (const Attempt& t : GetParam().answers) {
+        v.Add(t);
+    }
+    EXPECT_EQ(v.SogliaMs(), GetParam().sogliaMs);
+}
+
+Attempt Training(Attempt t) {
+    t.training = true;
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChildsSpeed,
+    ::testing::Values(
+        SpeedCase{"unknownIsThreeQuartersOfTheTime", {}, 8, 6000},
+        SpeedCase{"unknownAtTenSeconds", {}, 10, 7500},
+        SpeedCase{"twoAnswersAreNotEnough", Times(2, 1000), 10, 7500},
+        SpeedCase{"threeAreTwiceTheirTypicalTime", Times(3, 2000), 10, 4000},
+        SpeedCase{"neverBelowWhatAChildCanType", Times(3, 800), 10, 2500},
+        SpeedCase{"neverAboveThreeQuartersOfTheTime", Times(5, 4000), 10, 7500},
+        SpeedCase{"aShortTimeHoldsItToo", Times(5, 3000), 5, 3750},
+        SpeedCase{"theLatestNineCount", Then(Times(9, 4000), Times(9, 1500)), 10, 3000},
+        SpeedCase{"theMedianNotTheMean", {Rule(1500), Rule(1500), Rule(9000)}, 10, 3000},
+        SpeedCase{"otherFactsTellNothing",
+                  {Rule(1000, G, 7, 8), Rule(1000, G, 6, 6), Rule(1000, G, 3, 4)},
+                  10,
+                  7500},
+        SpeedCase{"trainingTellsNothing",
+                  {Training(Rule(1000)), Training(Rule(1000)), Training(Rule(1000))},
+                  10,
+                  7500},
+        SpeedCase{"anyRuleCounts",
+                  {Rule(2000, G, 0, 7), Rule(2000, G, 10, 4), Rule(2000, G, 9, 10)},
+                  10,
+                  4000}),
+    [](const ::testing::TestParamInfo<SpeedCase>& p) { return std::string(p.param.name); });
+
+TEST(ChildsSpeedWrong, WrongAnswersToARuleTellNothing) {
+    Velocita v(10);
+    for (int i = 0; i < 5; ++i) {
+        v.Add(Rule(900, S));
+        v.Add(Rule(900, T));
+    }
+    EXPECT_EQ(v.SogliaMs(), 7500);
+}
+
+// A slow typist who knows a fact advances; a quick guesser who is wrong, or right only
+// slowly for them, does not.
+TEST(ChildsSpeed, ASlowTypistAdvancesAQuickGuesserDoesNot) {
+    Calendario slow(10), quick(10);
+    for (int i = 0; i < 3; ++i) {
+        slow.Add(Rule(4000));   // 4 s to type 6 x 1: fast within 7.5 s
+        quick.Add(Rule(1000));  // 1 s: fast within 2.5 s
+    }
+    slow.Add(On(kOggi - 1, 7, 8, G, 7000));
+    quick.Add(On(kOggi - 1, 7, 8, S, 800));
+    quick.Add(On(kOggi - 1, 6, 7, G, 3000));
+    EXPECT_EQ(slow.Stato(7, 8).scatola, kScatolaGiaNota);
+    EXPECT_TRUE(slow.Stato(7, 8).notoSubito);
+    EXPECT_EQ(quick.Stato(7, 8).scatola, 1);
+    EXPECT_EQ(quick.Stato(6, 7).scatola, 2);  // right, but slow for this child
+    EXPECT_FALSE(quick.Stato(6, 7).notoSubito);
+    slow.Add(On(kOggi, 7, 8, G, 6500));
+    EXPECT_EQ(slow.Stato(7, 8).scatola, kScatole);  // again on a later day: known well
+}
 
 std::vector<Fatto> Pairs(std::initializer_list<Fatto> l) {
     return l;
 }
 
-// 7 x 8 missed yesterday, 2 x 3 known well: 7 x 8 comes first, then the two easiest new
-// facts, and 2 x 3 not while anything else is due or new.
+// 7 x 8 missed yesterday, 2 x 3 known well: 7 x 8 comes first, and 2 x 3 not while the
+// placement has facts to find.
 TEST(Plan, AMissedFactFirstAKnownOneLast) {
     Calendario c;
     for (int i = 5; i >= 1; --i) {
@@ -108,91 +207,149 @@ TEST(Plan, AMissedFactFirstAKnownOneLast) {
     ASSERT_EQ(plan.size(), 10u);
     EXPECT_EQ(plan.front(), std::make_pair(7, 8));
     EXPECT_EQ(std::count(plan.begin(), plan.end(), std::make_pair(2, 3)), 0);
-    EXPECT_EQ(plan[1], std::make_pair(2, 0));  // then the new facts, easiest first
-    EXPECT_EQ(plan[2], std::make_pair(3, 0));
 }
 
+// The table of 3 past its placement (ten facts met): every group in its place.
 TEST(Plan, TheGroupsInTheirOrderAndTheirTies) {
     Calendario c;
-    // Table 2 only, 11 facts.
-    c.Add(On(kOggi - 4, 2, 5, S, 0));    // missed: box 1, overdue 4 days
-    c.Add(On(kOggi - 1, 2, 2, S, 0));    // missed: box 1, overdue 1 day
-    c.Add(On(kOggi - 5, 2, 1, S, 0));    //
-    c.Add(On(kOggi - 2, 2, 1, G, 900));  // review: box 2, overdue 1 day
-    c.Add(On(kOggi, 2, 7, G, 900));      // known at once: box 3, due in 3 days
-    c.Add(On(kOggi - 3, 2, 9, S, 0));    //
-    c.Add(On(kOggi, 2, 9, G, 900));      // box 2, due tomorrow
-    // New: 2 x 0 (weight 0.5), 2 x 10 (0.7), 2 x 3, 2 x 4 (1.0), 2 x 6, 2 x 8 (1.3).
-    EXPECT_EQ(c.DaRipassare(2, 2, kOggi), 3u);
-    EXPECT_EQ(c.Sbagliati(2, 2, kOggi), 2u);
-    EXPECT_EQ(c.Piano(2, 2, kOggi, 11), Pairs({{2, 5},   // misses, longest overdue first
-                                               {2, 2},   //
-                                               {2, 0},   // two new, easiest first
-                                               {2, 10},  //
-                                               {2, 1},   // review
-                                               {2, 3},   // more new, as there is room
-                                               {2, 4},   //
-                                               {2, 6},   //
-                                               {2, 8},   //
-                                               {2, 9},   // the soonest due
-                                               {2, 7}}));
-    EXPECT_EQ(c.Piano(2, 2, kOggi).size(), 10u);  // ten, no fact twice
+    c.Add(On(kOggi - 4, 3, 0, S, 0));     // missed: box 1, overdue 4 days
+    c.Add(On(kOggi - 1, 3, 1, S, 0));     // missed: box 1, overdue 1 day
+    c.Add(On(kOggi - 8, 3, 2, G, 900));   // known at first sight, to confirm: overdue 1 day
+    c.Add(On(kOggi - 5, 3, 3, S, 0));     //
+    c.Add(On(kOggi - 2, 3, 3, G, 900));   // being learnt: box 2, overdue 1 day
+    c.Add(On(kOggi - 30, 3, 4, G, 900));  //
+    c.Add(On(kOggi - 25, 3, 4, G, 900));  // known well: box 5, overdue 4 days
+    c.Add(On(kOggi, 3, 5, G, 900));       // known at first sight today: due in 7 days
+    c.Add(On(kOggi - 3, 3, 6, S, 0));     //
+    c.Add(On(kOggi, 3, 6, G, 7000));      // slow: box 2, due tomorrow
+    c.Add(On(kOggi - 10, 3, 7, G, 900));  //
+    c.Add(On(kOggi - 9, 3, 7, G, 900));   // box 5, due in 12 days
+    c.Add(On(kOggi, 3, 8, S, 0));         // missed today
+    c.Add(On(kOggi - 2, 3, 9, G, 900));   // known at first sight: due in 5 days
+    // 3 x 10 never asked. Half of the first ten met were known at first sight: taught.
+    ASSERT_FALSE(c.InPiazzamento(3, 3));
+    EXPECT_EQ(c.DaRipassare(3, 3, kOggi), 6u);
+    EXPECT_EQ(c.Sbagliati(3, 3, kOggi), 3u);
+    EXPECT_EQ(c.Piano(3, 3, kOggi, 11), Pairs({{3, 0},   // misses, longest overdue first
+                                               {3, 1},   //
+                                               {3, 8},   //
+                                               {3, 10},  // new
+                                               {3, 3},   // being learnt, the lower box first
+                                               {3, 2},   // to confirm
+                                               {3, 4},   // known well
+                                               {3, 6},   // then the soonest due
+                                               {3, 9},   //
+                                               {3, 5},   //
+                                               {3, 7}}));
+    EXPECT_EQ(c.Piano(3, 3, kOggi).size(), 10u);  // ten, no fact twice
 }
 
-// Eight facts missed yesterday and a backlog of facts known well: six of the misses, two
-// new facts and the two most overdue of the backlog.
-TEST(Plan, SixMissesTwoNewThenTheBacklog) {
+// A child who knew few facts at the placement is taught two to four new facts a game:
+// fewer as the misses waiting grow, never none.
+struct TaughtCase {
+    std::size_t missed;
+    std::size_t expectedNew;
+};
+class Taught : public ::testing::TestWithParam<TaughtCase> {};
+
+TEST_P(Taught, TwoToFourNewFactsAGameAsTheMissesAllow) {
     Calendario c;
-    const std::vector<Fatto> missed = {{6, 7}, {7, 8}, {8, 9}, {6, 8},
-                                       {7, 6}, {8, 7}, {9, 6}, {9, 8}};
-    for (int a = 2; a <= 9; ++a) {
-        for (int b = 0; b <= 4; ++b) {
-            c.Add(On(kOggi - 30, a, b, G, 900));  // box 3 a month ago: long overdue
-        }
+    const std::vector<Fatto> all = FattiDi(2, 10);
+    // The placement's twenty: missed at first, then learnt, none due today.
+    for (std::size_t i = 0; i < 20; ++i) {
+        c.Add(On(kOggi - 3, all[i].first, all[i].second, S, 0));
+        c.Add(On(kOggi - 2, all[i].first, all[i].second, G, 900));
+        c.Add(On(kOggi - 1, all[i].first, all[i].second, G, 900));
     }
-    for (const Fatto& f : missed) {
-        c.Add(On(kOggi - 1, f.first, f.second, S, 0));
+    for (std::size_t i = 0; i < GetParam().missed; ++i) {
+        c.Add(On(kOggi - 1, all[20 + i].first, all[20 + i].second, S, 0));
     }
-    const auto plan = c.Piano(2, 10, kOggi);
+    const std::vector<Fatto> plan = c.Piano(2, 10, kOggi);
+    const auto nuovi = std::count_if(plan.begin(), plan.end(), [&c](const Fatto& f) {
+        return c.Stato(f.first, f.second).nuovo;
+    });
+    EXPECT_EQ(static_cast<std::size_t>(nuovi), GetParam().expectedNew);
+    EXPECT_EQ(plan.size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Taught,
+                         ::testing::Values(TaughtCase{0, 4}, TaughtCase{3, 4}, TaughtCase{4, 3},
+                                           TaughtCase{6, 3}, TaughtCase{7, 2}, TaughtCase{20, 2}));
+
+// A child who knew the placement is checked on as many new facts as there is room for,
+// those of the table they missed first.
+TEST(Plan, AChildWhoKnewThePlacementIsCheckedWhereTheyMissed) {
+    Calendario c;
+    for (const Fatto& f : c.Piano(2, 10, kOggi - 2)) {
+        c.Add(On(kOggi - 2, f.first, f.second, G, 1500));
+    }
+    for (const Fatto& f : c.Piano(2, 10, kOggi - 2)) {
+        // The second game of the placement: all known but the table of 7.
+        c.Add(On(kOggi - 2, f.first, f.second, f.first == 7 ? S : G, 1500));
+    }
+    ASSERT_FALSE(c.InPiazzamento(2, 10));
+    const std::vector<Fatto> plan = c.Piano(2, 10, kOggi);
     ASSERT_EQ(plan.size(), 10u);
-    const std::vector<Fatto> first6(plan.begin(), plan.begin() + 6);
-    EXPECT_EQ(first6, Pairs({{6, 7}, {6, 8}, {7, 6}, {7, 8}, {8, 7}, {8, 9}}));
-    EXPECT_EQ(plan[6], std::make_pair(10, 0));  // new, weight 0.5
-    EXPECT_EQ(plan[7], std::make_pair(2, 10));  // new, weight 0.7
-    EXPECT_EQ(plan[8], std::make_pair(2, 0));   // the backlog, overdue 27 days
-    EXPECT_EQ(plan[9], std::make_pair(2, 1));
-    EXPECT_EQ(c.DaRipassare(2, 10, kOggi), 48u);
+    EXPECT_EQ(c.Sbagliati(2, 10, kOggi), 1u);
+    EXPECT_EQ(plan[0].first, 7);  // the miss
+    EXPECT_EQ(c.Stato(plan[0].first, plan[0].second).scatola, 1);
+    EXPECT_TRUE(std::all_of(plan.begin() + 1, plan.end(),
+                            [&c](const Fatto& f) { return c.Stato(f.first, f.second).nuovo; }));
+    EXPECT_EQ(plan[1].first, 7) << "the table missed is checked first";
 }
 
-// What a child who never played gets: only new facts exist, so after the two of the
-// first group the game is filled with more new ones, the easiest first.
-TEST(Plan, ABrandNewChildGetsTheEasiestFactsOfTheRange) {
-    const Calendario nuovo;
-    EXPECT_EQ(
-        nuovo.Piano(2, 4, kOggi),
-        Pairs({{2, 0}, {3, 0}, {4, 0}, {2, 1}, {2, 10}, {3, 1}, {3, 10}, {4, 1}, {4, 10}, {2, 2}}));
-    EXPECT_EQ(nuovo.DaRipassare(2, 4, kOggi), 0u);
-}
-
-// A new child's first three games on one day, every answer right and fast: each game
-// brings the next easiest facts, as nothing falls due before three days.
-TEST(Plan, ANewChildsFirstThreeGames) {
+// The first two games of a child who never played spread over the tables 2 to 10: each
+// half of the tables 2 to 9 once, two facts of a rule a game; then the placement is over.
+TEST(Plan, ANewChildsPlacementSpreadsOverTheRange) {
     Calendario c;
-    std::vector<std::vector<Fatto>> games;
-    for (int game = 0; game < 3; ++game) {
-        games.push_back(c.Piano(2, 4, kOggi));
-        for (const auto& [a, b] : games.back()) {
+    std::set<std::pair<std::int32_t, bool>> halves;
+    std::set<Fatto> asked;
+    for (int game = 0; game < 2; ++game) {
+        ASSERT_TRUE(c.InPiazzamento(2, 10));
+        const std::vector<Fatto> plan = c.Piano(2, 10, kOggi);
+        ASSERT_EQ(plan.size(), 10u);
+        std::set<std::int32_t> tables, columns;
+        std::size_t rule = 0;
+        for (const auto& [a, b] : plan) {
+            EXPECT_TRUE(asked.insert({a, b}).second);
+            if (DiRegola(a, b)) {
+                ++rule;
+                continue;
+            }
+            halves.insert({a, b > 5});
+            tables.insert(a);
+            columns.insert(b);
+        }
+        EXPECT_EQ(rule, kRegolaPiazzamento);
+        EXPECT_EQ(tables.size(), 8u) << "one fact of each table 2 to 9";
+        EXPECT_EQ(columns.size(), 8u) << "and of each second factor 2 to 9";
+        for (const auto& [a, b] : plan) {
             c.Add(On(kOggi, a, b, G, 1500));
         }
     }
-    EXPECT_EQ(
-        games[1],
-        Pairs({{2, 3}, {2, 4}, {2, 5}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 2}, {4, 3}, {4, 4}}));
-    EXPECT_EQ(
-        games[2],
-        Pairs({{4, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 6}, {3, 7}, {3, 8}, {3, 9}, {4, 6}}));
-    EXPECT_EQ(c.Stato(2, 0).scatola, 3);
-    EXPECT_EQ(c.DaRipassare(2, 4, kOggi + 3), 30u);  // all thirty come back in three days
+    EXPECT_EQ(halves.size(), 16u);
+    EXPECT_FALSE(c.InPiazzamento(2, 10));
+    EXPECT_EQ(FattiDelPiazzamento(2, 10), 20u);
+    EXPECT_EQ(FattiDelPiazzamento(2, 4), 10u);
+    EXPECT_EQ(FattiDelPiazzamento(10, 10), 10u);  // all of a rule: one game
+}
+
+// Every fact is reached whatever the backlog: a child who misses everything still meets
+// every fact of the tables 2 to 10 within the bound the schedule promises.
+TEST(Plan, EveryFactIsAskedWithinTheBoundWhateverTheBacklog) {
+    Calendario c;
+    std::set<Fatto> asked;
+    std::size_t games = 0;
+    for (std::int32_t day = kOggi; asked.size() < 99 && games < 100; ++day) {
+        for (int g = 0; g < 2; ++g, ++games) {
+            for (const auto& [a, b] : c.Piano(2, 10, day)) {
+                asked.insert({a, b});
+                c.Add(On(day, a, b, S, 0));
+            }
+        }
+    }
+    EXPECT_EQ(asked.size(), 99u);
+    EXPECT_LE(games, 45u);
 }
 
 TEST(Plan, FewerDueThanTenAreFollowedByTheSoonestDue) {

@@ -211,7 +211,9 @@ class ProgressWindowTest : public QObject {
     // A cell's words say what the rule judged, as the help and the legend state the rule:
     // too few answers give no verdict, only the latest result.
     void aCellsWordsFollowTheRuleTheHelpStates_data() {
-        QTest::addColumn<QString>("answers");  // g: right in 1.5 s, s: wrong, l: right in 6 s
+        // g: right in 1.5 s, s: wrong, l: right in 7 s (beyond three quarters of the eight
+        // seconds a question, the "fast" of a child whose speed is not known yet).
+        QTest::addColumn<QString>("answers");
         QTest::addColumn<QString>("words");
         QTest::newRow("one right and fast")
             << "g"
@@ -233,7 +235,7 @@ class ProgressWindowTest : public QObject {
         Program p;
         for (QChar a : answers) {
             Write(p, "Bea", 7, 8, a == 's' ? Esito::Sbagliata : Esito::Giusta,
-                  a == 'l' ? 6000 : 1500);
+                  a == 'l' ? 7000 : 1500);
         }
         TFrmProgressi* w = p.program->FrmProgressi();
         w->Carica("Bea");
