@@ -58,8 +58,10 @@ void Calendario::Add(const Attempt& t) {
         }
     } else if (veloce) {
         f.scatola = std::min(f.scatola + 1, kScatole);
+    } else if (f.daConfermare) {
+        f.daConfermare = false;  // not confirmed: it is being learnt
+        f.scatola = 2;
     } else {
-        f.daConfermare = false;
         f.scatola = std::max(f.scatola, 2);
     }
     if (f.nuovo) {

@@ -9,12 +9,16 @@
 //  - answers given in the training window, where the whole table stands on the screen,
 //    are kept in the record but say nothing of what the child remembers: they move no
 //    box and are not the fact's latest attempt;
-//  - the first attempt ever, right and fast: box 2, known at first sight, to be confirmed
-//    on a later day; right and fast again on a later day: box 4 (known well, as the
-//    progress window says too); again on the same day, it still waits for a later day;
+//  - the first attempt ever, right and fast: the child knew it already; box 4, due in a
+//    week, to be confirmed. Right and fast again on a later day: confirmed, box 5, and
+//    known well (as the progress window says too); again on the same day, it still waits
+//    for a later day; right but not fast: not confirmed, box 2;
 //  - otherwise a right and fast answer moves the fact one box up, at most box 5; a right
 //    answer that is not fast takes it from box 1 to box 2, otherwise the box stays; a wrong
 //    answer or a timeout: box 1;
+//  - a fact in box 4 or 5 with nothing left to confirm is known well. The first sight's
+//    week (not the day after) leaves room for the facts still to find, and comes back on
+//    the same school day a week on, so a child's due count never piles up on a Monday;
 //  - a fact is due from the calendar day (local time) of its latest attempt plus 0, 1, 3,
 //    7 or 21 days for boxes 1 to 5, and stays due until it is answered again. An attempt
 //    dated after today (a clock that ran ahead) counts as made today.

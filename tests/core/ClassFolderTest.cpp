@@ -479,6 +479,45 @@ TEST(ClassView, ReadsEveryChildWithRowsGridAndTheMostMissed) {
     EXPECT_NE(csv.find("\r\nAnna;14/12/2026;5;1;77;"), std::string::npos) << csv;
 }
 
+// "Sai bene" follows the rule of the progress window: a fact shown known on two days
+// counts at once, and each child's "fast" is their own, within the class's seconds a
+// question: a slow typist's 7 s is fast at ten seconds, not at five. The kept class is
+// judged again when the seconds change.
+TEST(ClassView, CountsWhatEachChildKnowsByTheirOwnSpeed) {
+    ClassPc c;
+    {
+        Session session(c.Files(), c.Env());
+        auto answer = [&](const std::string& who, int a, int b, std::int64_t ms, double when) {
+            Attempt t = ClassPc::Answer(who, a, b, 0);
+            t.when = when;
+            t.ms = ms;
+            session.Judged(t);
+        };
+        for (int i = 0; i < 3; ++i) {
+            answer("Ezio", 6, 1, 4000, 46368.4 + i * 0.01);  // 4 s to type what needs no product
+        }
+        answer("Ezio", 7, 8, 7000, 46368.5);
+        answer("Ezio", 7, 8, 6900, 46369.5);
+        answer("Dora", 3, 4, 1500, 46368.5);  // known at first sight and the next day
+        answer("Dora", 3, 4, 1400, 46369.5);
+    }
+    ClasseTenuta kept;
+    LetturaClasse how;
+    how.cartella = c.classe;
+    how.oggi = 46370;
+    std::map<int, std::vector<std::size_t>> sapute;
+    for (int secondi : {10, 5, 10}) {
+        how.secondi = secondi;
+        for (const AlunnoDellaClasse& a : kept.Leggi(how).alunni) {
+            sapute[secondi].push_back(a.sapute);
+        }
+    }
+    // Dora, then Ezio: at ten seconds both facts and Ezio's 6 x 1 (three right, fast for
+    // him); at five, his 7 s are slow and his 4 s on 6 x 1 too (within 3.75 s at most).
+    EXPECT_EQ(sapute[10], (std::vector<std::size_t>{1, 2, 1, 2}));
+    EXPECT_EQ(sapute[5], (std::vector<std::size_t>{1, 0}));
+}
+
 TEST(ClassView, ANameThatLooksLikeAFormulaIsExportedAsText) {
     Classe classe;
     classe.alunni.push_back({"=HYPERLINK(\"x\")", std::nullopt, 0, 0, 0, 0, {}});

@@ -1,6 +1,7 @@
 // The summary of a progress record: the typical time, each fact's level and counts over
 // the same attempts, the most missed facts and the share of right answers day by day.
 #include "game/ProgressSummary.h"
+#include "game/SuMisura.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,77 @@ TEST(Summary, IsReadFromTheRecordOnce) {
     EXPECT_EQ(f.attempts, 2u);
     EXPECT_EQ(f.typicalMs, 4990);
     EXPECT_EQ(f.level, Padronanza::Lenta);
+}
+
+}  // namespace
+
+namespace {
+
+// Known when shown known: right and fast the first time, and again on a later day, is
+// "sai bene" at once, in the summary and in the schedule alike; anything else on the way
+// leaves the ordinary rule.
+struct ShownCase {
+    const char* name;
+    std::vector<std::tuple<int, Esito, std::int64_t>> tries;  // day, result, ms
+    Padronanza level;
+    bool provisional;
+    bool knownWellInTheSchedule;  // box 4 or 5, nothing left to confirm
+};
+
+class ShownKnown : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownKnown, IsKnownWellEverywhere) {
+    ProgressSummary summary;  // eight seconds a question: fast within 6 s for now
+    Calendario calendario;
+    for (const auto& [day, e, ms] : GetParam().tries) {
+        const Attempt t = Try(7, 8, e, ms, kDay + day + 0.5);
+        summary.Add(t);
+        calendario.Add(t);
+    }
+    const FactProgress f = summary.Fact(7, 8);
+    EXPECT_EQ(f.level, GetParam().level);
+    EXPECT_EQ(f.provisional, GetParam().provisional);
+    const StatoFatto s = calendario.Stato(7, 8);
+    EXPECT_EQ(s.scatola >= kScatolaSaputa && !s.daConfermare, GetParam().knownWellInTheSchedule);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownKnown,
+    ::testing::Values(
+        ShownCase{"firstSightAndALaterDay",
+                  {{0, G, 1500}, {1, G, 2000}},
+                  Padronanza::Sicura,
+                  false,
+                  true},
+        ShownCase{"aWeekLater", {{0, G, 1500}, {7, G, 5900}}, Padronanza::Sicura, false, true},
+        ShownCase{"twiceTheSameDay", {{0, G, 1500}, {0, G, 1500}}, Padronanza::Lenta, true, false},
+        ShownCase{
+            "slowTheSecondTime", {{0, G, 1500}, {1, G, 7000}}, Padronanza::Lenta, true, false},
+        ShownCase{"missedFirst",
+                  {{0, S, 0}, {1, G, 1500}, {2, G, 1500}},
+                  Padronanza::Incerta,
+                  false,
+                  false},
+        ShownCase{"missedAfterwards",
+                  {{0, G, 1500}, {1, G, 1500}, {2, S, 0}},
+                  Padronanza::Incerta,
+                  false,
+                  false}),
+    [](const ::testing::TestParamInfo<ShownCase>& p) { return std::string(p.param.name); });
+
+// A slow typist who knows the fact: 4 s on the facts of a rule, so 7 s is fast for them
+// at ten seconds a question; the same answers at five seconds a question are not.
+TEST(ShownKnown, JudgesEachChildByTheirOwnSpeed) {
+    for (const auto& [secondi, known] : {std::pair{10, true}, std::pair{5, false}}) {
+        ProgressSummary summary(secondi);
+        for (int i = 0; i < 3; ++i) {
+            summary.Add(Try(6, 1, G, 4000));
+        }
+        summary.Add(Try(7, 8, G, 7000, kDay + 0.5));
+        summary.Add(Try(7, 8, G, 6800, kDay + 1.5));
+        EXPECT_EQ(summary.Fact(7, 8).level == Padronanza::Sicura, known) << secondi;
+        EXPECT_EQ(summary.VelocitaDelBambino().SogliaMs(), secondi == 10 ? 7500 : 3750);
+    }
 }
 
 }  // namespace

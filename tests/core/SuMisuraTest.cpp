@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"theCeilingIsStillFast", {{0, G, 6000}}, false, 4, 7, true},
         ScheduleCase{"aLaterDayConfirmsIt", {{8, G, 1500}, {0, G, 1500}}, false, 5, 21},
         ScheduleCase{"theSameDayDoesNot", {{0, G, 1500}, {0, G, 1500}}, false, 4, 7, true},
-        ScheduleCase{"aSlowRepeatEndsTheConfirmation", {{7, G, 1500}, {0, G, 7000}}, false, 4, 7},
+        ScheduleCase{"aSlowRepeatEndsTheConfirmation", {{7, G, 1500}, {0, G, 7000}}, false, 2, 1},
         ScheduleCase{"aMissEndsIt", {{7, G, 1500}, {0, S, 0}}, false, 1, 0},
         ScheduleCase{"firstRightButSlow", {{0, G, 6001}}, false, 2, 1},
         ScheduleCase{"slowRightAfterAMiss", {{2, S, 0}, {0, G, 7000}}, false, 2, 1},
