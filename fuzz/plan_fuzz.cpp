@@ -45,6 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();  // out of the range
         }
     }
+    // Past the placement, never fewer than kMinimoNuovi facts never asked while any is
+    // left: every fact is reached, whatever is due.
+    const auto nuovi =
+        static_cast<std::size_t>(std::count_if(range.begin(), range.end(), [&c](const Fatto& f) {
+            return c.Stato(f.first, f.second).nuovo;
+        }));
+    const auto nuoviNelPiano =
+        static_cast<std::size_t>(std::count_if(plan.begin(), plan.end(), [&c](const Fatto& f) {
+            return c.Stato(f.first, f.second).nuovo;
+        }));
+    if (!c.InPiazzamento(from, to) &&
+        nuoviNelPiano < std::min({kMinimoNuovi, nuovi, plan.size()})) {
+        std::abort();
+    }
     if (Calendario::Of(record, "Anna").Piano(from, to, today) != plan) {
         std::abort();  // the replay is not the same
     }

@@ -85,6 +85,8 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
         Tabella->horizontalHeaderItem(c)->setData(
             Qt::AccessibleTextRole, Tabella->horizontalHeaderItem(c)->text().replace('\n', ' '));
     }
+    // What "Sai bene" counts, in the words of the progress window's legend.
+    Tabella->horizontalHeaderItem(3)->setToolTip(TFrmProgressi::Regola(Padronanza::Sicura));
     Tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tabella->setSelectionMode(QAbstractItemView::SingleSelection);

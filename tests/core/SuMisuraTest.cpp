@@ -553,3 +553,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CountText{7, 3, "7 fatti da ripassare oggi, di cui 3 sbagliati"}));
 
 }  // namespace
+
+#include "game/Conoscenze.h"
+
+namespace {
+
+// What is kept of a child is judged at the seconds a question asked for: another number
+// judges the same record again, in the summary and the schedule alike.
+TEST(KnownAtTheSecondsAQuestion, AnotherNumberJudgesTheRecordAgain) {
+    QTemporaryDir dir;
+    ProgressRecord record(dir.path().toStdString() + "/");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(record.Append(On(kOggi - 2, 6, 1, G, 4000)));
+    }
+    ASSERT_FALSE(record.Append(On(kOggi - 2, 7, 8, G, 7000)));
+    ASSERT_FALSE(record.Append(On(kOggi - 1, 7, 8, G, 7000)));
+    Conoscenze kept(record);
+    for (const auto& [secondi, known] :
+         {std::pair{10, true}, std::pair{5, false}, std::pair{10, true}}) {
+        const Progresso& p = kept.Di("Anna", secondi);
+        EXPECT_EQ(p.sommario.Fact(7, 8).level == Padronanza::Sicura, known) << secondi;
+        EXPECT_EQ(p.calendario.Stato(7, 8).scatola == kScatole, known) << secondi;
+        EXPECT_EQ(p.Secondi(), secondi);
+    }
+}
+
+}  // namespace

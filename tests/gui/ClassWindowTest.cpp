@@ -201,6 +201,10 @@ class ClassWindowTest : public QObject {
         std::reverse(reversed.begin(), reversed.end());
         QCOMPARE(once, reversed);
         QCOMPARE(once.size(), 3);
+        // "Sai bene" counts what the progress window calls so, and says it in its words.
+        QCOMPARE(classe->Tabella->horizontalHeaderItem(3)->toolTip(),
+                 TFrmProgressi::Regola(Numerella::Padronanza::Sicura));
+        QVERIFY(classe->Tabella->horizontalHeaderItem(3)->toolTip().contains("in fretta"));
     }
 
     void theExportWritesTheClassTable() {

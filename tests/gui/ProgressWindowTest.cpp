@@ -241,6 +241,10 @@ class ProgressWindowTest : public QObject {
         w->Carica("Bea");
         const QString tip = w->Griglia->item(5, 8)->toolTip();
         QVERIFY2(tip.startsWith("7 x 8 = 56: " + words + "."), qPrintable(tip));
+        // A typical time is told beside the child's own "fast": three quarters of the eight
+        // seconds a question while their speed is not known.
+        QCOMPARE(tip.contains("(in fretta: entro 6,0 s)"),
+                 answers.contains('g') || answers.contains('l'));
 
         const QString rule = QStringLiteral("(3 su 3, 4 su 4, 4 su 5)");
         bool legendStatesIt = false;
