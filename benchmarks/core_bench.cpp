@@ -185,6 +185,24 @@ void BM_SuMisuraPlan50k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SuMisuraPlan50k)->Unit(benchmark::kMillisecond);
+
+// The plan alone, the child's schedule already kept (as the session keeps it): a new
+// child (the placement's spread picks) and a child with a year of play.
+void BM_SuMisuraPlanOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ProgressRecord record(dir.path().toStdString() + "/");
+    Calendario c;
+    std::int32_t today = 46006;
+    if (state.range(0) == 1) {
+        const double start = WriteYearOfPlay(record);
+        today = GiornoDi(start + 50000 / 137.0);
+        c = Calendario::Of(record, "Anna");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c.Piano(2, 10, today));
+    }
+}
+BENCHMARK(BM_SuMisuraPlanOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProgressSummary)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
