@@ -307,8 +307,10 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
         std::size_t presto = 0;
         for (const auto* group : {&sbagliati, &imparando, &saputi, &nonAncora}) {
             presto += static_cast<std::size_t>(
-                std::count_if(group->begin(), group->end(),
-                              [today](const Candidato& c) { return c.chiave <= today + 1; }));
+                std::count_if(group->begin(), group->end(), [today](const Candidato& c) {
+                    // Tomorrow, counted wide: a hand-set day may be the last.
+                    return std::int64_t{c.chiave} <= std::int64_t{today} + 1;
+                }));
         }
         const std::size_t quota =
             verifica ? std::max(kMinimoNuovi, kTettoRipasso - std::min(kTettoRipasso, presto))

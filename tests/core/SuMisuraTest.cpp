@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace {
@@ -509,6 +510,17 @@ TEST(SuMisuraGame, TheSessionPlansItFromTheRecordAndTheRange) {
 }  // namespace
 
 namespace {
+
+// A day at the end of what a day can count (a clock gone wild) plans as any other.
+TEST(Plan, TheLastDayThatCanBeCountedPlansAsAnyOther) {
+    Calendario c;
+    for (const Fatto& f : FattiDi(2, 3)) {
+        c.Add(On(kOggi, f.first, f.second, G, 1500));
+    }
+    ASSERT_FALSE(c.InPiazzamento(2, 10));
+    const std::vector<Fatto> plan = c.Piano(2, 10, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(plan.size(), 10u);
+}
 
 // A hand-edited range of two billion tables: the facts are those the game can ask.
 TEST(Plan, AHugeRangeIsTheTablesTheGameAsks) {
