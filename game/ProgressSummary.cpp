@@ -20,9 +20,10 @@ void Velocita::Add(const Attempt& t) {
     }
     ms_[next_ % kCampioneVelocita] = t.ms;
     ++next_;
+    soglia_ = Calcola();
 }
 
-std::int64_t Velocita::SogliaMs() const {
+std::int64_t Velocita::Calcola() const {
     // Three quarters of the time, in whole milliseconds (secondi is at least one in any
     // settings the game plays).
     const std::int64_t ceiling = std::max<std::int64_t>(secondi_, 1) * 750;

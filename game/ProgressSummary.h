@@ -59,15 +59,18 @@ class Velocita {
     // Takes one attempt, in file order (only right answers to facts of a rule count).
     void Add(const Attempt& attempt);
     // The most milliseconds a right answer takes to be fast, as the answers so far say.
-    std::int64_t SogliaMs() const;
+    std::int64_t SogliaMs() const { return soglia_; }
     // A right answer within the threshold.
     bool Veloce(const Attempt& attempt) const;
     std::int32_t Secondi() const { return secondi_; }
 
   private:
+    std::int64_t Calcola() const;
+
     std::int32_t secondi_;
     std::array<std::int64_t, kCampioneVelocita> ms_{};  // a ring: next_ is the oldest when full
     std::size_t next_ = 0;
+    std::int64_t soglia_ = Calcola();  // worked out again as each answer counts
 };
 
 // The typical time: the median of the times, the mean of the two middle ones for an even
