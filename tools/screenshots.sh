@@ -113,6 +113,8 @@ sleep 0.5
 # A PC of a class: eight children who played at three PCs of the room these weeks.
 classe="$work/classe"
 for pc in 1 2 3; do mkdir -p "$classe/progressi/aula-$pc"; done
+# The class's marker, as the teacher's Setup writes it: the PC takes it as it starts.
+head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$classe/Numerella-classe.id"
 child=0
 for name in Giulia Marco Sofia Luca Aisha Tommaso Chen Martina; do
   child=$((child + 1))
