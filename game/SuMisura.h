@@ -124,10 +124,12 @@ class Calendario {
     // chosen (the game then asks them shuffled, see Mescola):
     //  1. misses: the due facts in box 1, the longest overdue first (ties: the smaller first
     //     factor, then the smaller second), at most kMassimoSbagliati;
-    //  2. in the placement, facts never asked, spread (see Piazzamento); after it, at least
-    //     kMinimoNuovi of them (as told above kQuotaVerifica);
-    //  3. the due facts in boxes 2 and 3 (being learnt, or known at first sight and due to
-    //     be confirmed), the longest overdue first (ties: the lower box, then the factors);
+    //  2. in the placement, facts never asked, spread (see Piazzamento), as many as there
+    //     is room for; after it, kMinimoNuovi of them (kMassimoNuovi for a child being
+    //     checked; see kQuotaVerifica for which and in what order);
+    //  3. the due facts in boxes 2 and 3 (being learnt) and those known at first sight
+    //     waiting to be confirmed, the longest overdue first (ties: the lower box, then the
+    //     factors);
     //  4. more facts never asked, up to what the child takes in a game;
     //  5. the due facts known well (boxes 4 and 5), in the same order;
     //  6. while fewer than count: the remaining misses, then the facts not yet due, the
