@@ -303,4 +303,20 @@ inline std::optional<std::size_t> Primo(const std::vector<Dopo>& giochi,
     return std::nullopt;
 }
 
+// The most a measure reached over the games from the one at `from` (0-based) on.
+inline std::size_t Massimo(const std::vector<Dopo>& giochi, std::size_t from,
+                           std::size_t Dopo::*misura) {
+    std::size_t most = 0;
+    for (std::size_t g = from; g < giochi.size(); ++g) {
+        most = std::max(most, giochi[g].*misura);
+    }
+    return most;
+}
+
+// How many games the placement took.
+inline std::size_t GiochiDiPiazzamento(const std::vector<Dopo>& giochi) {
+    return static_cast<std::size_t>(
+        std::count_if(giochi.begin(), giochi.end(), [](const Dopo& d) { return d.piazzamento; }));
+}
+
 }  // namespace Scolaresca

@@ -38,51 +38,32 @@ int main(int argc, char* argv[]) {
     const std::uint32_t seeds = argc > 1 ? static_cast<std::uint32_t>(std::stoul(argv[1])) : 1;
     std::printf("| bambino | obiettivo | seme | ora | prima |\n|---|---|---|---|---|\n");
     for (std::uint32_t seme = 1; seme <= seeds; ++seme) {
+        // The games until a condition first holds after one.
+        auto finche = [](bool (*vale)(const Dopo&)) {
+            return [vale](const std::vector<Dopo>& g) { return Giochi(Primo(g, vale)); };
+        };
+        // The placement as many games as it takes now, for the schedule before too.
+        const std::size_t piazzamento =
+            GiochiDiPiazzamento(Gioca(Tipo::Nuovo, false, kGiochi, seme));
         const std::vector<Riga> righe = {
             Confronta("Forte", "90 % sai bene (entro 20)", Tipo::Forte, seme,
-                      [](const std::vector<Dopo>& g) {
-                          return Giochi(
-                              Primo(g, [](const Dopo& d) { return d.saiBene * 10 >= 99 * 9; }));
-                      }),
+                      finche([](const Dopo& d) { return d.saiBene * 10 >= 99 * 9; })),
             Confronta("Debole su 7 e 8", "ogni fatto debole chiesto (entro 6)", Tipo::Debole, seme,
-                      [](const std::vector<Dopo>& g) {
-                          return Giochi(
-                              Primo(g, [](const Dopo& d) { return d.deboliChiesti == 12; }));
-                      }),
+                      finche([](const Dopo& d) { return d.deboliChiesti == 12; })),
             Confronta("Debole su 7 e 8", "80 % dei deboli sai bene (entro 30)", Tipo::Debole, seme,
-                      [](const std::vector<Dopo>& g) {
-                          return Giochi(Primo(
-                              g, [](const Dopo& d) { return d.deboliSaputi * 10 >= 12 * 8; }));
-                      }),
+                      finche([](const Dopo& d) { return d.deboliSaputi * 10 >= 12 * 8; })),
             Confronta("Lenta", "80 % sai bene (entro 30)", Tipo::Lenta, seme,
-                      [](const std::vector<Dopo>& g) {
-                          return Giochi(
-                              Primo(g, [](const Dopo& d) { return d.saiBene * 10 >= 99 * 8; }));
-                      }),
+                      finche([](const Dopo& d) { return d.saiBene * 10 >= 99 * 8; })),
             Confronta("Lenta", "da ripassare al massimo (mai oltre 25)", Tipo::Lenta, seme,
                       [](const std::vector<Dopo>& g) {
-                          std::size_t most = 0;
-                          for (const Dopo& d : g) {
-                              most = std::max(most, d.daRipassare);
-                          }
-                          return std::to_string(most);
+                          return std::to_string(Massimo(g, 0, &Dopo::daRipassare));
                       }),
             Confronta("Nuovo", "ogni fatto chiesto (entro 40)", Tipo::Nuovo, seme,
-                      [](const std::vector<Dopo>& g) {
-                          return Giochi(Primo(g, [](const Dopo& d) { return d.chiesti == 99; }));
-                      }),
+                      finche([](const Dopo& d) { return d.chiesti == 99; })),
             Confronta("Nuovo", "fatti nuovi ignoti in un gioco dopo il piazzamento (mai oltre 4)",
                       Tipo::Nuovo, seme,
-                      [](const std::vector<Dopo>& g) {
-                          // Before: as many games as the placement takes now.
-                          std::size_t most = 0, placement = 0;
-                          for (const Dopo& d : Gioca(Tipo::Nuovo, false, kGiochi)) {
-                              placement += d.piazzamento ? 1 : 0;
-                          }
-                          for (std::size_t i = placement; i < g.size(); ++i) {
-                              most = std::max(most, g[i].nuoviIgnoti);
-                          }
-                          return std::to_string(most);
+                      [piazzamento](const std::vector<Dopo>& g) {
+                          return std::to_string(Massimo(g, piazzamento, &Dopo::nuoviIgnoti));
                       }),
         };
         for (const Riga& r : righe) {

@@ -16,19 +16,6 @@ struct Goal {
     std::function<bool(const std::vector<Dopo>&)> met;
 };
 
-std::size_t Most(const std::vector<Dopo>& g, std::size_t from, std::size_t Dopo::*field) {
-    std::size_t most = 0;
-    for (std::size_t i = from; i < g.size(); ++i) {
-        most = std::max(most, g[i].*field);
-    }
-    return most;
-}
-
-std::size_t Placement(const std::vector<Dopo>& g) {
-    return static_cast<std::size_t>(
-        std::count_if(g.begin(), g.end(), [](const Dopo& d) { return d.piazzamento; }));
-}
-
 class ClassroomGoals : public ::testing::TestWithParam<std::tuple<Goal, std::uint32_t>> {};
 
 TEST_P(ClassroomGoals, AreMetByTheSchedule) {
@@ -47,11 +34,13 @@ const Goal kGoals[] = {
     {"lentaKnowsEightyPercentWellWithinThirty", Tipo::Lenta, 30,
      [](const std::vector<Dopo>& g) { return g.back().saiBene * 10 >= 99 * 8; }},
     {"lentaNeverHasMoreThanTwentyFiveDue", Tipo::Lenta, 40,
-     [](const std::vector<Dopo>& g) { return Most(g, 0, &Dopo::daRipassare) <= 25; }},
+     [](const std::vector<Dopo>& g) { return Massimo(g, 0, &Dopo::daRipassare) <= 25; }},
     {"nuovoIsAskedEveryFactWithinForty", Tipo::Nuovo, 40,
      [](const std::vector<Dopo>& g) { return g.back().chiesti == 99; }},
     {"nuovoMeetsAtMostFourUnknownFactsAGameAfterThePlacement", Tipo::Nuovo, 40,
-     [](const std::vector<Dopo>& g) { return Most(g, Placement(g), &Dopo::nuoviIgnoti) <= 4; }},
+     [](const std::vector<Dopo>& g) {
+         return Massimo(g, GiochiDiPiazzamento(g), &Dopo::nuoviIgnoti) <= 4;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Children, ClassroomGoals,
@@ -66,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Children, ClassroomGoals,
 TEST(ClassroomBefore, MissedTheGoals) {
     EXPECT_LT(Gioca(Tipo::Forte, true, 20).back().saiBene * 10, 99u * 9);
     EXPECT_LT(Gioca(Tipo::Debole, true, 6).back().deboliChiesti, 12u);
-    EXPECT_GT(Most(Gioca(Tipo::Lenta, true, 40), 0, &Dopo::daRipassare), 25u);
+    EXPECT_GT(Massimo(Gioca(Tipo::Lenta, true, 40), 0, &Dopo::daRipassare), 25u);
 }
 
 // The first games as planned (before they are shuffled), the same for every draw: a new
