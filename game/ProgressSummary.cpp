@@ -95,7 +95,8 @@ void ProgressSummary::Add(const Attempt& t) {
     FactProgress& c = tally.counts;
     c.a = t.a;
     c.b = t.b;
-    auto& [dayRight, dayAll] = days_[static_cast<int>(std::floor(t.when))];
+    const auto day = static_cast<std::int32_t>(std::floor(t.when));
+    auto& [dayRight, dayAll] = days_[day];
     dayRight += t.esito == Esito::Giusta ? 1 : 0;
     ++dayAll;
     if (t.training) {
@@ -103,7 +104,6 @@ void ProgressSummary::Add(const Attempt& t) {
         return;
     }
     velocita_.Add(t);
-    const auto day = static_cast<std::int32_t>(std::floor(t.when));
     if (c.attempts == 0) {
         tally.primoGiorno = day;
     }

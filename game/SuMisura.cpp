@@ -93,13 +93,22 @@ std::size_t Calendario::Sbagliati(std::int32_t from, std::int32_t to, std::int32
     return missed;
 }
 
+namespace {
+
+// The half of its table a fact lies in (second factor up to 5, or above).
+std::int32_t Meta(const Fatto& f) {
+    return f.second > 5 ? 1 : 0;
+}
+
+}  // namespace
+
 std::size_t FattiDelPiazzamento(std::int32_t from, std::int32_t to) {
     std::set<std::pair<std::int32_t, std::int32_t>> meta;
     std::size_t fatti = 0;
     for (const Fatto& f : FattiDi(from, to)) {
         ++fatti;
         if (!DiRegola(f.first, f.second)) {
-            meta.insert({f.first, f.second > 5 ? 1 : 0});
+            meta.insert({f.first, Meta(f)});
         }
     }
     const std::size_t perGioco = kDomandeSuMisura - kRegolaPiazzamento;
@@ -140,38 +149,28 @@ struct Righe {
     }
 };
 
-// The half of its table a fact lies in (second factor up to 5, or above).
-std::int32_t Meta(const Fatto& f) {
-    return f.second > 5 ? 1 : 0;
-}
-
-}  // namespace
-
-std::vector<Fatto> Calendario::Piazzamento(const std::vector<Fatto>& nuovi, std::int32_t from,
-                                           std::int32_t to, std::size_t most) const {
-    // What the range already holds of each table, half and second factor, and what is
-    // picked is added as it is picked, so the picks spread.
+// The facts never asked of a placement game, at most `most`: spread over the tables, the
+// halves of each table and the second factors, from what the range already holds
+// (righe: the facts met) and each pick counting for the next; kRegolaPiazzamento facts of
+// a rule, more only when nothing else is left.
+std::vector<Fatto> Piazzamento(const std::vector<Fatto>& nuovi, Righe righe,
+                               const std::vector<Fatto>& incontrati, std::size_t most) {
     std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> perCella;
-    Righe righe;
-    for (const Fatto& f : FattiDi(from, to)) {
-        if (!Stato(f.first, f.second).nuovo) {
-            righe.Add(f, false);
-            ++perCella[{f.first, Meta(f)}];
-        }
+    for (const Fatto& f : incontrati) {
+        ++perCella[{f.first, Meta(f)}];
     }
     std::vector<Fatto> regola, altri;
     for (const Fatto& f : nuovi) {
         (DiRegola(f.first, f.second) ? regola : altri).push_back(f);
     }
-    // kRegolaPiazzamento facts of a rule, more only when nothing else is left.
     const std::size_t altriPresi =
         std::min(altri.size(), most - std::min({kRegolaPiazzamento, regola.size(), most}));
     const std::size_t regolaPresi = std::min(regola.size(), most - altriPresi);
     std::vector<Fatto> out;
-    // Each pick is the first by its key, and counts for the next: the facts of a rule in
-    // the least met table, then column; the others in the least met half-table, the halves
-    // alternating from one table to the next, then in the least met column.
-    auto pick = [&](std::vector<Fatto>& from_, std::size_t n, bool diRegola) {
+    // Each pick is the first by its key: the facts of a rule in the least met table, then
+    // column; the others in the least met half-table, the halves alternating from one
+    // table to the next, then in the least met column.
+    auto pick = [&](std::vector<Fatto>& from, std::size_t n, bool diRegola) {
         auto key = [&](const Fatto& f) {
             const auto cella = perCella.find({f.first, Meta(f)});
             const std::size_t inCella = cella == perCella.end() ? 0 : cella->second;
@@ -182,12 +181,12 @@ std::vector<Fatto> Calendario::Piazzamento(const std::vector<Fatto>& nuovi, std:
                        : std::make_tuple(inCella, static_cast<std::size_t>((f.first + Meta(f)) % 2),
                                          colonna, f);
         };
-        for (std::size_t taken = 0; taken < n && !from_.empty(); ++taken) {
+        for (std::size_t taken = 0; taken < n && !from.empty(); ++taken) {
             const auto best = std::min_element(
-                from_.begin(), from_.end(),
+                from.begin(), from.end(),
                 [&key](const Fatto& x, const Fatto& y) { return key(x) < key(y); });
             const Fatto f = *best;
-            from_.erase(best);
+            from.erase(best);
             out.push_back(f);
             righe.Add(f, false);
             ++perCella[{f.first, Meta(f)}];
@@ -198,6 +197,8 @@ std::vector<Fatto> Calendario::Piazzamento(const std::vector<Fatto>& nuovi, std:
     return out;
 }
 
+}  // namespace
+
 std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::int32_t today,
                                      std::size_t count) const {
     struct Candidato {
@@ -206,7 +207,9 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
         Fatto fatto;
     };
     std::vector<Candidato> sbagliati, imparando, saputi, nonAncora;
-    std::vector<Fatto> nuovi;
+    std::vector<Fatto> nuovi, incontrati;
+    // The facts met, in the order they were first met, and whether known at first sight.
+    std::vector<std::pair<std::uint32_t, bool>> primeViste;
     Righe righe;
     for (const Fatto& f : FattiDi(from, to)) {
         const StatoFatto s = Stato(f.first, f.second);
@@ -214,6 +217,8 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
             nuovi.push_back(f);
             continue;
         }
+        incontrati.push_back(f);
+        primeViste.emplace_back(s.incontro, s.notoSubito);
         righe.Add(f, s.notoSubito);
         const Candidato c{s.Scadenza(today), s.scatola, f};
         if (!s.DaRipassare(today)) {
@@ -265,41 +270,27 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
     std::size_t s = 0, i = 0, k = 0, a = 0;
     take(sbagliati, s, kMassimoSbagliati);
 
-    const std::size_t met = FattiDi(from, to).size() - nuovi.size();
-    if (met < FattiDelPiazzamento(from, to)) {
-        takeNew(Piazzamento(nuovi, from, to, count - piano.size()), all, all);
+    const std::size_t piazzamento = FattiDelPiazzamento(from, to);
+    if (incontrati.size() < piazzamento) {
+        takeNew(Piazzamento(nuovi, righe, incontrati, count - piano.size()), all, all);
     } else {
         // What the placement found: the share of the first facts met known at first sight.
-        std::vector<std::pair<std::uint32_t, bool>> incontri;
-        for (const Fatto& f : FattiDi(from, to)) {
-            const StatoFatto st = Stato(f.first, f.second);
-            if (!st.nuovo) {
-                incontri.emplace_back(st.incontro, st.notoSubito);
-            }
-        }
-        std::sort(incontri.begin(), incontri.end());
-        incontri.resize(FattiDelPiazzamento(from, to));
-        const auto noti =
-            std::count_if(incontri.begin(), incontri.end(), [](const auto& e) { return e.second; });
+        std::sort(primeViste.begin(), primeViste.end());
+        const auto noti = std::count_if(
+            primeViste.begin(), primeViste.begin() + static_cast<std::ptrdiff_t>(piazzamento),
+            [](const auto& e) { return e.second; });
         const bool verifica =
-            static_cast<double>(noti) >= kQuotaVerifica * static_cast<double>(incontri.size());
-        std::vector<std::pair<double, Fatto>> scelti;
-        for (const Fatto& f : nuovi) {
-            scelti.emplace_back(righe.Probabile(f), f);
-        }
+            static_cast<double>(noti) >= kQuotaVerifica * static_cast<double>(piazzamento);
         // Checks: the least likely known first, the hardest first among equals. Teaching:
         // the likeliest known first, the easiest first among equals.
-        std::sort(scelti.begin(), scelti.end(), [verifica](const auto& x, const auto& y) {
-            const double px = verifica ? x.first : -x.first;
-            const double py = verifica ? y.first : -y.first;
-            const double wx = verifica ? -PesoDi(x.second.first, x.second.second)
-                                       : PesoDi(x.second.first, x.second.second);
-            const double wy = verifica ? -PesoDi(y.second.first, y.second.second)
-                                       : PesoDi(y.second.first, y.second.second);
-            return std::tie(px, wx, x.second) < std::tie(py, wy, y.second);
-        });
+        std::vector<std::tuple<double, double, Fatto>> scelti;
+        for (const Fatto& f : nuovi) {
+            const double p = righe.Probabile(f), peso = PesoDi(f.first, f.second);
+            scelti.emplace_back(verifica ? p : -p, verifica ? -peso : peso, f);
+        }
+        std::sort(scelti.begin(), scelti.end());
         for (std::size_t n = 0; n < scelti.size(); ++n) {
-            nuovi[n] = scelti[n].second;
+            nuovi[n] = std::get<Fatto>(scelti[n]);
         }
         // A child being checked takes kMassimoNuovi before what is being learnt and
         // confirmed, and more as long as what falls due by tomorrow stays within two

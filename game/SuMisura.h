@@ -144,11 +144,6 @@ class Calendario {
     const Velocita& VelocitaDelBambino() const { return velocita_; }
 
   private:
-    // The facts never asked of a placement game: spread over the tables, the halves of
-    // each table and the second factors, the facts of a rule at most kRegolaPiazzamento.
-    std::vector<Fatto> Piazzamento(const std::vector<Fatto>& nuovi, std::int32_t from,
-                                   std::int32_t to, std::size_t most) const;
-
     std::map<Fatto, StatoFatto> fatti_;
     std::uint32_t incontrati_ = 0;  // the facts met so far
     Velocita velocita_;
