@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "store/ProgramFiles.h"
 #include "store/ProgressExport.h"
 #include "store/ProgressRecord.h"
+#include "support/Italiano.h"
 #include "support/MyPro.h"
 #include "support/WallClock.h"
 
@@ -38,6 +40,20 @@ std::map<std::string, Identita> RecordsByName(const std::string& cartella,
 }
 
 }  // namespace
+
+std::optional<int> Conteggio::Percento() const {
+    if (risposte == 0) {
+        return std::nullopt;
+    }
+    const auto rounded = static_cast<int>((giuste * 200 + risposte) / (2 * risposte));
+    if (giuste > 0 && rounded == 0) {
+        return 1;
+    }
+    if (giuste < risposte && rounded == 100) {
+        return 99;
+    }
+    return rounded;
+}
 
 std::string DataItaliana(std::int32_t day) {
     const MyPro::DateParts d = MyPro::DecodeDateTime(static_cast<double>(day));
@@ -175,10 +191,10 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
         bambini.push_back(&child);
     }
 
-    const std::int32_t primoGiorno =
-        how.oggi - static_cast<std::int32_t>(7 * kSettimaneTendenza) + 1;
+    const std::int32_t primoGiorno = InizioSettimane(how.oggi).front();
     classe.tabellinaMin = how.tabellinaMin;
     classe.tabellinaMax = how.tabellinaMax;
+    classe.oggi = how.oggi;
     const std::vector<Fatto> fatti = FattiDi(how.tabellinaMin, how.tabellinaMax);
     std::map<Fatto, FattoDellaClasse> perFatto;
     for (const Fatto& f : fatti) {
@@ -217,6 +233,15 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
                 ++c.chiesto;
             }
             c.misses += p.recentMisses;
+            // The latest attempts, as the verdict and the misses are judged on them.
+            const std::size_t latest = std::min(p.attempts, kRecenti);
+            const std::size_t right = latest - std::min(latest, p.recentMisses);
+            row.giuste.Add(right, latest);
+            row.perTabellina[static_cast<std::size_t>(f.first - kFattoreMinimo)].Add(right, latest);
+            classe
+                .giuste[static_cast<std::size_t>(f.first - kFattoreMinimo)]
+                       [static_cast<std::size_t>(f.second - kFattoreMinimo)]
+                .Add(right, latest);
         }
         row.daRipassare =
             child->progresso.calendario.DaRipassare(how.tabellinaMin, how.tabellinaMax, how.oggi);
@@ -232,7 +257,7 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
         for (const auto& [f, c] : perFatto) {
             const auto a = static_cast<std::size_t>(f.first - kFattoreMinimo);
             const auto b = static_cast<std::size_t>(f.second - kFattoreMinimo);
-            classe.quota[a][b] = static_cast<double>(c.sanno) / children;
+            classe.sannoBene[a][b] = static_cast<double>(c.sanno) / children;
             classe.chiesto[a][b] = c.chiesto;
             if (c.misses > 0) {
                 classe.piuSbagliati.push_back(c);
@@ -248,11 +273,30 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
     return classe;
 }
 
+std::array<std::int32_t, kSettimaneTendenza> InizioSettimane(std::int32_t oggi) {
+    std::array<std::int32_t, kSettimaneTendenza> out{};
+    for (std::size_t w = 0; w < kSettimaneTendenza; ++w) {
+        out[w] = oggi - static_cast<std::int32_t>(7 * (kSettimaneTendenza - w)) + 1;
+    }
+    return out;
+}
+
 std::string ClasseCsv(const Classe& classe) {
-    std::string csv =
-        std::string(kCsvByteOrderMark) +
-        CsvRow({"alunno", "ultimo_giorno", "risposte_7_giorni", "sai_bene", "fatti",
-                "da_ripassare_oggi", "settimana_1", "settimana_2", "settimana_3", "settimana_4"});
+    std::vector<std::string> heads{"alunno",   "ultimo_giorno", "risposte_7_giorni",
+                                   "sai_bene", "fatti",         "da_ripassare_oggi"};
+    for (const std::int32_t first : InizioSettimane(classe.oggi)) {
+        heads.push_back("settimana_" + DataItaliana(first) + "-" + DataItaliana(first + 6));
+    }
+    heads.emplace_back("giuste_%");
+    const TabelleChieste tables = TabelleDi(classe.tabellinaMin, classe.tabellinaMax);
+    for (std::int32_t t = tables.from; t <= tables.to; ++t) {
+        heads.push_back("tabellina_" + std::to_string(t) + "_giuste_%");
+    }
+    const auto percento = [](const Conteggio& c) {
+        const std::optional<int> p = c.Percento();
+        return p ? std::to_string(*p) : std::string();
+    };
+    std::string csv = std::string(kCsvByteOrderMark) + CsvRow(heads);
     for (const AlunnoDellaClasse& a : classe.alunni) {
         std::vector<std::string> row{a.nome,
                                      a.ultimo ? DataItaliana(*a.ultimo) : std::string(),
@@ -263,9 +307,39 @@ std::string ClasseCsv(const Classe& classe) {
         for (const std::size_t n : a.settimane) {
             row.push_back(std::to_string(n));
         }
+        row.push_back(percento(a.giuste));
+        for (std::int32_t t = tables.from; t <= tables.to; ++t) {
+            row.push_back(percento(a.perTabellina[static_cast<std::size_t>(t - kFattoreMinimo)]));
+        }
         csv += CsvRow(row);
     }
     return csv;
+}
+
+std::string SpiegaFatto(const Classe& classe, const Fatto& fatto) {
+    if (!NellaGriglia(fatto.first, fatto.second)) {
+        return {};
+    }
+    const auto a = static_cast<std::size_t>(fatto.first - kFattoreMinimo);
+    const auto b = static_cast<std::size_t>(fatto.second - kFattoreMinimo);
+    const std::optional<double> sanno = classe.sannoBene[a][b];
+    if (!sanno) {
+        return {};
+    }
+    const std::optional<int> giuste = classe.giuste[a][b].Percento();
+    if (classe.chiesto[a][b] == 0 || !giuste) {
+        return "mai chiesta a nessuno";
+    }
+    const std::size_t asked = classe.chiesto[a][b];
+    const std::size_t children = classe.alunni.size();
+    const Conteggio knowing{
+        static_cast<std::size_t>(std::lround(*sanno * static_cast<double>(children))), children};
+    return "giuste " + ConArticolo(*giuste, Preposizione::Nessuna, "%") + " delle risposte (" +
+           (asked == 1 ? "ha risposto 1 bambino su "
+                       : "hanno risposto " + std::to_string(asked) + " bambini su ") +
+           std::to_string(children) + "); lo sa bene " +
+           ConArticolo(knowing.Percento().value_or(0), Preposizione::Nessuna, "%") +
+           " della classe";
 }
 
 }  // namespace Numerella

@@ -24,6 +24,19 @@ namespace Numerella {
 // The weeks of the trend, oldest first; the last one ends today.
 inline constexpr std::size_t kSettimaneTendenza = 4;
 
+// Right answers among answers: what a share of right answers is worked out from.
+struct Conteggio {
+    std::size_t giuste = 0;
+    std::size_t risposte = 0;
+    void Add(std::size_t right, std::size_t all) {
+        giuste += right;
+        risposte += all;
+    }
+    // The share in whole per cent, rounded, but never 0 with a right answer nor 100 with a
+    // wrong one; nothing without an answer.
+    std::optional<int> Percento() const;
+};
+
 struct AlunnoDellaClasse {
     std::string nome;                    // UTF-8, as the record writes it
     std::optional<std::int32_t> ultimo;  // the last day played (days since 30 December 1899)
@@ -33,6 +46,10 @@ struct AlunnoDellaClasse {
     std::size_t daRipassare = 0;         // facts of the range due today ("Su misura")
     std::array<std::size_t, kSettimaneTendenza> settimane{};  // answers a week
     bool dateFuture = false;  // answers dated more than a day after today, read as of today
+    // The right answers among the latest kRecenti attempts of each fact of the range (the
+    // answers the class's grid counts), in all and table by table (by first factor).
+    Conteggio giuste{};
+    std::array<Conteggio, kLatoGriglia> perTabellina{};
 };
 
 // After a child's name among the teacher's notes (UTF-8).
@@ -48,9 +65,13 @@ struct FattoDellaClasse {
 
 struct Classe {
     std::vector<AlunnoDellaClasse> alunni;  // by name, as a person sorts them
+    // The class's right answers to each fact of the grid: each child's latest kRecenti
+    // attempts of it (in games and "Su misura"), all of them together, so that a fact
+    // shows how the class answers it now, not what it missed a month ago.
+    std::array<std::array<Conteggio, kLatoGriglia>, kLatoGriglia> giuste{};
     // The share of the class that knows each fact of the grid well (0..1), for the facts of
     // the range; nothing outside it or with no child.
-    std::array<std::array<std::optional<double>, kLatoGriglia>, kLatoGriglia> quota{};
+    std::array<std::array<std::optional<double>, kLatoGriglia>, kLatoGriglia> sannoBene{};
     // How many children were ever asked each fact of the range (in games and "Su
     // misura"): a fact nobody was asked is no fact the class does not know.
     std::array<std::array<std::size_t, kLatoGriglia>, kLatoGriglia> chiesto{};
@@ -58,6 +79,8 @@ struct Classe {
     std::vector<std::string> avvisi;
     // The range of tables read (the grid's rows that count).
     std::int32_t tabellinaMin = 2, tabellinaMax = 10;
+    // The day the class was read as of: the trend's last week ends on it.
+    std::int32_t oggi = 0;
     // The facts the class misses most (at most five), most misses first.
     std::vector<FattoDellaClasse> piuSbagliati;
 };
@@ -115,8 +138,21 @@ class ClasseTenuta {
 Classe LeggiClasse(const LetturaClasse& how);
 
 // The class table as the teacher's CSV file, as a spreadsheet set to Italian opens it in
-// columns (the same rules as a child's export).
+// columns (the same rules as a child's export): a row a child with the name, the last day,
+// the answers of the last 7 days, the facts known well, the facts, those due today, the
+// answers of each of the trend's weeks (each column named for its days,
+// "settimana_09/12/2026-15/12/2026"), the share of right answers in whole per cent
+// ("giuste_%") and the same table by table for the tables of the range
+// ("tabellina_7_giuste_%"); a share with no answer is empty.
 std::string ClasseCsv(const Classe& classe);
+
+// The first day of each week of the trend, oldest first, the last week ending `oggi`.
+std::array<std::int32_t, kSettimaneTendenza> InizioSettimane(std::int32_t oggi);
+
+// What a fact's cell of the class's grid tells, in a sentence (ASCII): "giuste il 70%
+// delle risposte (hanno risposto 7 bambini su 9); lo sa bene lo 0% della classe", or "mai
+// chiesta a nessuno"; empty for a fact outside the range.
+std::string SpiegaFatto(const Classe& classe, const Fatto& fatto);
 
 // A day (days since 30 December 1899) as "dd/mm/yyyy", as a spreadsheet set to Italian
 // reads a date.

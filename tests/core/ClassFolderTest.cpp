@@ -464,9 +464,11 @@ TEST(ClassView, ReadsEveryChildWithRowsGridAndTheMostMissed) {
     EXPECT_EQ(bruno.ultimo, 46360);
     EXPECT_EQ(bruno.risposte7, 0u);
     EXPECT_EQ(bruno.settimane[1] + bruno.settimane[2], 10u);
-    EXPECT_DOUBLE_EQ(*classe.quota[2][3], 2.0 / 3.0);
-    EXPECT_DOUBLE_EQ(*classe.quota[7][8], 0.0);
-    EXPECT_FALSE(classe.quota[9][1]) << "outside the range";
+    EXPECT_DOUBLE_EQ(*classe.sannoBene[2][3], 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(*classe.sannoBene[7][8], 0.0);
+    EXPECT_FALSE(classe.sannoBene[9][1]) << "outside the range";
+    EXPECT_EQ(classe.giuste[2][3].Percento(), 100);  // right, though not known well by all
+    EXPECT_EQ(classe.giuste[7][8].Percento(), 0);
     ASSERT_FALSE(classe.piuSbagliati.empty());
     EXPECT_EQ(classe.piuSbagliati[0].fatto, (Fatto{7, 8}));
     EXPECT_EQ(classe.piuSbagliati[0].misses, 10u);
@@ -611,8 +613,10 @@ struct ClassKept {
         std::string out = ClasseCsv(k);
         for (std::size_t a = 0; a < kLatoGriglia; ++a) {
             for (std::size_t b = 0; b < kLatoGriglia; ++b) {
-                out += std::to_string(k.quota[a][b].value_or(-1)) + "/" +
-                       std::to_string(k.chiesto[a][b]) + " ";
+                out += std::to_string(k.sannoBene[a][b].value_or(-1)) + "/" +
+                       std::to_string(k.chiesto[a][b]) + "/" +
+                       std::to_string(k.giuste[a][b].giuste) + "/" +
+                       std::to_string(k.giuste[a][b].risposte) + " ";
             }
         }
         for (const FattoDellaClasse& f : k.piuSbagliati) {
