@@ -313,12 +313,10 @@ std::string Session::SpiegazioneSuMisura() {
     return Numerella::SpiegazioneSuMisura();
 }
 
-std::optional<std::string> Session::Esporta(const std::string& path, const std::string& player) {
-    if (!porta_.Asincrona()) {
-        return SaveProgressCsv(path, record_, player);
-    }
-    ScriviAllaPorta([this, path, player] { return SaveProgressCsv(path, record_, player); });
-    return std::nullopt;
+void Session::Esporta(const std::string& path, const std::string& player,
+                      std::function<void(std::optional<std::string>)> done) {
+    porta_.Chiedi<std::optional<std::string>>(
+        [this, path, player] { return SaveProgressCsv(path, record_, player); }, std::move(done));
 }
 
 // --- Progress and "Su misura" ---------------------------------------------------------------

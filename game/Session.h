@@ -166,9 +166,10 @@ class Session : public RunEffects {
     const TrainingLog& Training() const { return trainingLog_; }
     // What "Su misura" is, for a parent (UTF-8): the package's LEGGIMI.
     static std::string SpiegazioneSuMisura();
-    // Writes a player's record as the teacher's CSV file; the error text, or nothing
-    // (with a door Thread, an error is told through Ascolto).
-    std::optional<std::string> Esporta(const std::string& path, const std::string& player);
+    // Writes a player's record as the teacher's CSV file (at the door), then tells
+    // done(the error text, or nothing) once the file is written or failed.
+    void Esporta(const std::string& path, const std::string& player,
+                 std::function<void(std::optional<std::string>)> done);
 
     // --- Progress and "Su misura" (players in UTF-8) ------------------------------------
     // What the record says of a player: the progress summary and the "Su misura" schedule.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,11 +11,13 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "store/ProgramFiles.h"
+#include "support/Italiano.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 #include "windows/ProgressWindow.h"
@@ -45,6 +48,18 @@ QTableWidgetItem* Ordinata(const QString& shown, long long key) {
     auto* item = new CellaNumerica(shown);
     item->setData(Qt::UserRole, key);
     return item;
+}
+
+// Every row of the grid that shows, each tall enough for its two lines: no scroll bar
+// hides a table of the range.
+void FitTheRows(QTableWidget* grid) {
+    int shown = 0;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        shown += grid->isRowHidden(r) ? 0 : 1;
+    }
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           shown * grid->verticalHeader()->minimumSectionSize() +
+                           2 * grid->frameWidth());
 }
 
 }  // namespace
@@ -105,10 +120,21 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     });
 
     auto* bottom = new QHBoxLayout;
+    auto* ofTheGrid = new QVBoxLayout;
+    // What a cell tells, over the grid, and what its colours mean, under it.
+    LbLegenda = new QLabel(
+        QString::fromUtf8("Risposte giuste della classe, fatto per fatto (di ogni bambino "
+                          "contano le ultime 5 risposte a quel fatto); sotto la "
+                          "percentuale, quanti bambini hanno risposto."),
+        this);
+    LbLegenda->setObjectName("LbLegenda");
+    LbLegenda->setWordWrap(true);
+    ofTheGrid->addWidget(LbLegenda);
     Griglia = new QTableWidget(kLatoGriglia, kLatoGriglia, this);
     Griglia->setObjectName("Griglia");
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Griglia->setAccessibleName(QStringLiteral("Quanti sanno ogni fatto"));
+    Griglia->setAccessibleName(QStringLiteral("Risposte giuste della classe, fatto per fatto"));
+    Griglia->setAccessibleDescription(LbLegenda->text());
     QStringList heads;
     for (int n = kFattoreMinimo; n <= kFattoreMassimo; ++n) {
         heads << QString::number(n);
@@ -117,9 +143,30 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     Griglia->setVerticalHeaderLabels(heads);
     // Every row in sight, as in a child's progress window.
     Ui::ShowEveryRow(Griglia, s_, QStringLiteral("Tabelline"));
+    Griglia->verticalHeader()->setMinimumSectionSize(2 * Griglia->fontMetrics().height() + s_(4));
+    FitTheRows(Griglia);
     Griglia->setMinimumWidth(s_(360));
     Ui::NameTheCorner(Tabella, QStringLiteral("Alunni"));
-    bottom->addWidget(Griglia, 2);
+    ofTheGrid->addWidget(Griglia, 1);
+    auto* colours = new QHBoxLayout;
+    const std::pair<QColor, QString> swatches[] = {
+        {ColoreQuota(0.0), QStringLiteral("0%: tutte sbagliate")},
+        {ColoreQuota(0.5), QString::fromUtf8("50%: metà giuste")},
+        {ColoreQuota(1.0), QStringLiteral("100%: tutte giuste")},
+        {TFrmProgressi::Colore(Padronanza::MaiChiesta),
+         TFrmProgressi::Simbolo(Padronanza::MaiChiesta) + QStringLiteral(": nessuno ha risposto")},
+    };
+    for (const auto& [colour, meaning] : swatches) {
+        auto* l = new QLabel(meaning, this);
+        l->setAutoFillBackground(true);
+        Ui::SetRoleColour(l, QPalette::Window, colour);
+        Ui::SetRoleColour(l, QPalette::WindowText, Qt::black);
+        l->setMargin(s_(3));
+        colours->addWidget(l);
+    }
+    colours->addStretch();
+    ofTheGrid->addLayout(colours);
+    bottom->addLayout(ofTheGrid, 2);
     LbSbagliati = new QLabel(this);
     LbSbagliati->setObjectName("LbSbagliati");
     LbSbagliati->setWordWrap(true);
@@ -128,6 +175,8 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     layout->addLayout(bottom, 2);
 
     auto* buttons = new QHBoxLayout;
+    LbEsportato = new Ui::ElidedLabel(this, Qt::ElideMiddle);
+    LbEsportato->setObjectName("LbEsportato");
     BtEsporta = new QPushButton(QStringLiteral("Esporta per l'insegnante..."), this);
     BtEsporta->setObjectName("BtEsporta");
     BtChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
@@ -137,7 +186,7 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     for (QPushButton* b : {BtEsporta, BtChiudi}) {
         b->setAutoDefault(false);
     }
-    buttons->addStretch();
+    buttons->addWidget(LbEsportato, 1);
     buttons->addWidget(BtEsporta);
     buttons->addWidget(BtChiudi);
     layout->addLayout(buttons);
@@ -155,7 +204,9 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     connect(&lettura_, &QFutureWatcherBase::progressValueChanged, Avanzamento,
             &QProgressBar::setValue);
     connect(&lettura_, &QFutureWatcherBase::finished, this, &TFrmClasse::LetturaFinita);
-    resize(s_(820), s_(600));
+    // The grid's rows on two lines want room; never more than the screen has.
+    const QRect area = (mainWindow ? mainWindow->screen() : screen())->availableGeometry();
+    resize(std::min(s_(860), area.width()), std::min(s_(700), area.height() * 9 / 10));
 }
 
 TFrmClasse::~TFrmClasse() {
@@ -188,6 +239,7 @@ void TFrmClasse::Mostra(LetturaClasse how) {
     Avanzamento->setRange(0, 0);  // busy until the number of records is known
     Avanzamento->show();
     LbSbagliati->clear();
+    LbEsportato->SetFullText({});
     show();
     raise();
 }
@@ -223,11 +275,14 @@ void TFrmClasse::Riempi() {
             total = total * 100000 + static_cast<long long>(n);
         }
         QTableWidgetItem* trend = Ordinata(QString::fromStdString(Tendenza(a.settimane)), total);
-        trend->setToolTip(QStringLiteral("Risposte per settimana: %1, %2, %3, %4")
-                              .arg(a.settimane[0])
-                              .arg(a.settimane[1])
-                              .arg(a.settimane[2])
-                              .arg(a.settimane[3]));
+        QString weeks = QStringLiteral("Risposte per settimana:");
+        const auto firsts = InizioSettimane(classe_.oggi);
+        for (std::size_t w = 0; w < kSettimaneTendenza; ++w) {
+            weeks += QStringLiteral("\n%1: %2")
+                         .arg(QString::fromStdString(DalAl(firsts[w], firsts[w] + 6)))
+                         .arg(a.settimane[w]);
+        }
+        trend->setToolTip(weeks);
         Tabella->setItem(row, 5, trend);
         Tabella->setItem(row, 6, Numero(static_cast<long long>(a.fatti)));
         ++row;
@@ -241,29 +296,34 @@ void TFrmClasse::Riempi() {
         Griglia->setRowHidden(a, table < classe_.tabellinaMin || table > classe_.tabellinaMax);
         for (int b = 0; b < kLatoGriglia; ++b) {
             auto* item = new QTableWidgetItem;
-            const auto share =
-                classe_.quota[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-            const std::size_t asked =
-                classe_.chiesto[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-            if (share && asked == 0) {
+            const auto x = static_cast<std::size_t>(a);
+            const auto y = static_cast<std::size_t>(b);
+            const QString fact =
+                QStringLiteral("%1 \u00D7 %2: ").arg(a + kFattoreMinimo).arg(b + kFattoreMinimo);
+            const std::optional<int> right = classe_.giuste[x][y].Percento();
+            if (classe_.sannoBene[x][y] && (classe_.chiesto[x][y] == 0 || !right)) {
                 // As in a child's grid: never asked is not "nobody knows it".
                 item->setBackground(TFrmProgressi::Colore(Padronanza::MaiChiesta));
                 item->setText(TFrmProgressi::Simbolo(Padronanza::MaiChiesta));
-                item->setToolTip(QStringLiteral("%1 \u00D7 %2: mai chiesta a nessuno")
-                                     .arg(a + kFattoreMinimo)
-                                     .arg(b + kFattoreMinimo));
-            } else if (share) {
-                item->setBackground(ColoreQuota(*share));
-                item->setText(QStringLiteral("%1%").arg(qRound(*share * 100)));
-                item->setToolTip(QStringLiteral("%1 \u00D7 %2: lo sa bene il %3% della classe")
-                                     .arg(a + kFattoreMinimo)
-                                     .arg(b + kFattoreMinimo)
-                                     .arg(qRound(*share * 100)));
+            } else if (classe_.sannoBene[x][y]) {
+                item->setBackground(ColoreQuota(*right / 100.0));
+                const QString asked = QStringLiteral("%1 su %2")
+                                          .arg(classe_.chiesto[x][y])
+                                          .arg(classe_.alunni.size());
+                item->setText(QStringLiteral("%1%\n%2").arg(*right).arg(asked));
+                item->setData(Qt::AccessibleTextRole,
+                              QStringLiteral("%1% giuste, %2").arg(*right).arg(asked));
+            }
+            if (classe_.sannoBene[x][y]) {
+                item->setForeground(Qt::black);
+                item->setToolTip(fact + QString::fromStdString(SpiegaFatto(
+                                            classe_, {a + kFattoreMinimo, b + kFattoreMinimo})));
             }
             item->setTextAlignment(Qt::AlignCenter);
             Griglia->setItem(a, b, item);
         }
     }
+    FitTheRows(Griglia);
     QString missed = QStringLiteral("<b>I fatti che la classe sbaglia di pi\u00F9</b><br>");
     if (classe_.piuSbagliati.empty()) {
         missed += QStringLiteral("Nessuno, per ora.");
@@ -294,9 +354,12 @@ void TFrmClasse::Esporta() {
         return;
     }
     if (auto error = salva(path->toStdString(), ClasseCsv(classe_))) {
+        LbEsportato->SetFullText({});
         QMessageBox::warning(this, QStringLiteral("Numerella"),
                              QString::fromStdString(Cp1252ToUtf8(*error)));
+        return;
     }
+    LbEsportato->SetFullText(QStringLiteral("Salvato in ") + QDir::toNativeSeparators(*path));
 }
 
 }  // namespace Numerella

@@ -1,10 +1,11 @@
 // The "Classe" window, for the teacher: every child with a record in the class folder
 // (name, last day played, answers of the last 7 days, facts known well, facts due today,
-// the trend of the last 4 weeks), the class's grid of facts coloured by the share of the
-// class that knows each one well, the five facts the class misses most, and the export
-// for the teacher. The folder is read at the session's door, whose future tells the
-// reading's progress and its end as signals, with a progress bar meanwhile: the window
-// never waits for the share. Beyond the design.
+// the trend of the last 4 weeks), the class's grid of facts, each cell the share of the
+// class's right answers to it coloured from wrong to right with the children who answered
+// it, under a caption of what the colours mean, the five facts the class misses most, and
+// the export for the teacher, which says where it saved the file. The folder is read at the
+// session's door, whose future tells the reading's progress and its end as signals, with a progress
+// bar meanwhile: the window never waits for the share. Beyond the design.
 #pragma once
 
 #include <QDialog>
@@ -49,13 +50,16 @@ class TFrmClasse : public QDialog {
 
     QTableWidget* Tabella = nullptr;
     QTableWidget* Griglia = nullptr;
+    QLabel* LbLegenda = nullptr;  // what a cell of the grid tells, over it
     QLabel* LbSbagliati = nullptr;
+    Ui::ElidedLabel* LbEsportato = nullptr;  // where the export was saved
     QProgressBar* Avanzamento = nullptr;
     QPushButton* BtEsporta = nullptr;
     QPushButton* BtChiudi = nullptr;
 
-    // The colour of a share of the class knowing a fact: from the palette's vermillion
-    // (nobody) through yellow to bluish green (everybody).
+    // The colour of a share of right answers: from the palette's vermillion (none right)
+    // through yellow (half) to bluish green (all right), colours that colour-blind eyes
+    // tell apart; every cell also shows its share as a number.
     static QColor ColoreQuota(double share);
 
   protected:

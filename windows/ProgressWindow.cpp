@@ -1,6 +1,7 @@
 #include "ProgressWindow.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -304,9 +305,11 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     BtSuMisura =
         DesignButton(this, "BtSuMisura", QStringLiteral("Gioca su misura"), {0, 0, 180, 33}, s);
     BtChiudi = DesignButton(this, "BtChiudi", QStringLiteral("Chiudi"), {0, 0, 100, 33}, s);
+    LbEsportato = new ElidedLabel(this, Qt::ElideMiddle);  // where the export was saved
+    LbEsportato->setObjectName("LbEsportato");
     buttons->addWidget(BtEsporta);
     buttons->addWidget(BtSuMisura);
-    buttons->addStretch();
+    buttons->addWidget(LbEsportato, 1);
     buttons->addWidget(BtChiudi);
     layout->addLayout(buttons);
     connect(BtEsporta, &QPushButton::clicked, this, &TFrmProgressi::Esporta);
@@ -419,6 +422,7 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
 }
 
 void TFrmProgressi::Mostra(const std::string& player) {
+    LbEsportato->SetFullText({});  // said of an export of this showing only
     Carica(player);
     if (parentWidget()) {
         CentreOn(this, parentWidget()->frameGeometry());
@@ -436,9 +440,21 @@ void TFrmProgressi::Esporta() {
     if (!path) {
         return;
     }
-    if (auto error = session_.Esporta(path->toStdString(), player_)) {
-        QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(*error));
-    }
+    // Said once the file is written: with a class folder the session writes it at its door.
+    LbEsportato->SetFullText({});
+    session_.Esporta(
+        path->toStdString(), player_,
+        [window = QPointer<TFrmProgressi>(this), saved = *path](std::optional<std::string> error) {
+            if (!window) {
+                return;
+            }
+            if (error) {
+                QMessageBox::critical(window, QStringLiteral("Numerella"), FromCp1252(*error));
+                return;
+            }
+            window->LbEsportato->SetFullText(QStringLiteral("Salvato in ") +
+                                             QDir::toNativeSeparators(saved));
+        });
 }
 
 // "Che cos'è?": the explanation for a parent, the text the package installs as LEGGIMI.

@@ -71,6 +71,7 @@ class TFrmProgressi : public QDialog {
     // Set on a cell's item when its fact is due today (the cell shows a dot).
     static constexpr int kDaRipassareRole = Qt::UserRole + 1;
     Ui::ElidedLabel* LbTitolo = nullptr;
+    Ui::ElidedLabel* LbEsportato = nullptr;  // where the export was saved
 
     // Colours and symbols of the mastery levels: a palette that colour-blind eyes tell
     // apart, and a symbol in every cell, so the grid reads without colour too.

@@ -360,7 +360,7 @@ void TileHighlight::Off() {
     PannelloSotto->SetColour(ColoreSotto);
 }
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
@@ -377,7 +377,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* e) {
 }
 
 void ElidedLabel::Elide() {
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
+    const QString shown = fontMetrics().elidedText(full_, mode_, contentsRect().width());
     setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

@@ -234,7 +234,8 @@ void InstallItalianTexts();
 class ElidedLabel : public QLabel {
     Q_OBJECT
   public:
-    explicit ElidedLabel(QWidget* parent);
+    // mode: where the "…" goes (a path keeps its file name with Qt::ElideMiddle).
+    explicit ElidedLabel(QWidget* parent, Qt::TextElideMode mode = Qt::ElideRight);
     void SetFullText(const QString& text);
     const QString& FullText() const { return full_; }
 
@@ -244,6 +245,7 @@ class ElidedLabel : public QLabel {
   private:
     void Elide();
     QString full_;
+    Qt::TextElideMode mode_;
 };
 
 // A flat picture button (the loudspeakers) that shows a frame while it has the keyboard

@@ -298,8 +298,9 @@ class ClassPcTest : public QObject {
             }
         }
         QCOMPARE(shownRows, QStringList({"2", "3", "4"}));
-        // Asked once of each child: too few to know it well, but asked.
-        QCOMPARE(g->item(3, 4)->text(), QString("0%"));
+        // Asked once of each child: too few to know it well, but asked, and answered right.
+        QCOMPARE(g->item(3, 4)->text(), QString("100%\n3 su 3"));
+        QVERIFY(g->item(3, 4)->toolTip().endsWith("lo sa bene lo 0% della classe"));
         QCOMPARE(g->item(2, 4)->text(), TFrmProgressi::Simbolo(Numerella::Padronanza::MaiChiesta));
         QVERIFY(g->item(2, 4)->toolTip().contains("mai chiesta"));
         classe->close();
@@ -351,6 +352,33 @@ class ClassPcTest : public QObject {
             QCOMPARE(p.errorTexts, QStringList({QString::fromUtf8(r.told)}));
             QVERIFY(p.program->GetSession().HaPassword());
         }
+    }
+
+    // At a class PC the session writes a child's export at its door: the progress window
+    // says where the file went once it is written there.
+    void aChildsExportAtAClassPcSaysWhereItWent() {
+        const NumerellaTest::HomeWithDocuments home;
+        ClassFolder c;
+        Program p({}, false, c.path);
+        TypeName(p, "Marco");
+        TFrmProgressi* w = p.program->FrmProgressi();
+        QString openedIn, said;
+        int lines = -1;
+        p.InModal(
+            w,
+            [&] {
+                NumerellaTest::SaveInTheChooser("marco.csv", &openedIn);
+                QTest::mouseClick(w->BtEsporta, Qt::LeftButton);
+                QTRY_VERIFY(!w->LbEsportato->FullText().isEmpty());
+                said = w->LbEsportato->FullText();
+                lines = LinesOf(home.Documents("marco.csv"));  // as it is when said
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(openedIn, QDir(home.Documents("")).absolutePath());
+        QCOMPARE(said, "Salvato in " + QDir::toNativeSeparators(home.Documents("marco.csv")));
+        QCOMPARE(lines, 1 + 11);
+        QVERIFY(p.errorTexts.isEmpty());
     }
 
     // The class's export is proposed in the documents folder, named for the class and the day.

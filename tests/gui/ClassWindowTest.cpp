@@ -1,6 +1,10 @@
 // A PC of a class, driven by mouse and keyboard: the name box that offers the class's
 // names, "Cambia giocatore" for the next child, the teacher's "Classe" window, the
 // password that guards it, and the class fields of Setup.
+#include <QHelpEvent>
+#include <QLocale>
+#include <QToolTip>
+
 #include "ClassFixture.h"
 
 using Numerella::Attempt;
@@ -10,6 +14,27 @@ using Numerella::TFrmProgressi;
 using Numerella::TFrmSetup;
 using NumerellaTest::Program;
 using namespace NumerellaTest;
+
+namespace {
+
+// The tooltip a teacher's mouse brings up over a cell of a table.
+QString ToolTipAt(QTableWidget* t, int row, int column) {
+    QToolTip::hideText();
+    QApplication::processEvents();  // the window laid out as the teacher sees it
+    QWidget* area = t->viewport();
+    const QPoint at = t->visualItemRect(t->item(row, column)).center();
+    QTest::mouseMove(area, at);
+    QHelpEvent help(QEvent::ToolTip, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Where a widget lies in its window.
+QRect InWindow(const QWidget* w) {
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
+}  // namespace
 
 class ClassWindowTest : public QObject {
     Q_OBJECT
@@ -205,6 +230,99 @@ class ClassWindowTest : public QObject {
         QCOMPARE(classe->Tabella->horizontalHeaderItem(3)->toolTip(),
                  TFrmProgressi::Regola(Numerella::Padronanza::Sicura));
         QVERIFY(classe->Tabella->horizontalHeaderItem(3)->toolTip().contains("in fretta"));
+    }
+
+    // The grid tells a teacher at a glance what the class gets right: each cell the share of
+    // the class's right answers with the children who answered, coloured from wrong to
+    // right, under a caption of what a cell tells and over what the colours mean; the share
+    // that knows it well is in its tooltip. The children played the 3 once each today, all
+    // right but Marco's 3 x 10: nobody knows a fact well yet.
+    void theGridShowsWhatTheClassGetsRight() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        QTableWidget* g = classe->Griglia;
+        QCOMPARE(g->item(3, 5)->text(), QString("100%\n3 su 3"));
+        QCOMPARE(g->item(3, 5)->background().color(), TFrmClasse::ColoreQuota(1.0));
+        QCOMPARE(g->item(3, 10)->text(), QString("67%\n3 su 3"));
+        QCOMPARE(g->item(3, 10)->background().color(), TFrmClasse::ColoreQuota(0.67));
+        QCOMPARE(g->item(4, 5)->text(), TFrmProgressi::Simbolo(Numerella::Padronanza::MaiChiesta));
+        QCOMPARE(ToolTipAt(g, 3, 10),
+                 QString::fromUtf8("3 × 10: giuste il 67% delle risposte (hanno risposto 3 "
+                                   "bambini su 3); lo sa bene lo 0% della classe"));
+        QCOMPARE(ToolTipAt(g, 4, 5), QString::fromUtf8("4 × 5: mai chiesta a nessuno"));
+        // Each row of the range whole, its two lines in sight.
+        for (int r = 2; r <= 4; ++r) {
+            QVERIFY2(g->rowHeight(r) >= 2 * g->fontMetrics().height(),
+                     qPrintable(QString::number(r)));
+        }
+        QVERIFY(g->verticalHeader()->length() + g->horizontalHeader()->height() <= g->height());
+
+        // The caption over the grid, and the colours' meaning under it.
+        QVERIFY(classe->LbLegenda->isVisible());
+        QVERIFY(classe->LbLegenda->text().startsWith("Risposte giuste della classe"));
+        QVERIFY(InWindow(classe->LbLegenda).bottom() < InWindow(g).top());
+        const std::pair<QString, QColor> meanings[] = {
+            {"0%: tutte sbagliate", TFrmClasse::ColoreQuota(0.0)},
+            {QString::fromUtf8("50%: metà giuste"), TFrmClasse::ColoreQuota(0.5)},
+            {"100%: tutte giuste", TFrmClasse::ColoreQuota(1.0)},
+            {TFrmProgressi::Simbolo(Numerella::Padronanza::MaiChiesta) + ": nessuno ha risposto",
+             TFrmProgressi::Colore(Numerella::Padronanza::MaiChiesta)},
+        };
+        for (const auto& [meaning, colour] : meanings) {
+            QLabel* shown = nullptr;
+            for (QLabel* l : classe->findChildren<QLabel*>()) {
+                shown = l->text() == meaning ? l : shown;
+            }
+            QVERIFY2(shown && shown->isVisible(), qPrintable(meaning));
+            QCOMPARE(shown->palette().color(QPalette::Window), colour);
+            QVERIFY(InWindow(shown).top() > InWindow(g).bottom());
+        }
+        // The trend's weeks by their days, the last one ending today: Gianni played today.
+        const QStringList weeks = classe->Tabella->item(0, 5)->toolTip().split('\n');
+        QCOMPARE(weeks.size(), 5);
+        QCOMPARE(weeks[0], QString("Risposte per settimana:"));
+        const QDate today = QDate::currentDate();
+        const QString end = QString(" %1 %2")
+                                .arg(today.day())
+                                .arg(QLocale(QLocale::Italian).monthName(today.month()));
+        QVERIFY2(weeks[4].contains(end) && weeks[4].endsWith(": 11"), qPrintable(weeks[4]));
+        QVERIFY2(weeks[1].startsWith("dal") && weeks[1].endsWith(": 0"), qPrintable(weeks[1]));
+        classe->close();
+    }
+
+    // "Esporta per l'insegnante...": the chooser opens in the documents folder; after
+    // "Salva" the window says where the file went. A file that cannot be written is told,
+    // and the window no longer says saved.
+    void theExportSaysWhereTheFileWasSaved() {
+        const NumerellaTest::HomeWithDocuments home;
+        ClassFolder c;
+        Program p({}, false, c.path);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        QVERIFY(classe->LbEsportato->FullText().isEmpty());
+        QString openedIn;
+        NumerellaTest::SaveInTheChooser("per-la-maestra.csv", &openedIn);
+        QTest::mouseClick(classe->BtEsporta, Qt::LeftButton);
+        QCOMPARE(openedIn, QDir(home.Documents("")).absolutePath());
+        const QString saved = home.Documents("per-la-maestra.csv");
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("alunno;ultimo_giorno"));
+        QCOMPARE(classe->LbEsportato->FullText(), "Salvato in " + QDir::toNativeSeparators(saved));
+        QVERIFY(classe->LbEsportato->isVisible());
+        QVERIFY2(classe->LbEsportato->text().endsWith("per-la-maestra.csv"),
+                 qPrintable(classe->LbEsportato->text()));
+        QVERIFY(p.errorTexts.isEmpty());
+
+        classe->chooseExportFile = [&](const QString&) -> std::optional<QString> {
+            return c.dir.filePath("manca/classe.csv");
+        };
+        QTest::mouseClick(classe->BtEsporta, Qt::LeftButton);
+        QTRY_COMPARE(p.errorTexts.size(), 1);
+        QVERIFY(classe->LbEsportato->FullText().isEmpty());
+        classe->close();
     }
 
     void theExportWritesTheClassTable() {

@@ -325,6 +325,46 @@ class ProgressWindowTest : public QObject {
                        "Bea;2004-03-01 19:05:07;gioco;3;4;;scaduta;8000\r\n"));
     }
 
+    // After "Salva" in the chooser, which opened in the documents folder, the window says
+    // where the file went; a file that cannot be written is told instead. Shown again, the
+    // window says nothing of an export of before.
+    void theExportSaysWhereTheFileWasSaved() {
+        const NumerellaTest::HomeWithDocuments home;
+        Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        Write(p, "Bea", 7, 8, Esito::Giusta, 1500);
+        TFrmProgressi* w = p.program->FrmProgressi();
+        QString openedIn, said, shown, afterError;
+        p.InModal(
+            w,
+            [&] {
+                NumerellaTest::SaveInTheChooser("bea.csv", &openedIn);
+                QTest::mouseClick(w->BtEsporta, Qt::LeftButton);
+                said = w->LbEsportato->FullText();
+                shown = w->LbEsportato->isVisible() ? w->LbEsportato->text() : QString();
+                w->chooseExportFile = [&](const QString&) -> std::optional<QString> {
+                    return p.dir.filePath("manca/bea.csv");
+                };
+                QTest::mouseClick(w->BtEsporta, Qt::LeftButton);
+                afterError = w->LbEsportato->FullText();
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(openedIn, QDir(home.Documents("")).absolutePath());
+        QCOMPARE(said, "Salvato in " + QDir::toNativeSeparators(home.Documents("bea.csv")));
+        QVERIFY2(shown.endsWith("bea.csv"), qPrintable(shown));
+        QVERIFY(QFile(home.Documents("bea.csv")).size() > 0);
+        QCOMPARE(p.errorTexts.size(), 1);
+        QVERIFY(afterError.isEmpty());
+        p.InModal(
+            w,
+            [&] {
+                said = w->LbEsportato->FullText();
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QVERIFY(said.isEmpty());
+    }
+
     // Tab and Shift+Tab leave the grid for the buttons; the arrows stay inside it. The
     // current cell is framed and keeps its mastery colour.
     void theKeyboardLeavesTheGridAndTheCurrentCellIsFramed() {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -57,6 +58,31 @@ struct HomeWithDocuments {
     ~HomeWithDocuments() { qputenv("HOME", oldHome); }
     QString Documents(const QString& name) const { return home.filePath("Documents/" + name); }
 };
+
+// Answers an export's file chooser (Qt's own, as a desktop without a dialog of its own
+// shows it) once it comes up: notes the folder it opened in, types the file's name over
+// the one proposed and presses Enter, as "Salva". A chooser without its name box is
+// closed, so the test goes on to fail rather than wait.
+inline void SaveInTheChooser(const QString& name, QString* openedIn) {
+    QTimer::singleShot(0, [name, openedIn] {
+        QFileDialog* chooser = nullptr;
+        if (!QTest::qWaitFor([&chooser] {
+                chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return chooser != nullptr;
+            })) {
+            return;
+        }
+        *openedIn = chooser->directory().absolutePath();
+        auto* edit = chooser->findChild<QLineEdit*>("fileNameEdit");
+        if (!edit) {
+            chooser->reject();
+            return;
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
 
 struct Program {
     QTemporaryDir dir;
