@@ -1,6 +1,7 @@
 #include "ClassWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -8,10 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -49,6 +52,50 @@ QTableWidgetItem* Ordinata(const QString& shown, long long key) {
     item->setData(Qt::UserRole, key);
     return item;
 }
+
+// A cell of the class's grid on two lines: the share as the grid's font writes it, and
+// under it, smaller, the children who answered (what the cell's text holds after its line
+// end). A cell of one line is drawn as any other.
+class DueRighe : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QFont Piccolo(QFont f) {
+        if (f.pointSizeF() > 0) {
+            f.setPointSizeF(f.pointSizeF() * 0.8);
+        } else {
+            f.setPixelSize(std::max(1, f.pixelSize() * 4 / 5));
+        }
+        return f;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        // The view's text holds the line end as a line separator.
+        const QStringList lines = o.text.split(QChar::LineSeparator);
+        if (lines.size() < 2) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        o.text.clear();
+        const QWidget* view = o.widget;
+        (view ? view->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &o, painter, view);
+        const QFont small = Piccolo(o.font);
+        const QFontMetrics big(o.font), little(small);
+        const QRect r = o.rect;
+        const int top = r.top() + (r.height() - big.height() - little.height()) / 2;
+        painter->save();
+        painter->setPen(o.palette.color(QPalette::Text));
+        painter->setFont(o.font);
+        painter->drawText(QRect(r.left(), top, r.width(), big.height()), Qt::AlignCenter,
+                          big.elidedText(lines[0], Qt::ElideRight, r.width()));
+        painter->setFont(small);
+        painter->drawText(QRect(r.left(), top + big.height(), r.width(), little.height()),
+                          Qt::AlignCenter, little.elidedText(lines[1], Qt::ElideRight, r.width()));
+        painter->restore();
+    }
+};
 
 // Every row of the grid that shows, each tall enough for its two lines: no scroll bar
 // hides a table of the range.
@@ -143,7 +190,10 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     Griglia->setVerticalHeaderLabels(heads);
     // Every row in sight, as in a child's progress window.
     Ui::ShowEveryRow(Griglia, s_, QStringLiteral("Tabelline"));
-    Griglia->verticalHeader()->setMinimumSectionSize(2 * Griglia->fontMetrics().height() + s_(4));
+    Griglia->setItemDelegate(new DueRighe(Griglia));
+    Griglia->verticalHeader()->setMinimumSectionSize(
+        Griglia->fontMetrics().height() +
+        QFontMetrics(DueRighe::Piccolo(Griglia->font())).height() + s_(4));
     FitTheRows(Griglia);
     Griglia->setMinimumWidth(s_(360));
     Ui::NameTheCorner(Tabella, QStringLiteral("Alunni"));

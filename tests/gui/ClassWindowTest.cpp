@@ -254,7 +254,7 @@ class ClassWindowTest : public QObject {
         QCOMPARE(ToolTipAt(g, 4, 5), QString::fromUtf8("4 × 5: mai chiesta a nessuno"));
         // Each row of the range whole, its two lines in sight.
         for (int r = 2; r <= 4; ++r) {
-            QVERIFY2(g->rowHeight(r) >= 2 * g->fontMetrics().height(),
+            QVERIFY2(g->rowHeight(r) >= g->fontMetrics().height() * 9 / 5,
                      qPrintable(QString::number(r)));
         }
         QVERIFY(g->verticalHeader()->length() + g->horizontalHeader()->height() <= g->height());
