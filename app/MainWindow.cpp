@@ -163,10 +163,10 @@ void TFrmMain::ShowScreen(Screen screen) {
             }
         }
     }
-    // The class's buttons only with a class folder: without one nothing changes.
+    // The class's view only with a class folder; "Cambia giocatore" at home too, where
+    // a brother or a sister takes the PC next.
     if (!session_.Files().HasClassFolder()) {
         BtClasse->hide();
-        BtCambia->hide();
     }
     screen_ = screen;
     if (screen == Screen::NameEntry || screen == Screen::Report) {
@@ -377,6 +377,27 @@ void TFrmMain::BtNOClick() {
     }
     close();
 }
+// The next child, at a class PC or at home: back to an empty name box (with a class
+// folder, one that offers the class's names). The box is empty, not the last player's
+// name: a child who only presses Enter plays as "Anonimo", never in the record of the one
+// before. The report of the child before goes with its counters; the next game starts a
+// report of its own, so its game log is named after the next child and when that child
+// began, and never rewrites the log of the child before.
+void TFrmMain::BtCambiaClick() {
+    rules_->NuovoGiocatore();
+    session_.CambiaGiocatore();
+    Memo1->clear();
+    for (std::size_t n = 1; n < counters_.size(); ++n) {
+        counters_[n]->hide();
+        ColourCounter(static_cast<std::int32_t>(n), TileColour::BtnFace);  // nothing of theirs
+    }
+    LbTabe->hide();
+    LbeNome->clear();
+    OfferClassNames();
+    ShowScreen(Screen::NameEntry);
+    LbeNome->setFocus();
+}
+
 void TFrmMain::BtFineClick() {
     close();
 }

@@ -175,7 +175,7 @@ class TFrmMain : public QWidget, public GameEffects {
     QPushButton* BtSuMisura = nullptr;    // name screen, beyond the design
     QPushButton* BtSuMisura1 = nullptr;   // report panel, beyond the design
     QPushButton* BtClasse = nullptr;      // name screen, with a class folder
-    QPushButton* BtCambia = nullptr;      // report panel, with a class folder
+    QPushButton* BtCambia = nullptr;      // report panel, the next child
     std::function<void()> openClasse;
     // Asks for the teacher's password (the text typed, or nothing when cancelled);
     // settable so that tests type it.

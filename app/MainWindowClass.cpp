@@ -1,7 +1,7 @@
 // The main window at a class PC: the teacher's password before Setup, "Cancella" and
-// "Classe"; Setup and what it asks of the class; the next child's turn; the names of the
-// class offered in the name box; what the session's door tells later. Without a class
-// folder only Setup and "Cancella" are reached from here, as designed.
+// "Classe"; Setup and what it asks of the class; the names of the class offered in the
+// name box; what the session's door tells later. Without a class folder only Setup and
+// "Cancella" are reached from here, as designed.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -93,22 +93,6 @@ void TFrmMain::BtClasseClick() {
         Insegnante([this] { openClasse(); });
         session_.PreparaLaClasse();
     }
-}
-
-// The next child at a class PC: back to an empty name box, with the names of the class.
-void TFrmMain::BtCambiaClick() {
-    rules_->NuovoGiocatore();
-    session_.CambiaGiocatore();
-    Memo1->clear();
-    for (std::size_t n = 1; n < counters_.size(); ++n) {
-        counters_[n]->hide();
-        ColourCounter(static_cast<std::int32_t>(n), TileColour::BtnFace);  // nothing of theirs
-    }
-    LbTabe->hide();
-    LbeNome->clear();
-    OfferClassNames();
-    ShowScreen(Screen::NameEntry);
-    LbeNome->setFocus();
 }
 
 // The check runs at the session's door (the digest takes a good part of a second, and

@@ -236,9 +236,9 @@ void TFrmMain::CreateReportAndButtons() {
     // tell how many facts are due today.
     BtSuMisura = Button(this, "BtSuMisura", "Su misura", "", {480, 244, 135, 33});
     BtSuMisura1 = Button(PnMemo, "BtSuMisura1", "Su misura", "", {320, 44, 120, 33});
-    // Beyond the design, with a class folder only: the teacher's view of the class beside
-    // "Su misura", and the way back to the name screen for the next child at the end of
-    // the report panel's first row.
+    // Beyond the design: with a class folder only, the teacher's view of the class beside
+    // "Su misura"; at home too, the way back to the name screen for the next child at the
+    // end of the report panel's first row.
     BtClasse =
         Button(this, "BtClasse", "Classe", "I progressi di tutta la classe", {342, 244, 135, 33});
     BtCambia = Button(PnMemo, "BtCambia", "Cambia giocatore",

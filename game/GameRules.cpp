@@ -35,6 +35,13 @@ std::string N(std::int64_t n) {
     return std::to_string(n);
 }
 
+constexpr double kSecondiAlGiorno = 86400.0;
+
+// The whole second a date-time lies in (the clock gives whole milliseconds).
+std::int64_t SecondoDi(double dateTime) {
+    return std::llround(dateTime * kSecondiAlGiorno * 1000.0) / 1000;
+}
+
 }  // namespace
 
 std::string ChiaveDi(std::int32_t a, std::int32_t b) {
@@ -158,6 +165,12 @@ void GameRules::Gioca(const Settings& settings, const std::string& player,
     fx_.ShowPlayingScreen(nome_ + " let's play!");
     if (puntiMax_ == 0) {
         oraInizio_ = env_.now();
+        // A child who takes the PC within the second the child before began: the game
+        // log is named by the second its report began, so this report begins one second
+        // later, and never takes the log of the child before.
+        if (inizioPrecedente_ && SecondoDi(oraInizio_) <= SecondoDi(*inizioPrecedente_)) {
+            oraInizio_ = *inizioPrecedente_ + 1.0 / kSecondiAlGiorno;
+        }
         Append("Numerella di " + nome_ + " del " + DataLunga(oraInizio_) + " ora " +
                env_.timeToStr(oraInizio_));
         Append("");
@@ -196,6 +209,9 @@ void GameRules::PreparaAltra() {
 }
 
 void GameRules::NuovoGiocatore() {
+    if (!report_.empty()) {
+        inizioPrecedente_ = oraInizio_;
+    }
     report_.clear();
     puntiMax_ = 0;
     finita_ = false;

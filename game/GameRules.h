@@ -130,6 +130,9 @@ class GameRules {
     // Program run.
     std::string nome_;  // the player of the game being played
     double oraInizio_ = 0;
+    // When the report of the child before began, after "Cambia giocatore": the next
+    // child's report begins at least a second later.
+    std::optional<double> inizioPrecedente_;
     std::vector<std::string> operazioni_;
     std::unordered_set<std::string> chiesti_;  // the keys of operazioni_, for look-up
     std::vector<std::string> report_;

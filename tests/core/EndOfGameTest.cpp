@@ -188,6 +188,54 @@ TEST(WholeGame, TwoGamesRewriteTheSameLog) {
     EXPECT_EQ(dir.entryList({"*.log"}, QDir::Files).size(), 1);
 }
 
+// "Cambia giocatore": the next child's games make a report, a game log and hall-of-fame
+// entries of their own, and never rewrite the log of a child before, even when the
+// children follow each other within one second (the clock here stands still).
+class NextChild : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NextChild, EveryChildOfTheRunHasALogOfItsOwn) {
+    const std::vector<std::string>& children = GetParam();
+    ProgramRun run({}, children.front());
+    std::vector<std::pair<std::string, std::string>> logs;  // path, bytes when written
+    for (std::size_t c = 0; c < children.size(); ++c) {
+        if (c > 0) {
+            run.rules->NuovoGiocatore();
+            run.name = children[c];
+        }
+        run.Play();
+        run.AnswerRight({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        logs.emplace_back(run.session->GameLogPath(), run.LogBytes());
+        const auto& r = run.rules->Report();
+        EXPECT_EQ(r.front().rfind("Numerella di " + children[c] + " del ", 0), 0u);
+        EXPECT_EQ(std::count_if(r.begin(), r.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("Il tuo punteggio finale", 0) == 0;
+                                }),
+                  1);
+    }
+    QDir dir(QString::fromStdString(run.Folder()));
+    EXPECT_EQ(dir.entryList({"*.log"}, QDir::Files).size(), children.size());
+    for (std::size_t c = 0; c < logs.size(); ++c) {
+        SCOPED_TRACE(logs[c].first);
+        EXPECT_NE(logs[c].first.find("Numerella-" + children[c] + "-20040301-19_05_0"),
+                  std::string::npos);
+        EXPECT_EQ(ReadBytes(logs[c].first), logs[c].second);  // as its child left it
+    }
+    EXPECT_EQ(run.Hof().Count(), children.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, NextChild,
+                         ::testing::Values(std::vector<std::string>{"Anna", "Bruno"},
+                                           std::vector<std::string>{"Anna", "Anna"},
+                                           std::vector<std::string>{"Anna", "Bruno", "Anna"}),
+                         [](const auto& test) {
+                             std::string name;
+                             for (const std::string& child : test.param) {
+                                 name += child;
+                             }
+                             return name;
+                         });
+
 TEST(WholeGame, TheLogNameCannotLeaveItsFolder) {
     ProgramRun run({}, "../x:y", {{2, 3}});
     run.Play();

@@ -48,7 +48,8 @@ class ClassWindowTest : public QObject {
             p.SignIn("Anna");
             PlayAGame(p);
             QVERIFY(p.main->Memo1->isVisible());
-            QVERIFY(!p.main->BtCambia->isVisible());
+            QVERIFY(p.main->BtCambia->isVisible());  // the next child, at home too
+            QVERIFY(!p.main->BtClasse->isVisible());
         }
         ClassFolder c;
         Program p({}, false, c.path);

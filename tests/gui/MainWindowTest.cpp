@@ -72,6 +72,43 @@ class Counting : public QObject {
     int& count_;
 };
 
+// Where a key goes: the control with the focus, or the window itself.
+QWidget* Focused(Numerella::TFrmMain* w) {
+    return QApplication::focusWidget() ? QApplication::focusWidget() : w;
+}
+
+// A game answered right by keyboard only: each product typed and confirmed with an arrow.
+void PlayAGameByKeys(Program& p) {
+    QTest::keyClick(Focused(p.main), Qt::Key_Return);  // "SI" has the focus
+    for (int q = 0; q < 10; ++q) {
+        QVERIFY(p.main->Rules().InAttesa());
+        QTest::keyClicks(Focused(p.main), QString::number(p.Product()));
+        QTest::keyClick(Focused(p.main), Qt::Key_Down);
+    }
+}
+
+// A game answered right with the mouse on the tiles.
+void PlayAGameByMouse(Program& p) {
+    p.StartGame();
+    for (int q = 0; q < 10; ++q) {
+        p.ClickProduct();
+    }
+}
+
+// The game logs of the program folder whose names begin with "Numerella-<player>-".
+QStringList GameLogsOf(const Program& p, const QString& player) {
+    return QDir(p.dir.path()).entryList({"Numerella-" + player + "-*.log"}, QDir::Files);
+}
+
+QByteArray GameLogOf(const Program& p, const QString& player) {
+    const QStringList logs = GameLogsOf(p, player);
+    if (logs.size() != 1) {
+        return "<" + QByteArray::number(logs.size()) + " logs>";
+    }
+    QFile f(p.dir.filePath(logs.front()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -441,6 +478,127 @@ class MainWindowTest : public QObject {
         QVERIFY(p.main->Memo1->toPlainText().contains("* Gioco interrotto! *"));
         QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Colours::BtnFace());
         QCOMPARE(p.Bytes("Numerella.HoF"), QByteArray());  // written, nothing qualified
+    }
+
+    // At home a second child takes the PC from the report: "Cambia giocatore" gives back
+    // an empty name box, and each child's games go to a game log, a hall-of-fame entry and
+    // a record under that child's name. By mouse, and by keyboard only (Tab to the button,
+    // Enter, the name, Enter, Enter on "SI", digits and an arrow for every answer).
+    void aSecondChildTakesThePcAtHome_data() {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void aSecondChildTakesThePcAtHome() {
+        QFETCH(bool, keys);
+        Program p;
+        p.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.main));
+        if (keys) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->LbeNome));
+            QTest::keyClicks(p.main->LbeNome, "Anna");
+            QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
+            PlayAGameByKeys(p);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->BtAltra));
+            QTest::keyClick(p.main->BtAltra, Qt::Key_Return);  // another game, the same child
+            for (int q = 0; q < 10; ++q) {
+                QTest::keyClicks(Focused(p.main), QString::number(p.Product()));
+                QTest::keyClick(Focused(p.main), Qt::Key_Down);
+            }
+        } else {
+            p.SignIn("Anna");
+            PlayAGameByMouse(p);
+            QTest::mouseClick(p.main->BtAltra, Qt::LeftButton);
+            for (int q = 0; q < 10; ++q) {
+                p.ClickProduct();
+            }
+        }
+        QVERIFY(p.main->PnMemo->isVisible());
+        QVERIFY(p.main->BtCambia->isVisible());
+        const QByteArray annasLog = GameLogOf(p, "Anna");
+        QCOMPARE(annasLog.count("Il tuo punteggio finale"), 2);
+
+        if (keys) {
+            int tabs = 0;
+            while (QApplication::focusWidget() != p.main->BtCambia && tabs < 40) {
+                QTest::keyClick(Focused(p.main), Qt::Key_Tab);
+                ++tabs;
+            }
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->BtCambia));
+            QTest::keyClick(p.main->BtCambia, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(p.main->BtCambia, Qt::LeftButton);
+        }
+        QCOMPARE(p.main->CurrentScreen(), Numerella::Screen::NameEntry);
+        QCOMPARE(VisibleControls(p.main), QStringList({"LbTitolo", "LbeNome", "BtOK", "BtHall",
+                                                       "BtSetup", "BtTraining", "BtEsci"}));
+        QVERIFY(!p.main->BtClasse->isVisible());  // the class's view stays a class's
+        QVERIFY(p.main->LbeNome->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.main->LbeNome));
+        QVERIFY(p.main->Memo1->toPlainText().isEmpty());
+        QVERIFY(p.program->GetSession().NomeGiocatore().empty());
+
+        QTest::keyClicks(p.main->LbeNome, "Bruno");
+        if (keys) {
+            QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(p.main->BtOK, Qt::LeftButton);
+        }
+        QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Bruno, iniziamo?"));
+        if (keys) {
+            PlayAGameByKeys(p);
+        } else {
+            p.StartGame();
+            for (int n = 1; n <= 10; ++n) {  // nothing of Anna's on Bruno's counters
+                QCOMPARE(p.main->Pannello(QString("PnConta%1").arg(n))->Colour(),
+                         Colours::BtnFace());
+            }
+            for (int q = 0; q < 10; ++q) {
+                p.ClickProduct();
+            }
+        }
+        QVERIFY(p.main->PnMemo->isVisible());
+        QVERIFY(p.errorTexts.isEmpty());
+
+        // Two logs, one a child: Anna's as her second game left it, Bruno's of his own.
+        QCOMPARE(QDir(p.dir.path()).entryList({"Numerella-*.log"}, QDir::Files).size(), 2);
+        QCOMPARE(GameLogOf(p, "Anna"), annasLog);
+        const QByteArray brunosLog = GameLogOf(p, "Bruno");
+        QVERIFY(brunosLog.startsWith("Numerella di Bruno del "));
+        QCOMPARE(brunosLog.count("Il tuo punteggio finale"), 1);
+        QVERIFY(!brunosLog.contains("Anna"));
+        QVERIFY(!p.main->Memo1->toPlainText().contains("Anna"));
+        // The hall of fame: Anna's games and Bruno's one, each under its name (two games
+        // of Anna's with the same score in the same minute are one line).
+        QStringList names;
+        for (const std::string& line : p.main->ListaHoF().PageLines()) {
+            const QString shown = QString::fromStdString(line);  // "  1) Anna   ..."
+            names << shown.mid(shown.indexOf(") ") + 2).section(' ', 0, 0);
+        }
+        QCOMPARE(names.count("Bruno"), 1);
+        QVERIFY(names.contains("Anna"));
+        QCOMPARE(names.count("Anna") + names.count("Bruno"), names.size());
+        QCOMPARE(p.Bytes("Numerella.HoF").count("Bruno"), 1);
+        const Numerella::ProgressRecord& record = p.program->GetSession().Record();
+        QCOMPARE(record.Read("Anna").size(), std::size_t{20});
+        QCOMPARE(record.Read("Bruno").size(), std::size_t{10});
+        QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Bruno\r\n"));
+    }
+
+    // The next child who only presses Enter plays as "Anonimo", never as the child before;
+    // and "NO" at the greeting still closes the program at home.
+    void theNextChildAtHomeIsNeverTheOneBefore() {
+        Program p;
+        p.SignIn("Anna");
+        PlayAGameByMouse(p);
+        QTest::mouseClick(p.main->BtCambia, Qt::LeftButton);
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
+        QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Anonimo, iniziamo?"));
+        QCOMPARE(p.program->GetSession().NomeGiocatore(), std::string("Anonimo"));
+        QVERIFY(p.main->isVisible());
+        QTest::mouseClick(p.main->BtNO, Qt::LeftButton);
+        QVERIFY(!p.main->isVisible());
+        QCOMPARE(p.program->GetSession().Record().Read("Anna").size(), std::size_t{10});
     }
 
     void anotherGameTakesTheReportDown() {
