@@ -114,6 +114,7 @@ void ProgressSummary::Add(const Attempt& t) {
         ++c.right;
     } else {
         ++c.misses;
+        c.timeouts += t.esito == Esito::Scaduta ? 1 : 0;
         c.lastMiss = std::max(c.lastMiss, t.when);
     }
     tally.recent[tally.next % kRecenti] = {t.esito, t.ms};
@@ -127,6 +128,8 @@ void ProgressSummary::Judge(const Tally& tally, FactProgress& out) const {
         const Recent& r = tally.recent[i % kRecenti];
         recents.emplace_back(r.esito, r.ms);
         out.recentMisses += r.esito == Esito::Giusta ? 0 : 1;
+        out.recentTimeouts += r.esito == Esito::Scaduta ? 1 : 0;
+        out.latest = r.esito;
     }
     std::tie(out.level, out.typicalMs) = LevelAndTypical(recents, velocita_.SogliaMs());
     out.provisional = !recents.empty() && recents.size() < kPerGiudicare;

@@ -86,6 +86,7 @@ struct FactProgress {
     std::size_t attempts = 0;  // all of them, in games and "Su misura"
     std::size_t right = 0;     // all of them
     std::size_t misses = 0;    // wrong or out of time, all of them
+    std::size_t timeouts = 0;  // out of time ("tempo scaduto"), all of them
     double lastMiss = 0;       // when the latest miss came
     std::size_t training = 0;  // answers given in training, counted apart
     // The latest kRecenti attempts, oldest first: what the level, the typical time and the
@@ -94,6 +95,8 @@ struct FactProgress {
     bool provisional = false;               // fewer than kPerGiudicare attempts: the latest result
     std::optional<std::int64_t> typicalMs;  // of the right ones among them
     std::size_t recentMisses = 0;
+    std::size_t recentTimeouts = 0;  // of the recent misses, those out of time
+    Esito latest = Esito::Giusta;    // the latest attempt's result
 };
 
 class ProgressSummary {

@@ -45,6 +45,18 @@ constexpr TabelleChieste TabelleDi(std::int32_t tabellinaMin, std::int32_t tabel
             std::clamp(hi, kFattoreMinimo, kFattoreMassimo)};
 }
 
+// The rows of the progress window's grid that a range of tables asks: its tables within
+// the grid's rows (a table above 10 is asked as 10 x n, the row of 10). A range that asks
+// none of the grid's rows (only a hand-edited settings file gives one) shows them all.
+constexpr TabelleChieste RigheDellaGriglia(std::int32_t tabellinaMin, std::int32_t tabellinaMax) {
+    const TabelleChieste t = TabelleDi(tabellinaMin, tabellinaMax);
+    const std::int32_t from = std::max(t.from, kPrimaTabellinaGriglia);
+    if (from > t.to) {
+        return {kPrimaTabellinaGriglia, kFattoreMassimo};
+    }
+    return {from, t.to};
+}
+
 // Every fact of a range of tables, by first then second factor.
 inline std::vector<Fatto> FattiDi(std::int32_t tabellinaMin, std::int32_t tabellinaMax) {
     const TabelleChieste t = TabelleDi(tabellinaMin, tabellinaMax);

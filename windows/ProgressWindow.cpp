@@ -1,6 +1,7 @@
 #include "ProgressWindow.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -36,6 +37,24 @@ constexpr int kUltimaTabellina = kFattoreMassimo;
 
 QString Secondi(std::int64_t ms) {
     return QString::number(ms / 1000.0, 'f', 1).replace('.', ',') + " s";
+}
+
+QString Volte(std::size_t n) {
+    return QString("%1 %2").arg(n).arg(n == 1 ? "volta" : "volte");
+}
+
+// A fact's misses among its latest answers: the wrong ones apart from those whose time
+// ran out ("2 errori, tempo scaduto 1 volta").
+QString Mancate(const FactProgress& f) {
+    QStringList parts;
+    const std::size_t wrong = f.recentMisses - f.recentTimeouts;
+    if (wrong > 0) {
+        parts << QString("%1 %2").arg(wrong).arg(wrong == 1 ? "errore" : "errori");
+    }
+    if (f.recentTimeouts > 0) {
+        parts << "tempo scaduto " + Volte(f.recentTimeouts);
+    }
+    return parts.join(", ");
 }
 
 // Paints a cell as its item says (colour, symbol) and frames the current one; no focus
@@ -74,8 +93,9 @@ class CurrentCellFrame : public QStyledItemDelegate {
 
 // --- Chart -------------------------------------------------------------------------------
 
-TDailyChart::TDailyChart(QWidget* parent) : QWidget(parent) {
-    setMinimumHeight(120);
+TDailyChart::TDailyChart(QWidget* parent, Scaler s) : QWidget(parent), s_(s) {
+    setFont(DesignFont("MS Sans Serif", 12, false, s));
+    setMinimumHeight(s(120));
     setAccessibleName(QStringLiteral("Risposte giuste giorno per giorno"));
 }
 
@@ -91,16 +111,56 @@ void TDailyChart::SetDays(std::vector<std::pair<int, double>> days, int today) {
     update();
 }
 
+// The margins are the labels': the widest share on the left, a line of text below (with
+// the ticks between the weeks), half a line above for the "100%" beside the top line.
+QRect TDailyChart::Area() const {
+    const QFontMetrics fm(font());
+    return rect().adjusted(fm.horizontalAdvance(QStringLiteral("100%")) + s_(8),
+                           fm.height() / 2 + s_(2), -s_(6), -(fm.height() + s_(4)));
+}
+
+std::vector<TDailyChart::Etichetta> TDailyChart::Etichette() const {
+    const QFontMetrics fm(font());
+    const QRect area = Area();
+    std::vector<Etichetta> out;
+    for (int pct : {0, 50, 100}) {
+        const int y = area.bottom() - area.height() * pct / 100;
+        out.push_back({QString("%1%").arg(pct),
+                       QRect(0, y - fm.height() / 2, area.left() - s_(4), fm.height()), -1});
+    }
+    // The days, most wanted first: today, the first day, the first day of each week from
+    // the latest back, then the last day of each week. Each stands centred under its bar,
+    // kept within the chart, and is left out when it would come within a space's width
+    // of one placed before it.
+    const double step = area.width() / static_cast<double>(kDays);
+    const int gap = std::max(s_(4), fm.horizontalAdvance(QLatin1Char(' ')));
+    const int top = area.bottom() + s_(3);
+    std::vector<QRect> placed;
+    for (int d : {kDays - 1, 0, 21, 14, 7, 20, 13, 6}) {
+        const QString text = EtichettaGiorno(today_ - (kDays - 1) + d);
+        const int width = fm.horizontalAdvance(text) + 2;
+        const int centre = static_cast<int>(std::lround(area.left() + (d + 0.5) * step));
+        const int left = std::clamp(centre - width / 2, area.left(), rect().right() + 1 - width);
+        const QRect where(left, top, width, fm.height());
+        const QRect spaced = where.adjusted(-gap, 0, gap, 0);
+        const bool free = std::none_of(placed.begin(), placed.end(),
+                                       [&](const QRect& r) { return r.intersects(spaced); });
+        if (free && where.left() >= area.left() && where.right() <= rect().right()) {
+            placed.push_back(where);
+            out.push_back({text, where, d});
+        }
+    }
+    return out;
+}
+
 void TDailyChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QRect area = rect().adjusted(40, 8, -6, -18);
+    const QRect area = Area();
     p.fillRect(rect(), palette().color(QPalette::Base));
     p.setPen(palette().color(QPalette::Mid));
     for (int pct : {0, 50, 100}) {
         const int y = area.bottom() - area.height() * pct / 100;
         p.drawLine(area.left(), y, area.right(), y);
-        p.drawText(QRect(0, y - 8, 36, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   QString("%1%").arg(pct));
     }
     const double step = area.width() / static_cast<double>(kDays);
     p.setPen(Qt::NoPen);
@@ -121,21 +181,20 @@ void TDailyChart::paintEvent(QPaintEvent*) {
             p.drawRect(QRectF(x + 1, area.bottom() - 3, std::max(1.0, step - 2), 4));
         }
     }
-    // The days: the first and the last of every week, as day/month, each under its own
-    // end of the week, with a tick between the weeks.
+    // The labels where Etichette places them, and a tick between the weeks that stops
+    // short of a label below it.
     p.setPen(palette().color(QPalette::WindowText));
-    QFont small = p.font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
-    p.setFont(small);
-    for (int week = 0; week < kDays / 7; ++week) {
-        const double from = area.left() + week * 7 * step;
-        const double to = from + 7 * step;
-        const QRectF below(from + 1, area.bottom() + 2, to - from - 2, 16);
-        p.drawText(below, Qt::AlignLeft, EtichettaGiorno(today_ - kDays + 1 + week * 7));
-        p.drawText(below, Qt::AlignRight, EtichettaGiorno(today_ - kDays + 7 + week * 7));
-        if (week > 0) {
-            p.drawLine(QPointF(from, area.bottom()), QPointF(from, area.bottom() + 6));
-        }
+    const std::vector<Etichetta> labels = Etichette();
+    for (const Etichetta& e : labels) {
+        p.drawText(e.dove, (e.giorno < 0 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter,
+                   e.testo);
+    }
+    for (int week = 1; week < kDays / 7; ++week) {
+        const double x = area.left() + week * 7 * step;
+        const bool under = std::any_of(labels.begin(), labels.end(), [&](const Etichetta& e) {
+            return e.giorno >= 0 && e.dove.left() <= x && x <= e.dove.right();
+        });
+        p.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + (under ? s_(2) : s_(6))));
     }
 }
 
@@ -220,7 +279,7 @@ QString TFrmProgressi::Regola(Padronanza p) {
     }
     return QString::fromUtf8(
         "Mai chiesta in una partita. Con meno di 3 risposte la casella "
-        "mostra solo l'ultima: \u2026 giusta, ? sbagliata");
+        "mostra solo l'ultima: \u2026 giusta, ? sbagliata o a tempo scaduto");
 }
 
 TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
@@ -240,6 +299,12 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     LbRipasso->setObjectName("LbRipasso");
     LbRipasso->setTextFormat(Qt::PlainText);
     count->addWidget(LbRipasso, 1);
+    // Before "Che cos'è?" and the grid, so the keyboard meets it on the way to the grid.
+    CkMostraTutto = new QCheckBox(QStringLiteral("Mostra tutto"), this);
+    CkMostraTutto->setObjectName("CkMostraTutto");
+    CkMostraTutto->setFont(DesignFont("MS Sans Serif", 15, true, s));
+    CkMostraTutto->setAccessibleName(CkMostraTutto->text());
+    count->addWidget(CkMostraTutto);
     BtCheCose =
         DesignButton(this, "BtCheCose", QString::fromUtf8("Che cos'è?"), {0, 0, 130, 28}, s);
     BtCheCose->setAccessibleDescription(
@@ -290,12 +355,16 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     Sbagliate = new QListWidget(this);
     Sbagliate->setObjectName("Sbagliate");
     Sbagliate->setAccessibleName(QStringLiteral("Le cinque più sbagliate"));
+    // A line that says how the time ran out is longer than the list is wide: it wraps.
+    Sbagliate->setWordWrap(true);
+    Sbagliate->setResizeMode(QListView::Adjust);
+    Sbagliate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     missed->addWidget(Sbagliate);
     below->addLayout(missed, 1);
     auto* chart = new QVBoxLayout;
     chart->addWidget(new QLabel(QStringLiteral("Risposte giuste, giorno per giorno"), this));
-    Andamento = new TDailyChart(this);
-    chart->addWidget(Andamento);
+    Andamento = new TDailyChart(this, s);
+    chart->addWidget(Andamento, 1);
     below->addLayout(chart, 2);
     layout->addLayout(below, 2);
 
@@ -314,6 +383,7 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     layout->addLayout(buttons);
     connect(BtEsporta, &QPushButton::clicked, this, &TFrmProgressi::Esporta);
     connect(BtCheCose, &QPushButton::clicked, this, &TFrmProgressi::Spiega);
+    connect(CkMostraTutto, &QCheckBox::toggled, this, [this] { MostraRighe(false); });
     connect(BtChiudi, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtSuMisura, &QPushButton::clicked, this, [this] {
         accept();
@@ -337,6 +407,7 @@ void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
     setWindowTitle("Progressi di " + QString::fromStdString(player));
     LbTitolo->SetFullText(windowTitle());
+    MostraRighe(true);
     if (session_.Asincrona()) {
         Griglia->clearContents();
         Sbagliate->clear();
@@ -371,6 +442,9 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
                 !fact.provisional ? Nome(fact.level)
                 : fact.level == Padronanza::Lenta
                     ? QStringLiteral("ancora pochi tentativi per un giudizio, l'ultima giusta")
+                : fact.latest == Esito::Scaduta
+                    ? QStringLiteral(
+                          "ancora pochi tentativi per un giudizio, l'ultima a tempo scaduto")
                     : QStringLiteral("ancora pochi tentativi per un giudizio, l'ultima sbagliata");
             QString detail = QString("%1 x %2 = %3: %4. Tentativi %5, giuste %6")
                                  .arg(t)
@@ -379,6 +453,9 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
                                  .arg(verdict)
                                  .arg(fact.attempts)
                                  .arg(fact.right);
+            if (fact.timeouts > 0) {
+                detail += ", tempo scaduto " + Volte(fact.timeouts);
+            }
             if (fact.typicalMs) {
                 detail += ", tempo tipico " + Secondi(*fact.typicalMs) + " (in fretta: entro " +
                           Secondi(summary.VelocitaDelBambino().SogliaMs()) + ")";
@@ -403,22 +480,51 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
             Griglia->setItem(t - kPrimaTabellina, f, item);
         }
     }
-    Griglia->setCurrentCell(0, 0);
+    MostraRighe(true);
 
     Sbagliate->clear();
     for (const FactProgress& m : summary.MostMissed(5)) {
-        Sbagliate->addItem(QString("%1 x %2 = %3   (%4 %5)")
-                               .arg(m.a)
-                               .arg(m.b)
-                               .arg(m.a * m.b)
-                               .arg(m.recentMisses)
-                               .arg(m.recentMisses == 1 ? "errore" : "errori"));
+        Sbagliate->addItem(
+            QString("%1 x %2 = %3   (%4)").arg(m.a).arg(m.b).arg(m.a * m.b).arg(Mancate(m)));
     }
     if (Sbagliate->count() == 0) {
         Sbagliate->addItem(QStringLiteral("Nessun errore finora!"));
     }
 
     Andamento->SetDays(summary.DailyShares(oggi, TDailyChart::kDays), oggi);
+}
+
+void TFrmProgressi::MostraRighe(bool daCapo) {
+    const Settings& settings = session_.Impostazioni();
+    const TabelleChieste righe = RigheDellaGriglia(settings.TabellinaMin, settings.TabellinaMax);
+    const bool ogni = righe.from == kPrimaTabellina && righe.to == kUltimaTabellina;
+    CkMostraTutto->setVisible(!ogni);
+    const QString range =
+        righe.from == righe.to
+            ? QString("Si gioca la tabellina %1%2")
+                  .arg(righe.from == 8 ? "dell'" : "del ")
+                  .arg(righe.from)
+            : QString("Si giocano le tabelline da %1 a %2").arg(righe.from).arg(righe.to);
+    CkMostraTutto->setToolTip(range + QStringLiteral(": mostra anche le altre"));
+    CkMostraTutto->setAccessibleDescription(CkMostraTutto->toolTip());
+    const bool tutte = ogni || CkMostraTutto->isChecked();
+    int shown = 0;
+    for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
+        const bool hidden = !tutte && (t < righe.from || t > righe.to);
+        Griglia->setRowHidden(t - kPrimaTabellina, hidden);
+        shown += hidden ? 0 : 1;
+    }
+    // A few rows stand at most twice their least height: the rest of the window goes to
+    // the list and the chart below.
+    const int least = Griglia->verticalHeader()->minimumSectionSize();
+    const int around = Griglia->horizontalHeader()->sizeHint().height() + 2 * Griglia->frameWidth();
+    Griglia->setMinimumHeight(around + shown * least);
+    Griglia->setMaximumHeight(around + shown * 2 * least);
+    const int row = Griglia->currentRow();
+    if (daCapo || row < 0 || Griglia->isRowHidden(row)) {
+        const int first = tutte ? 0 : righe.from - kPrimaTabellina;
+        Griglia->setCurrentCell(first, daCapo ? 0 : std::max(0, Griglia->currentColumn()));
+    }
 }
 
 void TFrmProgressi::Mostra(const std::string& player) {

@@ -16,6 +16,7 @@
 #include "store/ProgressRecord.h"
 #include "windows/UiKit.h"
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -26,12 +27,25 @@ namespace Numerella {
 // The share of right answers day by day over the last four weeks, as bars.
 class TDailyChart : public QWidget {
   public:
-    explicit TDailyChart(QWidget* parent);
+    explicit TDailyChart(QWidget* parent, Ui::Scaler scale = Ui::Scaler(1.0));
     // (day number, share 0..1) for the days played, the last day being today.
     void SetDays(std::vector<std::pair<int, double>> days, int today);
     static constexpr int kDays = 28;
     // A day's label: "14/12".
     static QString EtichettaGiorno(int day);
+
+    // Where the bars stand, within the margins the labels take.
+    QRect Area() const;
+    // A text the chart writes and the rectangle it takes: the shares beside the bars and
+    // the days below them, as the chart's size and font place them. No two overlap, and
+    // none leaves the chart: a day's label that would come too close to one already
+    // placed is left out (today's first, then the first day, then the weeks' ends).
+    struct Etichetta {
+        QString testo;
+        QRect dove;
+        int giorno = -1;  // the day's place from the left, 0 .. kDays - 1; -1 for a share
+    };
+    std::vector<Etichetta> Etichette() const;
     // A day played, and the mark of a day played with nothing right.
     static constexpr QColor kColoreGiorno{0, 114, 178};  // blue, the palette's
     static constexpr QColor kColoreZero{213, 94, 0};     // vermillion
@@ -42,6 +56,7 @@ class TDailyChart : public QWidget {
   private:
     std::vector<std::pair<int, double>> days_;
     int today_ = 0;
+    Ui::Scaler s_;
 };
 
 class TFrmProgressi : public QDialog {
@@ -68,6 +83,9 @@ class TFrmProgressi : public QDialog {
     QLabel* LbRipasso = nullptr;        // how many facts are due today
     QPushButton* BtChiudi = nullptr;
     QPushButton* BtCheCose = nullptr;  // "Che cos'è?": the explanation for a parent
+    // The grid shows the rows of the tables being played; "Mostra tutto" the others too
+    // (hidden when the range takes every row).
+    QCheckBox* CkMostraTutto = nullptr;
     // Set on a cell's item when its fact is due today (the cell shows a dot).
     static constexpr int kDaRipassareRole = Qt::UserRole + 1;
     Ui::ElidedLabel* LbTitolo = nullptr;
@@ -83,6 +101,9 @@ class TFrmProgressi : public QDialog {
 
   private:
     void Riempi(const Session::Progresso& progresso);
+    // Hides the rows outside the range being played unless "Mostra tutto" is ticked; the
+    // current cell goes to a row shown (to the first, with daCapo).
+    void MostraRighe(bool daCapo);
     void Esporta();
     void Spiega();
     QDialog* spiegazione_ = nullptr;

@@ -2,6 +2,7 @@
 // the same attempts, the most missed facts and the share of right answers day by day.
 #include "game/ProgressSummary.h"
 #include "game/SuMisura.h"
+#include "store/Fatti.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,65 @@ TEST(Summary, MostMissedFirstThenTheLatestMiss) {
     EXPECT_EQ(std::make_pair(missed[2].a, missed[2].b), std::make_pair(6, 7));
     EXPECT_EQ(s.MostMissed(1).size(), 1u);
 }
+
+// A timeout is told apart from a wrong answer, in all and among the latest five, and the
+// latest result is kept, so the window says "tempo scaduto" where the time ran out.
+struct TimeoutCase {
+    const char* name;
+    std::vector<Esito> tries;  // oldest first
+    std::size_t timeouts, recentMisses, recentTimeouts;
+    Esito latest;
+};
+
+class Timeouts : public ::testing::TestWithParam<TimeoutCase> {};
+
+TEST_P(Timeouts, AreToldApartFromWrongAnswers) {
+    ProgressSummary s;
+    for (Esito e : GetParam().tries) {
+        s.Add(Try(7, 8, e, e == T ? 8000 : 1500));
+    }
+    const FactProgress f = s.Fact(7, 8);
+    EXPECT_EQ(f.timeouts, GetParam().timeouts);
+    EXPECT_EQ(f.misses - f.timeouts,
+              std::size_t(std::count(GetParam().tries.begin(), GetParam().tries.end(), S)));
+    EXPECT_EQ(f.recentMisses, GetParam().recentMisses);
+    EXPECT_EQ(f.recentTimeouts, GetParam().recentTimeouts);
+    EXPECT_EQ(f.latest, GetParam().latest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Timeouts,
+    ::testing::Values(TimeoutCase{"oneTimeout", {T}, 1, 1, 1, T},
+                      TimeoutCase{"oneWrong", {S}, 0, 1, 0, S},
+                      TimeoutCase{"wrongThenRight", {S, G}, 0, 1, 0, G},
+                      TimeoutCase{"mixed", {S, T, S}, 1, 3, 1, S},
+                      TimeoutCase{
+                          "oldTimeoutsLeaveTheLatestFive", {T, T, G, S, G, T, G}, 3, 2, 1, G}),
+    [](const ::testing::TestParamInfo<TimeoutCase>& p) { return std::string(p.param.name); });
+
+// The progress window's grid shows the rows of the range being played.
+struct RowsCase {
+    const char* name;
+    std::int32_t min, max, from, to;
+};
+
+class GridRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(GridRows, AreTheTablesOfTheRange) {
+    const TabelleChieste rows = RigheDellaGriglia(GetParam().min, GetParam().max);
+    EXPECT_EQ(rows.from, GetParam().from);
+    EXPECT_EQ(rows.to, GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, GridRows,
+    ::testing::Values(RowsCase{"theDefault", 2, 4, 2, 4}, RowsCase{"oneTable", 7, 7, 7, 7},
+                      RowsCase{"reversed", 6, 3, 3, 6}, RowsCase{"all", 2, 10, 2, 10},
+                      RowsCase{"belowTheGridStartsAtTwo", 0, 3, 2, 3},
+                      RowsCase{"aboveTenIsTheRowOfTen", 9, 12, 9, 10},
+                      RowsCase{"onlyAboveTen", 11, 12, 10, 10},
+                      RowsCase{"noneOfTheGridShowsAll", 0, 1, 2, 10}),
+    [](const ::testing::TestParamInfo<RowsCase>& p) { return std::string(p.param.name); });
 
 // Misses are counted among each fact's latest five attempts, as its colour is: a fact
 // missed often long ago and known now drops out of the list.

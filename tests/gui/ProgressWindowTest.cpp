@@ -1,6 +1,7 @@
 // The progress window: what a game writes shows in the grid, by colour and by symbol,
 // read by keyboard and by a screen reader; the most missed facts; the export.
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDate>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -25,6 +26,23 @@ using Numerella::TFrmProgressi;
 using NumerellaTest::Program;
 
 namespace {
+
+// A range of tables that shows the rows of 6, 7 and 8 the tests below answer.
+const QByteArray kUpToEight = "[PARAMETRI]\r\nTabellinaMax=8\r\n";
+
+// The rows of the grid shown, as "2 x".."10 x".
+QStringList ShownRows(QTableWidget* g) {
+    QStringList rows;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (!g->isRowHidden(r)) {
+            rows << g->verticalHeaderItem(r)->text();
+        }
+    }
+    return rows;
+}
+
+// 28 December 2026, as a day number (days since 30 December 1899).
+const int kToday = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 28)));
 
 // 1 March 2004, 19:05:07.
 constexpr double kWhen = 38047.0 + (19 * 3600 + 5 * 60 + 7) / 86400.0;
@@ -111,7 +129,7 @@ class ProgressWindowTest : public QObject {
 
     // Facts due today carry a dot in the cell, not only a line in the tooltip.
     void dueFactsAreMarkedInTheGrid() {
-        Program p;
+        Program p(kUpToEight);
         Write(p, "Bea", 3, 8, Esito::Sbagliata, 0, MyPro::Now() - 1);     // due: missed
         Write(p, "Bea", 6, 6, Esito::Giusta, 900, MyPro::Now() - 0.001);  // box 3: not yet
         TFrmProgressi* w = p.program->FrmProgressi();
@@ -147,7 +165,7 @@ class ProgressWindowTest : public QObject {
         w->show();
         TDailyChart* chart = w->Andamento;
         const QImage shot = chart->grab().toImage();
-        const QRect area = chart->rect().adjusted(40, 8, -6, -18);
+        const QRect area = chart->Area();
         const double step = area.width() / static_cast<double>(TDailyChart::kDays);
         auto columnAt = [&](int back, int aboveZero) {
             const int x =
@@ -175,6 +193,7 @@ class ProgressWindowTest : public QObject {
         QVERIFY(least.width() <= 1024);
         w->resize(std::max(least.width(), 700), least.height());
         w->show();
+        QTest::mouseClick(w->CkMostraTutto, Qt::LeftButton);
         QTableWidget* g = w->Griglia;
         QVERIFY(!g->verticalScrollBar()->isVisible());
         const QRect last = g->visualItemRect(g->item(g->rowCount() - 1, 10));
@@ -211,13 +230,16 @@ class ProgressWindowTest : public QObject {
     // A cell's words say what the rule judged, as the help and the legend state the rule:
     // too few answers give no verdict, only the latest result.
     void aCellsWordsFollowTheRuleTheHelpStates_data() {
-        // g: right in 1.5 s, s: wrong, l: right in 7 s (beyond three quarters of the eight
-        // seconds a question, the "fast" of a child whose speed is not known yet).
+        // g: right in 1.5 s, s: wrong, t: out of time, l: right in 7 s (beyond three quarters of
+        // the eight seconds a question, the "fast" of a child whose speed is not known yet).
         QTest::addColumn<QString>("answers");
         QTest::addColumn<QString>("words");
         QTest::newRow("one right and fast")
             << "g"
             << "ancora pochi tentativi per un giudizio, l'ultima giusta";
+        QTest::newRow("one timeout")
+            << "t"
+            << "ancora pochi tentativi per un giudizio, l'ultima a tempo scaduto";
         QTest::newRow("one wrong") << "s"
                                    << "ancora pochi tentativi per un giudizio, l'ultima sbagliata";
         QTest::newRow("3 of 3") << "ggg"
@@ -234,8 +256,13 @@ class ProgressWindowTest : public QObject {
         QFETCH(QString, words);
         Program p;
         for (QChar a : answers) {
-            Write(p, "Bea", 7, 8, a == 's' ? Esito::Sbagliata : Esito::Giusta,
-                  a == 'l' ? 7000 : 1500);
+            Write(p, "Bea", 7, 8,
+                  a == 's'   ? Esito::Sbagliata
+                  : a == 't' ? Esito::Scaduta
+                             : Esito::Giusta,
+                  a == 'l'   ? 7000
+                  : a == 't' ? 8000
+                             : 1500);
         }
         TFrmProgressi* w = p.program->FrmProgressi();
         w->Carica("Bea");
@@ -257,7 +284,7 @@ class ProgressWindowTest : public QObject {
     }
 
     void theGridReadsWithoutColourAndByKeyboard() {
-        Program p;
+        Program p(kUpToEight);
         Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
         Write(p, "Bea", 7, 8, Esito::Scaduta, 8000);
         Write(p, "Bea", 7, 8, Esito::Sbagliata, 0);
@@ -290,7 +317,8 @@ class ProgressWindowTest : public QObject {
                     .toString()
                     .contains("sbagli spesso"));
         // Its misses among its latest attempts, the ones its colour is judged on.
-        QCOMPARE(w->Sbagliate->item(0)->text(), QString("7 x 8 = 56   (3 errori)"));
+        QCOMPARE(w->Sbagliate->item(0)->text(),
+                 QString("7 x 8 = 56   (2 errori, tempo scaduto 1 volta)"));
     }
 
     void theExportWritesACsvFileForATeacher() {
@@ -368,7 +396,7 @@ class ProgressWindowTest : public QObject {
     // Tab and Shift+Tab leave the grid for the buttons; the arrows stay inside it. The
     // current cell is framed and keeps its mastery colour.
     void theKeyboardLeavesTheGridAndTheCurrentCellIsFramed() {
-        Program p("[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        Program p(kUpToEight + "[GIOCATORI]\r\nLastPlayer=Bea\r\n");
         for (int i = 0; i < 3; ++i) {
             Write(p, "Bea", 7, 8, Esito::Giusta, 900);
         }
@@ -489,6 +517,152 @@ class ProgressWindowTest : public QObject {
         // The missed fact is among the ten (in an order drawn for the game).
         QVERIFY(p.Bytes("Progressi-Bea.tsv").contains("\tsu misura\t3\t4\t12\tgiusta\t"));
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Bea"));
+    }
+
+    // The grid shows the rows of the tables being played; "Mostra tutto", by mouse or by
+    // Space, shows the record's other rows too, and takes them away again.
+    void theGridShowsTheRangeBeingPlayed_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("the default") << QByteArray() << QStringList({"2 x", "3 x", "4 x"})
+                                     << "Si giocano le tabelline da 2 a 4: mostra anche le altre";
+        QTest::newRow("five to seven")
+            << QByteArray("[PARAMETRI]\r\nTabellinaMin=5\r\nTabellinaMax=7\r\n")
+            << QStringList({"5 x", "6 x", "7 x"})
+            << "Si giocano le tabelline da 5 a 7: mostra anche le altre";
+        QTest::newRow("only eight")
+            << QByteArray("[PARAMETRI]\r\nTabellinaMin=8\r\nTabellinaMax=8\r\n")
+            << QStringList({"8 x"}) << "Si gioca la tabellina dell'8: mostra anche le altre";
+        QTest::newRow("every table")
+            << QByteArray("[PARAMETRI]\r\nTabellinaMax=10\r\n") << QStringList() << QString();
+    }
+    void theGridShowsTheRangeBeingPlayed() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, hint);
+        Program p(ini + "[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        Write(p, "Bea", 9, 3, Esito::Sbagliata, 0);  // a row of another range, once played
+        QStringList all;
+        for (int t = 2; t <= 10; ++t) {
+            all << QString("%1 x").arg(t);
+        }
+        QStringList shown, ticked, unticked, keyed;
+        bool boxShown = false;
+        QString tip, currentRow;
+        TFrmProgressi* w = p.program->FrmProgressi();
+        p.InModal(
+            w,
+            [&] {
+                w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(w));
+                QTableWidget* g = w->Griglia;
+                shown = ShownRows(g);
+                currentRow = g->verticalHeaderItem(g->currentRow())->text();
+                boxShown = w->CkMostraTutto->isVisible();
+                tip = w->CkMostraTutto->accessibleDescription();
+                if (boxShown) {
+                    QTest::mouseClick(w->CkMostraTutto, Qt::LeftButton);
+                    ticked = ShownRows(g);
+                    g->setFocus();
+                    g->setCurrentCell(7, 3);  // 9 x 3
+                    // Shift+Tab twice from the grid, past "Che cos'è?", then Space.
+                    QTest::keyClick(g, Qt::Key_Backtab);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                    QCOMPARE(QApplication::focusWidget(), w->CkMostraTutto);
+                    QTest::keyClick(w->CkMostraTutto, Qt::Key_Space);
+                    unticked = ShownRows(g);
+                    // The current cell left the hidden row for one shown.
+                    QVERIFY(!g->isRowHidden(g->currentRow()));
+                    QTest::keyClick(w->CkMostraTutto, Qt::Key_Space);
+                    keyed = ShownRows(g);
+                }
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        if (rows.isEmpty()) {
+            QCOMPARE(shown, all);
+            QVERIFY(!boxShown);
+            return;
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(currentRow, rows.front());
+        QVERIFY(boxShown);
+        QCOMPARE(tip, hint);
+        QCOMPARE(ticked, all);
+        QCOMPARE(unticked, rows);
+        QCOMPARE(keyed, all);
+        QCOMPARE(NumerellaTest::NamelessControls(w), QStringList());
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->CkMostraTutto)->text(QAccessible::Name),
+                 QString("Mostra tutto"));
+    }
+
+    // An answer whose time ran out is "tempo scaduto" wherever the window tells it: the
+    // cell's tooltip, its counts, the list of the most missed.
+    void aTimeoutIsToldAsTempoScaduto() {
+        Program p;
+        Write(p, "Bea", 3, 4, Esito::Scaduta, 8000);
+        Write(p, "Bea", 2, 9, Esito::Sbagliata, 0);
+        Write(p, "Bea", 2, 9, Esito::Scaduta, 8000);
+        TFrmProgressi* w = p.program->FrmProgressi();
+        w->Carica("Bea");
+        const QString tip = w->Griglia->item(1, 4)->toolTip();
+        QVERIFY2(tip.startsWith("3 x 4 = 12: ancora pochi tentativi per un giudizio, l'ultima "
+                                "a tempo scaduto. Tentativi 1, giuste 0, tempo scaduto 1 volta"),
+                 qPrintable(tip));
+        QVERIFY(!tip.contains("sbagliata"));
+        QVERIFY(w->Griglia->item(0, 9)->toolTip().contains(
+            "Tentativi 2, giuste 0, tempo scaduto 1 volta"));
+        QStringList listed;
+        for (int i = 0; i < w->Sbagliate->count(); ++i) {
+            listed << w->Sbagliate->item(i)->text();
+        }
+        QCOMPARE(listed, QStringList({"2 x 9 = 18   (1 errore, tempo scaduto 1 volta)",
+                                      "3 x 4 = 12   (tempo scaduto 1 volta)"}));
+    }
+
+    // The days below the chart never overlap one another nor the shares beside it, and
+    // never leave it, at every width and scale: today's and the first day's always show.
+    void theChartsDaysNeverOverlap_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+    void theChartsDaysNeverOverlap() {
+        QFETCH(double, scale);
+        const Numerella::Ui::Scaler s(scale);
+        TDailyChart chart(nullptr, s);
+        chart.SetDays({{kToday - 3, 0.5}, {kToday, 1.0}}, kToday);
+        std::size_t most = 0;
+        for (int width = 300; width <= 2000; ++width) {
+            chart.resize(width, s(150));
+            const std::vector<TDailyChart::Etichetta> labels = chart.Etichette();
+            QStringList days;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const QRect& r = labels[i].dove;
+                QVERIFY2(chart.rect().contains(r), qPrintable(QString::number(width)));
+                QVERIFY(r.width() > QFontMetrics(chart.font()).horizontalAdvance(labels[i].testo));
+                for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                    QVERIFY2(!r.intersects(labels[j].dove),
+                             qPrintable(QString("%1 and %2 at %3")
+                                            .arg(labels[i].testo, labels[j].testo)
+                                            .arg(width)));
+                }
+                if (labels[i].giorno >= 0) {
+                    QVERIFY(r.top() > chart.Area().bottom());
+                    days << labels[i].testo;
+                }
+            }
+            QVERIFY2(days.contains("28/12") && days.contains("1/12"),
+                     qPrintable(QString::number(width) + ": " + days.join(' ')));
+            most = std::max<std::size_t>(most, static_cast<std::size_t>(days.size()));
+        }
+        // Wide, every week's first day and today at least; at the design's scale, the first
+        // and the last day of every week.
+        QVERIFY2(most >= (scale == 1.0 ? 8u : 5u), qPrintable(QString::number(most)));
+        chart.resize(760, s(150));
+        QVERIFY(!chart.grab().isNull());
     }
 
     void theNameScreensButtonOpensItForTheNameInTheBox() {
