@@ -190,7 +190,11 @@ void TFrmMain::ShowDueFacts() {
         if (!self || self->dueFor_ != player) {
             return;
         }
-        const QString hint = QString::fromStdString(TestoDaRipassare(due));
+        // While the class folder cannot be read, the hint says first where the count is from.
+        const std::optional<std::string> avviso =
+            self->session_.AvvisoDi(self->session_.StatoDi(player));
+        const QString hint = (avviso ? FromCp1252(*avviso) + "\n" : QString()) +
+                             QString::fromStdString(TestoDaRipassare(due));
         for (QPushButton* b : {self->BtSuMisura, self->BtSuMisura1}) {
             b->setToolTip(hint);
             b->setAccessibleDescription(hint);

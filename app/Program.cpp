@@ -35,6 +35,12 @@ Program::Program(ProgramOptions options)
                        [this] { return FrmLicenza(); }, [this] { return FrmMessage(); }});
     main_->openProgress = [this](const std::string& player) { FrmProgressi()->Mostra(player); };
     main_->openClasse = [this] { FrmClasse()->Mostra(session_->LetturaDellaClasse()); };
+    // An open "Classe" reads again when the class folder is found again, or lost.
+    session_->SeguiLaCartella([this] {
+        if (classe_) {
+            classe_->Rileggi();
+        }
+    });
     TFrmMain* main = main_.get();
     main_->askPassword = [main]() -> std::optional<QString> {
         QInputDialog ask(main);
@@ -105,6 +111,7 @@ TFrmClasse* Program::FrmClasse() {
             FrmProgressi()->Mostra(child);
         };
         classe_->salva = &Session::EsportaClasse;
+        classe_->avviso = [this](const StatoCartella& stato) { return session_->AvvisoDi(stato); };
     }
     return classe_;
 }

@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include "game/Conoscenze.h"
+#include "game/StatoCartella.h"
 #include "store/Alunni.h"
 #include "store/Fatti.h"
 
@@ -83,6 +84,9 @@ struct Classe {
     std::int32_t oggi = 0;
     // The facts the class misses most (at most five), most misses first.
     std::vector<FattoDellaClasse> piuSbagliati;
+    // How the class folder stood at the reading: while it could not be read, this is what
+    // the PC last read of it (or its own answers alone).
+    StatoCartella cartella;
 };
 
 struct LetturaClasse {

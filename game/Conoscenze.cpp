@@ -1,6 +1,7 @@
 #include "Conoscenze.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Numerella {
 
@@ -93,6 +94,32 @@ const Progresso& Conoscenze::Di(const std::string& player, std::int32_t secondi)
         held.files, now, player, [&held, secondi] { held.progresso = Progresso(secondi); },
         [&held](const Attempt& t) { held.progresso.Add(t); });
     return held.progresso;
+}
+
+bool Conoscenze::Di(const std::string& player, std::int32_t secondi,
+                    const std::function<bool()>& raggiunta, Progresso& out) {
+    const auto known = conoscenze_.find(player);
+    if (!raggiunta()) {
+        out = known != conoscenze_.end() ? known->second.progresso : Progresso(secondi);
+        return false;
+    }
+    // A listing of a folder that went meanwhile finds no file: the copy is put back.
+    std::optional<Conoscenza> before;
+    if (known != conoscenze_.end()) {
+        before = known->second;
+    }
+    out = Di(player, secondi);
+    if (raggiunta()) {
+        return true;
+    }
+    if (before) {
+        conoscenze_[player] = *before;
+        out = before->progresso;
+    } else {
+        conoscenze_.erase(player);
+        out = Progresso(secondi);
+    }
+    return false;
 }
 
 // When the attempt's line went alone right where what is held ends (and not a line of a

@@ -57,6 +57,12 @@ class Conoscenze {
     // answers still waiting to be written are not in it), judged at the seconds a question
     // given (another number reads the record again).
     const Progresso& Di(const std::string& player, std::int32_t secondi);
+    // The same while `raggiunta` holds (the class folder can be read), asked before the
+    // look and after it: otherwise what is held stays as it was last read (an empty
+    // progress when never), and a look the folder went away during is undone. False when
+    // the files were not read.
+    bool Di(const std::string& player, std::int32_t secondi, const std::function<bool()>& raggiunta,
+            Progresso& out);
     // The record has just appended this answer (or tried to).
     void Scritta(const Attempt& attempt);
 

@@ -60,9 +60,10 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
         [this, g = scritture_] {
             listaHoF_.Load();
             ConsegnaAttese(PausaAllaPorta({}));
-            Sguardo sguardo = GuardaLaCartella(false, g);
-            sguardo.numeri = settingsFile_.Read().settings;
-            sguardo.haPassword = LeggiGuardia().first != Guardia::Libera;
+            Sguardo sguardo = NumeriAllaPorta(g);
+            Sguardo nomi = GuardaLaCartella(false, g);
+            sguardo.nomi = std::move(nomi.nomi);
+            sguardo.cartella = nomi.cartella;
             sguardo.hallOfFame = listaHoF_.Lines();
             return sguardo;
         },
@@ -90,11 +91,19 @@ Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) 
     if (!files_.HasClassFolder()) {
         return sguardo;
     }
-    indice_->Aggiorna();
-    sguardo.nomi = indice_->Nomi();
+    // While the folder cannot be read the names stay as the last look found them: a listing
+    // of a folder that is away (or went during it) finds nobody.
+    sguardo.cartella = StatoAllaPorta();
+    if (sguardo.cartella->raggiunta) {
+        indice_->Aggiorna();
+        if (Raggiunta()) {
+            sguardo.nomi = indice_->Nomi();
+        }
+    }
     if (tutto) {
-        sguardo.numeri = settingsFile_.Read().settings;
-        sguardo.haPassword = LeggiGuardia().first != Guardia::Libera;
+        const Sguardo numeri = NumeriAllaPorta(scritture);
+        sguardo.numeri = numeri.numeri;
+        sguardo.haPassword = numeri.haPassword;
         listaHoF_.Refresh();
         sguardo.hallOfFame = listaHoF_.Lines();
     }
@@ -102,6 +111,9 @@ Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) 
 }
 
 void Session::Prendi(const Sguardo& sguardo) {
+    if (sguardo.cartella) {
+        PrendiLoStato(*sguardo.cartella);
+    }
     if (sguardo.nomi && *sguardo.nomi != nomiClasse_) {
         nomiClasse_ = *sguardo.nomi;
         perChiave_.clear();
@@ -206,7 +218,7 @@ bool Session::AggiornaImpostazioniDellaClasse() {
         read = std::exchange(numeriLetti_, std::nullopt);
         Guarda();
     } else {
-        read = settingsFile_.Read().settings;
+        read = settingsFile_.ReadIfReadable();
     }
     if (!read || ConINumeri(*read) == settings_) {
         return false;
@@ -329,13 +341,56 @@ Session::Progresso Session::ConLeAttese(Progresso progresso, const std::string& 
 }
 
 Session::Progresso Session::ProgressoDi(const std::string& player, std::int32_t secondi) {
-    return ConLeAttese(conoscenze_.Di(player, secondi), player);
+    return ProgressoEStato(player, secondi).first;
 }
 
+// With a class folder that cannot be read, what the session keeps of the record (as last
+// read from the folder, or nothing) with this PC's own answers waiting in its spool: never
+// a record emptied because a listing of a folder that is away found no file.
+std::pair<Session::Progresso, StatoCartella> Session::ProgressoEStato(const std::string& player,
+                                                                      std::int32_t secondi) {
+    if (!files_.HasClassFolder()) {
+        return {ConLeAttese(conoscenze_.Di(player, secondi), player), StatoCartella{}};
+    }
+    Progresso progresso;
+    StatoCartella stato;
+    if (conoscenze_.Di(
+            player, secondi, [this] { return Raggiunta(); }, progresso)) {
+        lettiAlle_[player] = env_.now();
+    } else {
+        stato = {false, PercheNonRaggiungibile(), std::nullopt};
+    }
+    if (const auto read = lettiAlle_.find(player); read != lettiAlle_.end()) {
+        stato.lettaAlle = read->second;
+    }
+    return {ConLeAttese(std::move(progresso), player), std::move(stato)};
+}
+
+// A view that opens reads the class's numbers again (another PC may have changed the
+// range or the seconds) and then the record, at the door; the window takes both.
 void Session::ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer) {
-    porta_.Chiedi<Progresso>(
-        [this, player, secondi = settings_.SecondiMax] { return ProgressoDi(player, secondi); },
-        std::move(answer));
+    struct Chiesto {
+        Sguardo numeri;
+        Progresso progresso;
+        StatoCartella stato;
+    };
+    porta_.Chiedi<Chiesto>(
+        [this, player, g = scritture_, secondi = settings_.SecondiMax] {
+            Chiesto letto{NumeriAllaPorta(g), {}, {}};
+            std::int32_t s = secondi;
+            if (letto.numeri.numeri) {
+                Settings read = *letto.numeri.numeri;
+                KeepTimingUsable(read);
+                s = read.SecondiMax;
+            }
+            std::tie(letto.progresso, letto.stato) = ProgressoEStato(player, s);
+            return letto;
+        },
+        [this, player, answer = std::move(answer)](const Chiesto& letto) {
+            Prendi(letto.numeri);
+            PrendiLoStato(letto.stato, player);
+            answer(letto.progresso);
+        });
 }
 
 std::int32_t Session::Oggi() const {
@@ -356,12 +411,16 @@ std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
 void Session::ChiediDaRipassare(const std::string& player,
                                 std::function<void(std::size_t)> answer) {
     const Settings& set = settings_;
-    porta_.Chiedi<std::size_t>(
+    porta_.Chiedi<std::pair<std::size_t, StatoCartella>>(
         [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
          secondi = set.SecondiMax] {
-            return ProgressoDi(player, secondi).calendario.DaRipassare(min, max, oggi);
+            auto [progresso, stato] = ProgressoEStato(player, secondi);
+            return std::pair(progresso.calendario.DaRipassare(min, max, oggi), std::move(stato));
         },
-        std::move(answer));
+        [this, player, answer = std::move(answer)](const std::pair<std::size_t, StatoCartella>& r) {
+            PrendiLoStato(r.second, player);
+            answer(r.first);
+        });
 }
 
 std::vector<Fatto> Session::PianoSuMisura() {
@@ -371,12 +430,18 @@ std::vector<Fatto> Session::PianoSuMisura() {
 
 void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer) {
     const Settings& set = settings_;
-    porta_.Chiedi<std::vector<Fatto>>(
-        [this, player = Cp1252ToUtf8(giocatore_), min = set.TabellinaMin, max = set.TabellinaMax,
-         oggi = Oggi(), secondi = set.SecondiMax] {
-            return ProgressoDi(player, secondi).calendario.Piano(min, max, oggi);
+    using Piano = std::pair<std::vector<Fatto>, StatoCartella>;
+    const std::string player = Cp1252ToUtf8(giocatore_);
+    porta_.Chiedi<Piano>(
+        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
+         secondi = set.SecondiMax] {
+            auto [progresso, stato] = ProgressoEStato(player, secondi);
+            return Piano(progresso.calendario.Piano(min, max, oggi), std::move(stato));
         },
-        std::move(answer));
+        [this, player, answer = std::move(answer)](const Piano& piano) {
+            PrendiLoStato(piano.second, player);
+            answer(piano.first);
+        });
 }
 
 // --- RunEffects ------------------------------------------------------------------------------
@@ -581,14 +646,45 @@ LetturaClasse Session::LetturaDellaClasse() const {
 // The class folder's files as the index found them: a reading lists nothing of the share
 // (ten thousand PCs' folders cost the index a look at their times, not ten thousand
 // listings at each reading).
-Classe Session::ClasseAllaPorta(const LetturaClasse& how) {
+// The range of tables and the seconds are the class's as they are now (another PC's Setup
+// may have changed them since this PC last read them). While the folder cannot be read
+// the view is what this PC last read of it, or else this PC's own answers waiting in its
+// spool.
+Classe Session::ClasseAllaPorta(LetturaClasse how) {
     if (!indice_ || how.cartella != files_.ClassFolder()) {
         return classeTenuta_.Leggi(how);
     }
-    indice_->Aggiorna();
-    const ClasseTenuta::Nota nota{indice_->Records(), indice_->CartelleConRecord(),
-                                  indice_->Saltate()};
-    return classeTenuta_.Leggi(how, &nota);
+    if (Raggiunta()) {
+        if (std::optional<Settings> numeri = settingsFile_.ReadIfReadable()) {
+            KeepTimingUsable(*numeri);
+            how.tabellinaMin = numeri->TabellinaMin;
+            how.tabellinaMax = numeri->TabellinaMax;
+            how.secondi = numeri->SecondiMax;
+        }
+        indice_->Aggiorna();
+        const ClasseTenuta::Nota nota{indice_->Records(), indice_->CartelleConRecord(),
+                                      indice_->Saltate()};
+        Classe classe = classeTenuta_.Leggi(how, &nota);
+        if (Raggiunta()) {
+            statoClasse_ = {true, {}, env_.now()};
+            classe.cartella = statoClasse_;
+            if (!how.annullata || !how.annullata()) {
+                classeLetta_ = classe;
+            }
+            return classe;
+        }
+    }
+    Classe classe;
+    if (classeLetta_) {
+        classe = *classeLetta_;
+    } else if (spool_.Active()) {
+        LetturaClasse own = how;
+        own.cartella = spool_.Folder();
+        classe = ClasseTenuta().Leggi(own);
+    }
+    statoClasse_ = {false, PercheNonRaggiungibile(), statoClasse_.lettaAlle};
+    classe.cartella = statoClasse_;
+    return classe;
 }
 
 void Session::PreparaLaClasse() {
@@ -612,6 +708,8 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
         }
         promise->finish();
     });
+    porta_.Chiedi<StatoCartella>([this] { return statoClasse_; },
+                                 [this](const StatoCartella& stato) { PrendiLoStato(stato); });
     return future;
 }
 
@@ -632,9 +730,12 @@ bool Session::HaPassword() const {
 std::pair<Session::Guardia, std::string> Session::LeggiGuardia() {
     const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
     if (!digest) {
-        return {settingsFile_.PasswordVista() ? Guardia::Chiusa : Guardia::Libera, {}};
+        const bool vista = passwordVista_ || settingsFile_.PasswordVista();
+        return {vista ? Guardia::Chiusa : Guardia::Libera, {}};
     }
-    settingsFile_.SetPasswordVista(!digest->empty());
+    // Kept in memory too: a PC whose own file cannot take it stays shut for this run.
+    passwordVista_ = !digest->empty();
+    settingsFile_.SetPasswordVista(passwordVista_);
     return {digest->empty() ? Guardia::Libera : Guardia::Password, *digest};
 }
 
@@ -690,7 +791,14 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password)
                 return std::string("La password non \xE8 stata salvata: riprova.");
             }
         }
-        return settingsFile_.WritePasswordDigest(digest);
+        if (auto error = settingsFile_.WritePasswordDigest(digest)) {
+            return error;
+        }
+        // A password this PC wrote is one it has seen: while the class's file cannot be
+        // read, the teacher's windows stay shut here too.
+        passwordVista_ = !digest.empty();
+        settingsFile_.SetPasswordVista(passwordVista_);
+        return std::nullopt;
     };
     if (!porta_.Asincrona()) {
         return write();
@@ -830,6 +938,65 @@ std::vector<std::string> Session::AllaPorta(std::function<std::vector<std::strin
             Racconta(lavoro.errors);
         });
     return {};
+}
+
+// --- What the views show of the class folder --------------------------------------------
+
+bool Session::Raggiunta() const {
+    return !files_.HasClassFolder() || ClassRoot::IsTheClass(files_.ClassFolder());
+}
+
+StatoCartella Session::StatoAllaPorta() const {
+    if (Raggiunta()) {
+        return {true, {}, env_.now()};
+    }
+    return {false, PercheNonRaggiungibile(), std::nullopt};
+}
+
+Session::Sguardo Session::NumeriAllaPorta(std::uint64_t scritture) {
+    Sguardo sguardo;
+    sguardo.scritture = scritture;
+    if (files_.HasClassFolder()) {
+        sguardo.numeri = settingsFile_.ReadIfReadable();
+        sguardo.haPassword = LeggiGuardia().first != Guardia::Libera;
+    }
+    return sguardo;
+}
+
+void Session::PrendiLoStato(const StatoCartella& stato, const std::string& player) {
+    if (!files_.HasClassFolder()) {
+        return;
+    }
+    if (!player.empty()) {
+        statiDi_[player] = stato;
+    }
+    const StatoCartella before = stato_;
+    stato_.raggiunta = stato.raggiunta;
+    stato_.perche = stato.perche;
+    if (stato.raggiunta) {
+        stato_.lettaAlle = env_.now();
+    }
+    if (stato_.raggiunta != before.raggiunta || stato_.perche != before.perche) {
+        for (const auto& changed : seguono_) {
+            changed();
+        }
+    }
+}
+
+StatoCartella Session::StatoDi(const std::string& player) const {
+    const auto known = statiDi_.find(player);
+    if (known != statiDi_.end()) {
+        return known->second;
+    }
+    return {stato_.raggiunta, stato_.perche, std::nullopt};
+}
+
+std::optional<std::string> Session::ScegliCartella(const std::string& folder) {
+    if (!porta_.Asincrona()) {
+        return settingsFile_.WriteCartella(folder);
+    }
+    ScriviAllaPorta([this, folder] { return settingsFile_.WriteCartella(folder); });
+    return std::nullopt;
 }
 
 }  // namespace Numerella

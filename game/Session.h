@@ -39,6 +39,7 @@
 #include "game/ProgressSummary.h"
 #include "game/RulesShared.h"
 #include "game/RunEffects.h"
+#include "game/StatoCartella.h"
 #include "game/SuMisura.h"
 #include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
@@ -215,9 +216,9 @@ class Session : public RunEffects {
     // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
     // change, which takes effect at the next start; the error text, or nothing.
     std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
-    std::optional<std::string> ScegliCartella(const std::string& folder) {
-        return settingsFile_.WriteCartella(folder);
-    }
+    // With a door Thread the PC's settings file is written at the door, its one writer
+    // (an error is told through Ascolto).
+    std::optional<std::string> ScegliCartella(const std::string& folder);
     // The class folder Setup shows (UTF-8, without its last separator): the one in use when
     // the command line or the environment chose it (fissataDa names which; Setup cannot
     // change it then, they would choose again at the next start), else the PC's own choice.
@@ -292,6 +293,25 @@ class Session : public RunEffects {
     // Sets the password (empty: none); the error text when the file could not take it.
     std::optional<std::string> ImpostaPassword(const std::string& password);
 
+    // --- What the views show of the class folder ----------------------------------------
+    // How the class folder stood at the door's last look that brought anything to the
+    // window: reached or not, why not (the reason the child is told), and when this PC
+    // last reached it. Without a class folder it is always reached.
+    const StatoCartella& StatoDellaCartella() const { return stato_; }
+    // The same for the player's record (UTF-8) as it last came to the window (progress,
+    // the facts due, a "Su misura" plan): lettaAlle is when that record was last read from
+    // the folder.
+    StatoCartella StatoDi(const std::string& player) const;
+    // The line at the top of a view of such data (Windows-1252, AvvisoSuiDati): nothing
+    // when it was read from the folder.
+    std::optional<std::string> AvvisoDi(const StatoCartella& stato) const {
+        return AvvisoSuiDati(stato, env_.now());
+    }
+    // Runs changed() on the window's side whenever the folder is found reached after it was
+    // not, or not after it was: a view that is open reads again, and its line at the top
+    // comes or goes. Each call adds one; they live as long as the session.
+    void SeguiLaCartella(std::function<void()> changed) { seguono_.push_back(std::move(changed)); }
+
     // --- RunEffects -----------------------------------------------------------------------
     void Judged(const Attempt& attempt) override;
     std::vector<std::string> GameFinished(
@@ -309,16 +329,27 @@ class Session : public RunEffects {
         std::optional<std::vector<std::string>> nomi;  // when they changed
         std::optional<std::vector<std::string>> hallOfFame;
         std::uint64_t scritture = 0;  // this PC's writings of the class's settings when asked
+        std::optional<StatoCartella> cartella;  // how the folder stood, when it was looked at
     };
     Sguardo GuardaLaCartella(bool tutto, std::uint64_t scritture);
     void Prendi(const Sguardo& sguardo);
+    // At the door: the class's numbers and whether its password guards, when they can be read.
+    Sguardo NumeriAllaPorta(std::uint64_t scritture);
+    // At the door: whether the class folder can be read now, and why not.
+    bool Raggiunta() const;
+    StatoCartella StatoAllaPorta() const;
+    // At the door: a player's progress (ProgressoDi), and how the folder stood for it.
+    std::pair<Progresso, StatoCartella> ProgressoEStato(const std::string& player,
+                                                        std::int32_t secondi);
+    // The window's side takes how the folder stood (for a player's record, when given).
+    void PrendiLoStato(const StatoCartella& stato, const std::string& player = {});
     // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
     std::optional<std::string> NonRicordato(std::optional<std::string> error);
     // The password as the class's file holds it now (the digest, or empty when none
     // guards), and what guards; this PC keeps whether the class has one.
     std::pair<Guardia, std::string> LeggiGuardia();
     // The class's view, read at the door from what the index found.
-    Classe ClasseAllaPorta(const LetturaClasse& how);
+    Classe ClasseAllaPorta(LetturaClasse how);
     // The settings with the class's numbers read (made usable).
     Settings ConINumeri(Settings read) const;
     // What the door's work found to tell: returned with a door Qui, told through
@@ -364,6 +395,9 @@ class Session : public RunEffects {
     std::string giocatore_;
     std::string typed_;
     std::string gameLogPath_;
+    StatoCartella stato_;                           // as the door last found the folder
+    std::map<std::string, StatoCartella> statiDi_;  // by player (UTF-8)
+    std::vector<std::function<void()>> seguono_;
 
     // The door's side.
     Spool spool_;
@@ -375,7 +409,11 @@ class Session : public RunEffects {
     TrainingLog trainingLog_;
     Conoscenze conoscenze_{record_};
     std::optional<IndiceClasse> indice_;
-    ClasseTenuta classeTenuta_;  // what the class view read, kept for its next reading
+    ClasseTenuta classeTenuta_;          // what the class view read, kept for its next reading
+    std::optional<Classe> classeLetta_;  // the class view as last read from the folder
+    StatoCartella statoClasse_;          // and how the folder stood at its last reading
+    std::map<std::string, double> lettiAlle_;  // when each record was last read from it
+    bool passwordVista_ = false;               // this run read the class with a password
 
     // The door: the first to go, once the jobs that use the rest have ended.
     Porta porta_;

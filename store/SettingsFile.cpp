@@ -41,6 +41,17 @@ StartupSettings SettingsFile::Read(bool classNumbers) const {
     return out;
 }
 
+std::optional<Settings> SettingsFile::ReadIfReadable() const {
+    if (classIni_) {
+        const ReadStatus status = ReadWholeFile(classIni_->Path()).status;
+        if (status == ReadStatus::Unreadable ||
+            (status == ReadStatus::Missing && !ClassRoot::IsTheClass(files_.ClassFolder()))) {
+            return std::nullopt;
+        }
+    }
+    return Read().settings;
+}
+
 std::optional<std::string> SettingsFile::WriteLastPlayer(const std::string& name) {
     return ini_.WriteString(K::kGiocatori, K::kLastPlayer, name);
 }

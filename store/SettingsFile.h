@@ -60,6 +60,11 @@ class SettingsFile {
     // classNumbers false: the PC's own numbers alone, for a reading that must not wait
     // on the class folder (the class's come later).
     StartupSettings Read(bool classNumbers = true) const;
+    // The settings as Read gives them with the class's numbers, when the class's file
+    // could be read (or the class folder is there and holds none: the PC's own numbers
+    // are the class's then); nothing while it cannot be (the folder away, the file
+    // refused), when the numbers this PC last read stand. Without a class folder, Read's.
+    std::optional<Settings> ReadIfReadable() const;
 
     // Each returns "Unable to write to <path>" when a write fails; the settings are
     // written key by key and the first failure stops the rest.

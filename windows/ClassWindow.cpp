@@ -127,6 +127,9 @@ TFrmClasse::TFrmClasse(QWidget* mainWindow, Ui::Scaler scale) : QDialog(mainWind
     setWindowTitle(QStringLiteral("Classe"));
     auto* layout = new QVBoxLayout(this);
 
+    LbAvviso = new Ui::AvvisoCartella(this);
+    layout->addWidget(LbAvviso);
+
     Avanzamento = new QProgressBar(this);
     Avanzamento->setObjectName("Avanzamento");
     Avanzamento->setFormat(QStringLiteral("Lettura dei progressi: %v di %m"));
@@ -281,6 +284,7 @@ void TFrmClasse::Mostra(LetturaClasse how) {
     nomeEsportazione_ =
         QString::fromStdString(ProgramFiles::ClassExportName(how.cartella, how.oggi));
     Ferma();
+    come_ = how;
     lettura_.setFuture(leggi ? leggi(how) : QFuture<Classe>());
     caricamento_ = true;
     Tabella->setRowCount(0);
@@ -294,6 +298,12 @@ void TFrmClasse::Mostra(LetturaClasse how) {
     raise();
 }
 
+void TFrmClasse::Rileggi() {
+    if (isVisible() && !caricamento_) {
+        Mostra(come_);
+    }
+}
+
 void TFrmClasse::LetturaFinita() {
     if (!caricamento_ || lettura_.isCanceled() || lettura_.future().resultCount() == 0) {
         return;  // stopped: the window was closed or is reading again
@@ -305,6 +315,7 @@ void TFrmClasse::LetturaFinita() {
 }
 
 void TFrmClasse::Riempi() {
+    LbAvviso->Mostra(avviso ? avviso(classe_.cartella) : std::nullopt);
     Tabella->setSortingEnabled(false);
     Tabella->setRowCount(static_cast<int>(classe_.alunni.size()));
     int row = 0;

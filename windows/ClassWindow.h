@@ -54,6 +54,13 @@ class TFrmClasse : public QDialog {
     QLabel* LbSbagliati = nullptr;
     Ui::ElidedLabel* LbEsportato = nullptr;  // where the export was saved
     QProgressBar* Avanzamento = nullptr;
+    // At the top while the class folder cannot be read (the class as this PC last read it).
+    Ui::AvvisoCartella* LbAvviso = nullptr;
+    // The text of that line for how the folder stood at the reading; set by the program
+    // wiring (Session::AvvisoDi).
+    std::function<std::optional<std::string>(const StatoCartella&)> avviso;
+    // Reads again as last asked, when the window is open and no reading is under way.
+    void Rileggi();
     QPushButton* BtEsporta = nullptr;
     QPushButton* BtChiudi = nullptr;
 
@@ -73,6 +80,7 @@ class TFrmClasse : public QDialog {
 
     Ui::Scaler s_;
     Classe classe_;
+    LetturaClasse come_;        // the last reading asked
     QString nomeEsportazione_;  // the name the export suggests
     QFutureWatcher<Classe> lettura_;
     bool caricamento_ = false;

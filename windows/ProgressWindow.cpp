@@ -289,6 +289,15 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     resize(s(760), s(560));
     auto* layout = new QVBoxLayout(this);
 
+    LbAvviso = new AvvisoCartella(this);
+    layout->addWidget(LbAvviso);
+    // The folder found again, or lost, while the window is open: it reads again.
+    session_.SeguiLaCartella([self = QPointer<TFrmProgressi>(this)] {
+        if (self && self->isVisible() && !self->player_.empty()) {
+            self->Carica(self->player_);
+        }
+    });
+
     LbTitolo = new ElidedLabel(this);
     LbTitolo->setFont(DesignFont("MS Sans Serif", 20, true, s));
     SetRoleColour(LbTitolo, QPalette::WindowText, Colours::kNavy);
@@ -425,6 +434,7 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
     const ProgressSummary& summary = progresso.sommario;
     const Calendario& calendario = progresso.calendario;
     const std::int32_t oggi = session_.Oggi();
+    LbAvviso->Mostra(session_.AvvisoDi(session_.StatoDi(player_)));
     LbRipasso->setText(QString::fromStdString(session_.TestoDaRipassareOggi(calendario)));
     BtSuMisura->setToolTip(LbRipasso->text());
     BtSuMisura->setAccessibleDescription(LbRipasso->text());

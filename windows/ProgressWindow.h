@@ -90,6 +90,9 @@ class TFrmProgressi : public QDialog {
     static constexpr int kDaRipassareRole = Qt::UserRole + 1;
     Ui::ElidedLabel* LbTitolo = nullptr;
     Ui::ElidedLabel* LbEsportato = nullptr;  // where the export was saved
+    // At the top while the class folder cannot be read: the data shown is what this PC
+    // last read of it (or its own alone), and since when.
+    Ui::AvvisoCartella* LbAvviso = nullptr;
 
     // Colours and symbols of the mastery levels: a palette that colour-blind eyes tell
     // apart, and a symbol in every cell, so the grid reads without colour too.

@@ -444,4 +444,22 @@ QString InDocumenti(const QString& name) {
     return QDir(folder).filePath(name);
 }
 
+AvvisoCartella::AvvisoCartella(QWidget* parent) : QLabel(parent) {
+    setObjectName("AvvisoCartella");
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAutoFillBackground(true);
+    setMargin(6);
+    SetRoleColour(this, QPalette::Window, QColor(255, 224, 178));
+    SetRoleColour(this, QPalette::WindowText, Qt::black);
+    setAccessibleName(QStringLiteral("Avviso"));
+    hide();
+}
+
+void AvvisoCartella::Mostra(const std::optional<std::string>& text) {
+    setText(text ? FromCp1252(*text) : QString());
+    setAccessibleDescription(this->text());
+    setVisible(text.has_value());
+}
+
 }  // namespace Numerella::Ui

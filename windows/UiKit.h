@@ -12,6 +12,7 @@
 #include <QString>
 #include <QToolButton>
 #include <QValidator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,18 @@ class ClickLabel : public QLabel {
 
   private:
     bool pressed_ = false;
+};
+
+// The line at the top of a view of class data while the class folder cannot be read
+// (Session::AvvisoDi): the text wraps and the line grows to show all of it, in dark text
+// on a pale orange, and it is hidden when there is nothing to say. Object name
+// "AvvisoCartella"; a screen reader reads it as a status line.
+class AvvisoCartella : public QLabel {
+    Q_OBJECT
+  public:
+    explicit AvvisoCartella(QWidget* parent);
+    // The text (Windows-1252), or nothing: the line goes.
+    void Mostra(const std::optional<std::string>& text);
 };
 
 }  // namespace Numerella::Ui
