@@ -1,0 +1,449 @@
+// A class PC while its class folder cannot be read, driven by mouse and keyboard: the
+// views of class data say so at their top and show what this PC last read (a child's
+// earlier mistakes, the class, the names), each view reads the class again when it opens,
+// and the teacher's windows stay shut at a PC that ever saw the class's password. The
+// folder goes as it goes in a school: renamed, replaced by a file or a pipe, its settings
+// file made unreadable, a mount point with the share not mounted (a real bind mount).
+#include <QListWidget>
+#include <QProcess>
+#include <QStringListModel>
+
+#include "ClassFixture.h"
+#include "windows/SetupDialog.h"
+
+using Numerella::Session;
+using Numerella::TFrmSetup;
+using Numerella::Ui::AvvisoCartella;
+using namespace NumerellaTest;
+
+namespace {
+
+const QString kAvvisoDi = QString::fromUtf8(
+    "La cartella della classe non è raggiungibile: questi dati sono di oggi alle ");
+const QString kAvvisoSolo = QString::fromUtf8(
+    "La cartella della classe non è raggiungibile: questi dati sono solo di questo computer.");
+
+// How the class folder goes away.
+enum class Via {
+    Rinominata,        // renamed (a technician's mistake, a cable pulled)
+    UnFile,            // replaced by a file
+    UnTubo,            // replaced by a named pipe
+    Vuota,             // an empty folder without the marker: the mount point, unmounted
+    NonMontata,        // a real mount point whose share is unmounted
+    ImpostazioniTubo,  // only the class's settings file, replaced by a pipe: unreadable
+};
+
+bool Run(const QString& program, const QStringList& args) {
+    return QProcess::execute(program, args) == 0;
+}
+
+// The class folder of ClassFolder as a PC reaches it: the folder itself, or (mounted) a
+// mount point of the PC with the folder bound on it, as a technician mounts the share.
+struct Reached {
+    ClassFolder& c;
+    bool mounted = false;
+    QString aula;  // the mount point, with its separator, when mounted
+    QString moved;
+    explicit Reached(ClassFolder& folder, bool mount = false) : c(folder) {
+        if (mount) {
+            aula = c.dir.path() + "/aula/";
+            QDir().mkpath(aula);
+            mounted = Run("mount", {"--bind", c.path, aula});
+        }
+    }
+    ~Reached() {
+        if (mounted) {
+            Run("umount", {aula});
+        }
+    }
+    Reached(const Reached&) = delete;
+    Reached& operator=(const Reached&) = delete;
+    QString Path() const { return aula.isEmpty() ? c.path : aula; }
+    QString Folder() const { return Path().chopped(1); }
+
+    void Go(Via via) {
+        const QString aside = c.dir.path() + "/via";
+        switch (via) {
+            case Via::NonMontata:
+                QVERIFY(mounted);
+                QVERIFY(Run("umount", {aula}));
+                mounted = false;
+                return;
+            case Via::ImpostazioniTubo:
+                QVERIFY(QFile::rename(Path() + "Numerella.Ini", Path() + "Numerella.Ini.via"));
+                QVERIFY(Run("mkfifo", {Path() + "Numerella.Ini"}));
+                return;
+            default:
+                break;
+        }
+        QVERIFY(QDir().rename(Folder(), aside));
+        moved = aside + "/";
+        if (via == Via::UnFile) {
+            QFile f(Folder());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("non una cartella");
+        } else if (via == Via::UnTubo) {
+            QVERIFY(Run("mkfifo", {Folder()}));
+        } else if (via == Via::Vuota) {
+            QVERIFY(QDir().mkdir(Folder()));
+        }
+    }
+    void Back(Via via) {
+        if (via == Via::NonMontata) {
+            mounted = Run("mount", {"--bind", c.path, aula});
+            QVERIFY(mounted);
+            return;
+        }
+        if (via == Via::ImpostazioniTubo) {
+            QVERIFY(QFile::remove(Path() + "Numerella.Ini"));
+            QVERIFY(QFile::rename(Path() + "Numerella.Ini.via", Path() + "Numerella.Ini"));
+            return;
+        }
+        if (via == Via::Vuota) {
+            QVERIFY(QDir().rmdir(Folder()));
+        } else if (via != Via::Rinominata) {
+            QVERIFY(QFile::remove(Folder()));
+        }
+        QVERIFY(QDir().rename(moved.chopped(1), Folder()));
+        moved.clear();
+    }
+    // Where another PC reaches the class meanwhile (the folder moved aside, if it was).
+    QString Elsewhere() const { return moved.isEmpty() ? Path() : moved; }
+};
+
+// Another PC of the class: a session of its own on the class folder.
+struct AnotherPc {
+    QTemporaryDir dir;
+    std::unique_ptr<Session> session;
+    explicit AnotherPc(const QString& classFolder) {
+        const std::string pc = dir.path().toStdString() + "/";
+        session = std::make_unique<Session>(
+            Numerella::ConLaCartella(Numerella::ProgramFiles::Installed(pc + "Numerella", pc, pc),
+                                     {"--cartella", classFolder.toStdString()}, nullptr),
+            Numerella::GameEnvironment::System());
+    }
+};
+
+// What the progress window showed once the session's door filled it; it is closed then.
+struct ProgressSeen {
+    bool avviso = false;
+    QString avvisoText;
+    QStringList sbagliate;
+    QString ripasso;
+    QString cell;  // the tooltip of 3 x 10
+    int shown = 0;
+};
+
+ProgressSeen OpenProgress(Program& p, const QString& name) {
+    ProgressSeen seen;
+    p.main->LbeNome->setFocus();
+    p.main->LbeNome->selectAll();
+    QTest::keyClicks(p.main->LbeNome, name);
+    if (QCompleter* c = p.main->LbeNome->completer(); c && c->popup()->isVisible()) {
+        QTest::keyClick(c->popup(), Qt::Key_Escape);
+    }
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&seen] {
+        auto* w = qobject_cast<TFrmProgressi*>(QApplication::activeModalWidget());
+        if (!w || !w->Griglia->item(1, 10)) {
+            return;  // filled when the door answers
+        }
+        seen.avviso = !w->LbAvviso->isHidden();
+        seen.avvisoText = w->LbAvviso->text();
+        for (int r = 0; r < w->Sbagliate->count(); ++r) {
+            seen.sbagliate << w->Sbagliate->item(r)->text();
+        }
+        seen.ripasso = w->LbRipasso->text();
+        seen.cell = w->Griglia->item(1, 10)->toolTip();
+        ++seen.shown;
+        w->close();
+    });
+    look.start(5);
+    QTest::mouseClick(p.main->BtProgressi, Qt::LeftButton);
+    return seen;
+}
+
+QStringList RowsShown(QTableWidget* g) {
+    QStringList rows;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (!g->isRowHidden(r)) {
+            rows << g->verticalHeaderItem(r)->text();
+        }
+    }
+    return rows;
+}
+
+// Counts the teacher's password boxes and the Setup dialogs that come up, and closes them:
+// while the class's password cannot be read, neither may come.
+struct Doors {
+    int passwords = 0;
+    int setups = 0;
+    QTimer timer;
+    Doors() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QInputDialog*>(modal)) {
+                ++passwords;
+                box->reject();
+            } else if (auto* setup = qobject_cast<TFrmSetup*>(modal)) {
+                ++setups;
+                setup->reject();
+            }
+        });
+        timer.start(5);
+    }
+};
+
+// How this PC came to see the class's password.
+enum class Vista { AllAvvio, AUnaPartita, AllaClasse, ScrittaQui, UnAvvioPrima };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Via)
+Q_DECLARE_METATYPE(Vista)
+
+class ClassAwayTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void progressKeepsTheEarlierMistakes_data() {
+        QTest::addColumn<Via>("via");
+        QTest::newRow("renamed") << Via::Rinominata;
+        QTest::newRow("a_file_in_its_place") << Via::UnFile;
+        QTest::newRow("a_pipe_in_its_place") << Via::UnTubo;
+        QTest::newRow("an_empty_folder_without_marker") << Via::Vuota;
+        QTest::newRow("a_mount_point_with_the_share_unmounted") << Via::NonMontata;
+    }
+    // Marco missed 3 x 10: with the folder away his progress still lists it, under a line
+    // that says the data is what this PC read earlier today; the line goes when the folder
+    // is back.
+    void progressKeepsTheEarlierMistakes() {
+        QFETCH(Via, via);
+        ClassFolder c;
+        Reached r(c, via == Via::NonMontata);
+        if (via == Via::NonMontata && !r.mounted) {
+            QSKIP("this machine does not let the tests bind a folder");
+        }
+        Program p({}, false, r.Path());
+        const ProgressSeen before = OpenProgress(p, "Marco");
+        QCOMPARE(before.shown, 1);
+        QVERIFY(!before.avviso);
+        QVERIFY2(before.sbagliate.join("|").contains("3 x 10 = 30"),
+                 qPrintable(before.sbagliate.join("|")));
+
+        r.Go(via);
+        const ProgressSeen away = OpenProgress(p, "Marco");
+        QCOMPARE(away.shown, 1);
+        QVERIFY(away.avviso);
+        QVERIFY2(away.avvisoText.startsWith(kAvvisoDi) && away.avvisoText.endsWith("."),
+                 qPrintable(away.avvisoText));
+        QCOMPARE(away.sbagliate, before.sbagliate);
+        QCOMPARE(away.cell, before.cell);
+        QCOMPARE(away.ripasso, before.ripasso);
+
+        r.Back(via);
+        const ProgressSeen back = OpenProgress(p, "Marco");
+        QVERIFY(!back.avviso);
+        QCOMPARE(back.sbagliate, before.sbagliate);
+    }
+
+    // A PC that starts with the folder away never read it: its own answers, waiting in its
+    // spool, are what the progress shows, and the line says they are this PC's alone.
+    void aChildNeverReadShowsThisPcsOwnAnswers() {
+        ClassFolder c;
+        Reached r(c);
+        r.Go(Via::Rinominata);
+        Program p({}, false, r.Path());
+        p.SignIn("Marco");
+        p.Door();
+        PlayAGame(p);
+        p.Door();
+        QTest::mouseClick(p.main->BtCambia, Qt::LeftButton);
+        const ProgressSeen seen = OpenProgress(p, "Marco");
+        QCOMPARE(seen.shown, 1);
+        QVERIFY(seen.avviso);
+        QCOMPARE(seen.avvisoText, kAvvisoSolo);
+        QVERIFY2(!seen.ripasso.isEmpty(), qPrintable(seen.ripasso));
+        const Session::Progresso own = p.program->GetSession().ProgressoDi("Marco", 10);
+        std::size_t attempts = 0;
+        for (int a = 2; a <= 10; ++a) {
+            for (int b = 0; b <= 10; ++b) {
+                attempts += own.sommario.Fact(a, b).attempts;
+            }
+        }
+        QCOMPARE(attempts, std::size_t{10});  // the game's ten answers, from the spool
+    }
+
+    // Another PC changes the class's range while this PC cannot reach the folder; this
+    // PC's "Classe" shows the class it read, under the line; once the folder is back,
+    // opening "Classe" shows the new range, with no game played.
+    void theClassShowsTheNewRangeWhenTheFolderIsBack() {
+        ClassFolder c;
+        Reached r(c);
+        Program p({}, false, r.Path());
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        QVERIFY(classe->LbAvviso->isHidden());
+        QCOMPARE(RowsShown(classe->Griglia), QStringList({"2", "3", "4"}));
+        QCOMPARE(classe->Tabella->item(0, 3)->text(), QString("0 di 33"));
+        classe->close();
+
+        r.Go(Via::Rinominata);
+        {
+            AnotherPc other(r.Elsewhere());
+            Numerella::Settings s = other.session->Impostazioni();
+            s.TabellinaMax = 6;
+            QVERIFY(!other.session->ApplySettings(s));
+        }
+        classe = OpenClasse(p);
+        QVERIFY(classe);
+        QVERIFY(!classe->LbAvviso->isHidden());
+        QVERIFY2(classe->LbAvviso->text().startsWith(kAvvisoDi),
+                 qPrintable(classe->LbAvviso->text()));
+        QCOMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
+        QCOMPARE(RowsShown(classe->Griglia), QStringList({"2", "3", "4"}));
+        classe->close();
+
+        r.Back(Via::Rinominata);
+        classe = OpenClasse(p);
+        QVERIFY(classe);
+        QVERIFY(classe->LbAvviso->isHidden());
+        QCOMPARE(RowsShown(classe->Griglia), QStringList({"2", "3", "4", "5", "6"}));
+        QCOMPARE(classe->Tabella->item(0, 3)->text(), QString("0 di 55"));
+        classe->close();
+    }
+
+    // A "Classe" left open while the folder is away withdraws its line once a later look
+    // reaches the folder again (here a name typed at the main window), and reads again.
+    void anOpenClassWithdrawsTheLineWhenTheFolderIsBack() {
+        ClassFolder c;
+        Reached r(c);
+        Program p({}, false, r.Path());
+        r.Go(Via::Vuota);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        QCOMPARE(classe->LbAvviso->text(), kAvvisoSolo);
+        QVERIFY(!classe->LbAvviso->isHidden());
+        r.Back(Via::Vuota);
+        p.main->activateWindow();
+        p.main->LbeNome->setFocus();
+        QTest::keyClicks(p.main->LbeNome, "M");
+        QTRY_VERIFY(classe->LbAvviso->isHidden());
+        QTRY_COMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
+        classe->close();
+    }
+
+    // The names of the class stay offered while the folder is away, and so does "giulia"
+    // stand for Giulia; the "Su misura" hint says where its count is from.
+    void theNamesAndTheHintWhileTheFolderIsAway() {
+        ClassFolder c;
+        Reached r(c);
+        Program p({}, false, r.Path());
+        r.Go(Via::UnFile);
+        QAbstractItemView* list = OfferNames(p, "gi");
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QString("Gianni"));
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QString("Giulia"));
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTest::keyClicks(p.main->LbeNome, "ulia");
+        QTRY_VERIFY2(p.main->BtSuMisura->toolTip().startsWith(kAvvisoSolo),
+                     qPrintable(p.main->BtSuMisura->toolTip()));
+        QVERIFY(p.main->BtSuMisura->toolTip().contains("\n"));
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
+        QCOMPARE(p.main->LbCiao->text(), QString("Ciao, Giulia, iniziamo?"));
+    }
+
+    void theTeachersWindowsStayShut_data() {
+        QTest::addColumn<Vista>("vista");
+        QTest::addColumn<Via>("via");
+        const std::pair<const char*, Vista> seen[] = {{"read_at_start", Vista::AllAvvio},
+                                                      {"read_at_a_game", Vista::AUnaPartita},
+                                                      {"read_at_classe", Vista::AllaClasse},
+                                                      {"set_in_this_setup", Vista::ScrittaQui},
+                                                      {"read_a_run_before", Vista::UnAvvioPrima}};
+        const std::pair<const char*, Via> gone[] = {{"folder_a_file", Via::UnFile},
+                                                    {"settings_unreadable", Via::ImpostazioniTubo},
+                                                    {"empty_mount_point", Via::Vuota},
+                                                    {"share_unmounted", Via::NonMontata}};
+        for (const auto& [s, vista] : seen) {
+            for (const auto& [g, via] : gone) {
+                QTest::newRow(qPrintable(QString("%1/%2").arg(s, g))) << vista << via;
+            }
+        }
+    }
+    // However this PC saw the class's password, while the class's settings cannot be read
+    // Setup, "Classe" and "Cancella" say why they stay shut and ask nothing; when the
+    // settings are back, the password guards them again.
+    void theTeachersWindowsStayShut() {
+        QFETCH(Vista, vista);
+        QFETCH(Via, via);
+        ClassFolder c;
+        Reached r(c, via == Via::NonMontata);
+        if (via == Via::NonMontata && !r.mounted) {
+            QSKIP("this machine does not let the tests bind a folder");
+        }
+        const auto password = [&r] {
+            AnotherPc other(r.Path());
+            QVERIFY(!other.session->ImpostaPassword("maestrina"));
+        };
+        if (vista == Vista::AllAvvio || vista == Vista::UnAvvioPrima) {
+            password();
+        }
+        QByteArray ini;
+        if (vista == Vista::UnAvvioPrima) {
+            Program first({}, false, r.Path());
+            first.Door();
+            ini = first.Bytes("Numerella.Ini");
+        }
+        Program p(ini, false, r.Path());
+        if (vista == Vista::AUnaPartita) {
+            password();
+            p.SignIn("Marco");
+            PlayAGame(p);
+            p.Door();
+            QTest::mouseClick(p.main->BtCambia, Qt::LeftButton);
+        } else if (vista == Vista::AllaClasse) {
+            password();
+            int asked = 0;
+            AnswerPassword(QString("maestrina"), &asked);
+            TFrmClasse* classe = OpenClasse(p);
+            QCOMPARE(asked, 1);
+            QVERIFY(classe);
+            classe->close();
+        } else if (vista == Vista::ScrittaQui) {
+            SetPassword(p, "maestrina");
+            p.Door();
+        }
+
+        r.Go(via);
+        Doors doors;
+        const QString told = QString::fromLatin1(Session::kPasswordNonLeggibile);
+        QTest::mouseClick(p.main->BtSetup, Qt::LeftButton);
+        p.Door();
+        QTRY_COMPARE(p.warningTexts, QStringList({told}));
+        QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        p.Door();
+        QTRY_COMPARE(p.warningTexts, QStringList({told, told}));
+        QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse") ||
+                !p.main->findChild<TFrmClasse*>("FrmClasse")->isVisible());
+        QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
+        QTest::mouseClick(p.main->BtCancella, Qt::LeftButton);
+        p.Door();
+        QTRY_COMPARE(p.warningTexts, QStringList({told, told, told}));
+        QVERIFY(p.questions.isEmpty());  // "Cancella" asked nothing: nothing emptied
+        QCOMPARE(doors.passwords, 0);
+        QCOMPARE(doors.setups, 0);
+        QVERIFY(p.Bytes("Numerella.Ini").contains("PasswordVista=1"));
+        QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
+
+        r.Back(via);
+        QTest::mouseClick(p.main->BtSetup, Qt::LeftButton);
+        p.Door();
+        QTRY_COMPARE(doors.passwords, 1);  // asked, and the box closed: Setup stays shut
+        QCOMPARE(doors.setups, 0);
+    }
+};
+
+QTEST_MAIN(ClassAwayTest)
+#include "ClassAwayTest.moc"
