@@ -247,6 +247,24 @@ class ClassAwayTest : public QObject {
         QCOMPARE(back.sbagliate, before.sbagliate);
     }
 
+    // Another PC widens the class's range: the progress opened again, with no game played,
+    // counts the facts due over the class's range as it is now.
+    void progressReadsTheClassRangeWhenItOpens() {
+        ClassFolder c;
+        c.Write("marco", 5, false, 3);  // Marco missed 5 x 3 too, on another day's file
+        Reached r(c);
+        Program p({}, false, r.Path());
+        QCOMPARE(OpenProgress(p, "Marco").ripasso,
+                 QString::fromUtf8("1 fatto da ripassare oggi, di cui 1 sbagliato"));
+        AnotherPc other(r.Path());
+        Numerella::Settings s = other.session->Impostazioni();
+        s.TabellinaMax = 6;
+        QVERIFY(!other.session->ApplySettings(s));
+        QCOMPARE(OpenProgress(p, "Marco").ripasso,
+                 QString::fromUtf8("2 fatti da ripassare oggi, di cui 2 sbagliati"));
+        QCOMPARE(p.program->GetSession().Impostazioni().TabellinaMax, 6);
+    }
+
     // A PC that starts with the folder away never read it: its own answers, waiting in its
     // spool, are what the progress shows, and the line says they are this PC's alone.
     void aChildNeverReadShowsThisPcsOwnAnswers() {
