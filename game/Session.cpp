@@ -722,7 +722,7 @@ bool Session::HaPassword() const {
         return haPassword_.value_or(true);  // not read yet: asked, and checked at the door
     }
     const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
-    return digest ? !digest->empty() : settingsFile_.PasswordVista();
+    return digest ? !digest->empty() : passwordVista_ || settingsFile_.PasswordVista();
 }
 
 // A file read without a password forgets the one seen; a file that cannot be read (a
