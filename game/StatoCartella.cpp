@@ -2,15 +2,12 @@
 
 #include "game/SuMisura.h"
 #include "store/ProgressRecord.h"
+#include "support/Italiano.h"
 #include "support/MyPro.h"
 
 namespace Numerella {
 
 namespace {
-
-constexpr const char* kMesi[] = {"gennaio",   "febbraio", "marzo",    "aprile",
-                                 "maggio",    "giugno",   "luglio",   "agosto",
-                                 "settembre", "ottobre",  "novembre", "dicembre"};
 
 constexpr const char* kNonRaggiungibile = "La cartella della classe non \xE8 raggiungibile";
 
@@ -27,15 +24,8 @@ std::string QuandoLetti(double when, double now) {
     if (days == 1) {
         return "di ieri alle " + hour;
     }
-    // "dell'8", "dell'11" before a vowel's sound, "del 1\xBA", "del 5" otherwise.
-    std::string out = d.day == 1                  ? std::string("del 1\xBA")
-                      : d.day == 8 || d.day == 11 ? "dell'" + std::to_string(d.day)
-                                                  : "del " + std::to_string(d.day);
-    out += std::string(" ") + kMesi[(d.month + 11) % 12];
-    if (d.year != n.year) {
-        out += " " + std::to_string(d.year);
-    }
-    return out;
+    // "dell'11 dicembre", "del 5 gennaio": the year only when it is not this one's.
+    return DataConArticolo(GiornoDi(when), Preposizione::Di, d.year != n.year);
 }
 
 std::optional<std::string> AvvisoSuiDati(const StatoCartella& stato, double now) {

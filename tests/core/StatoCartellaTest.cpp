@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Quando{"yesterday", At(2027, 1, 11, 9, 7), "di ieri alle 9:07"},
                       Quando{"last_year", At(2026, 12, 11), "dell'11 dicembre 2026"},
                       Quando{"the_eighth", At(2027, 1, 8), "dell'8 gennaio"},
-                      Quando{"the_first", At(2027, 1, 1, 12, 0), "del 1\xBA gennaio"},
+                      Quando{"the_first", At(2027, 1, 1, 12, 0), "dell'1 gennaio"},
                       Quando{"the_fifth", At(2027, 1, 5), "del 5 gennaio"},
                       Quando{"a_clock_put_back", At(2027, 1, 13, 8, 0), "di oggi alle 8:00"}),
     [](const auto& row) { return std::string(row.param.name); });
