@@ -185,16 +185,16 @@ void TFrmMain::ShowDueFacts() {
                                                 ? session_.NomeDelBambino(PlayerName())
                                                 : Session::NomeOAnonimo(session_.NomeGiocatore()));
     dueFor_ = player;
-    session_.ChiediDaRipassare(player, [self = QPointer<TFrmMain>(this), player](std::size_t due) {
+    session_.ChiediTestoSuMisura(player, [self = QPointer<TFrmMain>(this),
+                                          player](const std::string& text) {
         // A count for a name the box no longer holds is not shown.
         if (!self || self->dueFor_ != player) {
             return;
         }
-        // While the class folder cannot be read, the hint says first where the count is from.
+        // While the class folder cannot be read, the hint says first where it is from.
         const std::optional<std::string> avviso =
             self->session_.AvvisoDi(self->session_.StatoDi(player));
-        const QString hint = (avviso ? FromCp1252(*avviso) + "\n" : QString()) +
-                             QString::fromStdString(TestoDaRipassare(due));
+        const QString hint = (avviso ? FromCp1252(*avviso) + "\n" : QString()) + FromCp1252(text);
         for (QPushButton* b : {self->BtSuMisura, self->BtSuMisura1}) {
             b->setToolTip(hint);
             b->setAccessibleDescription(hint);

@@ -1,10 +1,10 @@
 // A classroom of simulated children playing "Su misura" through the real session and
 // rules (no window): two games a school day, Monday to Friday, the tables 2 to 10 (99
-// facts) at ten seconds a question. Each child answers from a seeded model; what they are
-// asked comes from the schedule of this program, or from the schedule it had before it
-// placed a new child and judged each child by their own speed (kept below as Ieri, to
-// compare). The benchmark prints what each child reached and when; the tests hold the
-// goals and the first games.
+// facts; Piccolo the tables 2 to 5, 44 facts) at ten seconds a question. Each child answers from a
+// seeded model; what they are asked comes from the schedule of this program, or from the schedule
+// it had before it placed a new child and judged each child by their own speed (kept below as Ieri,
+// to compare). The benchmark prints what each child reached and when; the tests hold the goals and
+// the first games.
 #pragma once
 
 #include <QTemporaryDir>
@@ -141,7 +141,12 @@ class Calendario {
 
 // --- The children ---------------------------------------------------------------------------
 
-enum class Tipo { Forte, Debole, Lenta, Nuovo };
+enum class Tipo { Forte, Debole, Lenta, Nuovo, Regole, Piccolo };
+
+// The tables a child plays: Piccolo, a new child, the tables 2 to 5; the others 2 to 10.
+inline std::pair<std::int32_t, std::int32_t> Tabelline(Tipo tipo) {
+    return {kDaTabellina, tipo == Tipo::Piccolo ? 5 : kATabellina};
+}
 
 // What a child knows, and how they answer.
 class Bambino {
@@ -154,7 +159,10 @@ class Bambino {
         switch (tipo_) {
             case Tipo::Debole:
                 return (a == 7 || a == 8) && b >= 4 && b <= 9;
-            case Tipo::Nuovo: {
+            case Tipo::Regole:  // knows only what needs no product: x 0, x 1, x 10
+                return !Numerella::DiRegola(a, b);
+            case Tipo::Nuovo:
+            case Tipo::Piccolo: {
                 auto noto = [](std::int32_t n) {
                     return n == 0 || n == 1 || n == 2 || n == 5 || n == 10;
                 };
@@ -211,7 +219,13 @@ struct Dopo {
     std::array<std::size_t, 6> perScatola{};  // of them, by box (this program's schedule)
     std::size_t saiBene = 0;                  // facts known well after it
     std::size_t chiesti = 0;                  // facts asked at least once after it
-    std::size_t nuoviIgnoti = 0;  // facts asked for the first time the child did not know
+    std::size_t nuoviIgnoti = 0;      // facts asked for the first time the child did not know
+    std::size_t ignotiInAttesa = 0;   // before the game: facts never asked the child does not know
+    std::size_t tabelleNuove = 0;     // the tables of the facts asked for the first time
+    std::size_t tabelleInAttesa = 0;  // before the game: the tables with facts never asked
+    // Facts planned that were answered right and fast earlier the same day.
+    std::size_t velociRipetuti = 0;
+    std::size_t nuovi = 0;                            // facts asked for the first time
     std::size_t deboliChiesti = 0, deboliSaputi = 0;  // of the facts to learn
 };
 
@@ -220,9 +234,12 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
     using namespace Numerella;
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
+    const auto [da, a] = Tabelline(tipo);
     {
         std::FILE* ini = std::fopen((folder + "Numerella.Ini").c_str(), "wb");
-        std::fputs("[PARAMETRI]\r\nTabellinaMin=2\r\nTabellinaMax=10\r\nSecondiMax=10\r\n", ini);
+        const std::string testo = "[PARAMETRI]\r\nTabellinaMin=" + std::to_string(da) +
+                                  "\r\nTabellinaMax=" + std::to_string(a) + "\r\nSecondiMax=10\r\n";
+        std::fputs(testo.c_str(), ini);
         std::fclose(ini);
     }
     double now = kPrimoLunedi + 0.4;
@@ -239,8 +256,9 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
     GameRules rules(window, session, session.Environment());
     Bambino bambino(tipo, seme);
     Ieri::Calendario vecchio;
-    const std::vector<Fatto> tutti = FattiDi(kDaTabellina, kATabellina);
+    const std::vector<Fatto> tutti = FattiDi(da, a);
     std::set<Fatto> chiesti;
+    std::map<Fatto, std::int32_t> veloce;  // facts answered right and fast: the day
     std::vector<Dopo> out;
     std::int32_t giorno = kPrimoLunedi;
     for (std::size_t g = 0; g < giochi; ++g) {
@@ -252,7 +270,7 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
         d.daRipassare = ieri ? vecchio.DaRipassare(giorno) : session.DaRipassareOggi(nome);
         if (!ieri) {
             const Calendario c = session.CalendarioDi(nome);
-            d.piazzamento = c.InPiazzamento(kDaTabellina, kATabellina);
+            d.piazzamento = c.InPiazzamento(da, a);
             for (const Fatto& f : tutti) {
                 const StatoFatto st = c.Stato(f.first, f.second);
                 if (st.DaRipassare(giorno)) {
@@ -260,15 +278,39 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
                 }
             }
         }
+        std::set<std::int32_t> tabelleInAttesa;
+        for (const Fatto& f : tutti) {
+            if (!chiesti.contains(f)) {
+                d.ignotiInAttesa += bambino.Sa(f) ? 0 : 1;
+                tabelleInAttesa.insert(f.first);
+            }
+        }
+        d.tabelleInAttesa = tabelleInAttesa.size();
         d.piano = ieri ? vecchio.Piano(giorno) : session.PianoSuMisura();
+        for (const Fatto& f : d.piano) {
+            const auto v = veloce.find(f);
+            d.velociRipetuti += v != veloce.end() && v->second == giorno ? 1 : 0;
+        }
+        std::set<std::int32_t> tabelleNuove;
         rules.GiocaSuMisura(session.Impostazioni(), session.NomeGiocatore(), d.piano);
         for (int q = 0; q < 10; ++q) {
             const Fatto f{rules.Fattore1(), rules.Fattore2()};
-            if (!chiesti.contains(f) && !bambino.Sa(f)) {
-                ++d.nuoviIgnoti;
+            if (!chiesti.contains(f)) {
+                d.nuoviIgnoti += bambino.Sa(f) ? 0 : 1;
+                tabelleNuove.insert(f.first);
             }
             chiesti.insert(f);
             const auto [giusta, ms] = bambino.Risponde(f, giorno);
+            // Right and fast as the schedule judged it when given (the child's own speed).
+            const Attempt risposta{nome,          now, false, f.first, f.second, f.first * f.second,
+                                   Esito::Giusta, ms,  true};
+            if (giusta &&
+                (ieri ? ms <= Ieri::kLentezzaMs
+                      : session.CalendarioDi(nome).VelocitaDelBambino().Veloce(risposta))) {
+                veloce[f] = giorno;
+            } else {
+                veloce.erase(f);
+            }
             steady += ms;
             now += 0.0001;
             rules.PnNumero0Click(giusta ? f.first * f.second : f.first * f.second + 1);
@@ -287,6 +329,8 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
             }
         }
         d.chiesti = chiesti.size();
+        d.tabelleNuove = tabelleNuove.size();
+        d.nuovi = chiesti.size() - (out.empty() ? 0 : out.back().chiesti);
         out.push_back(std::move(d));
     }
     return out;
@@ -311,6 +355,40 @@ inline std::size_t Massimo(const std::vector<Dopo>& giochi, std::size_t from,
         most = std::max(most, giochi[g].*misura);
     }
     return most;
+}
+
+// The fewest facts new to the child (never asked, not known) that a game from the one at
+// `from` (0-based) on brought, among the games before which at least two were waiting.
+inline std::size_t MinimoIgnoti(const std::vector<Dopo>& giochi, std::size_t from) {
+    std::size_t least = SIZE_MAX;
+    for (std::size_t g = from; g < giochi.size(); ++g) {
+        if (giochi[g].ignotiInAttesa >= 2) {
+            least = std::min(least, giochi[g].nuoviIgnoti);
+        }
+    }
+    return least == SIZE_MAX ? 0 : least;
+}
+
+// The games from the one at `from` on whose facts asked for the first time (two or more)
+// all came from one table while another table had facts never asked.
+inline std::size_t NuoviDaUnaTabella(const std::vector<Dopo>& giochi, std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t g = from; g < giochi.size(); ++g) {
+        n += giochi[g].nuovi >= 2 && giochi[g].tabelleNuove < 2 && giochi[g].tabelleInAttesa >= 2
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+// The facts planned, over all the games, that were answered right and fast earlier the
+// same day.
+inline std::size_t VelociRipetuti(const std::vector<Dopo>& giochi) {
+    std::size_t n = 0;
+    for (const Dopo& d : giochi) {
+        n += d.velociRipetuti;
+    }
+    return n;
 }
 
 // How many games the placement took.

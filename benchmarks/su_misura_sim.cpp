@@ -1,4 +1,4 @@
-// The classroom simulation of "Su misura": four children, each played for 40 games (20
+// The classroom simulation of "Su misura": six children, each played for 40 games (20
 // school days) by this program's schedule and by the one it had before, and the games it
 // took each of them to reach each goal, side by side. Not timed: it measures a schedule.
 //   numerella_su_misura_sim [seeds]   (the goals over that many seeds of the children)
@@ -45,7 +45,18 @@ int main(int argc, char* argv[]) {
         // The placement as many games as it takes now, for the schedule before too.
         const std::size_t piazzamento =
             GiochiDiPiazzamento(Gioca(Tipo::Nuovo, false, kGiochi, seme));
-        const std::vector<Riga> righe = {
+        auto finoA = [](const std::vector<Dopo>& g, std::size_t from) {
+            return std::to_string(MinimoIgnoti(g, from)) + "-" +
+                   std::to_string(Massimo(g, from, &Dopo::nuoviIgnoti));
+        };
+        const std::size_t piazzamentoRegole =
+            GiochiDiPiazzamento(Gioca(Tipo::Regole, false, kGiochi, seme));
+        const std::size_t piazzamentoPiccolo =
+            GiochiDiPiazzamento(Gioca(Tipo::Piccolo, false, kGiochi, seme));
+        auto ripetuti = [](const std::vector<Dopo>& g) {
+            return std::to_string(VelociRipetuti(g));
+        };
+        std::vector<Riga> righe = {
             Confronta("Forte", "90 % sai bene (entro 20)", Tipo::Forte, seme,
                       finche([](const Dopo& d) { return d.saiBene * 10 >= 99 * 9; })),
             Confronta("Debole su 7 e 8", "ogni fatto debole chiesto (entro 6)", Tipo::Debole, seme,
@@ -60,12 +71,45 @@ int main(int argc, char* argv[]) {
                       }),
             Confronta("Nuovo", "ogni fatto chiesto (entro 40)", Tipo::Nuovo, seme,
                       finche([](const Dopo& d) { return d.chiesti == 99; })),
-            Confronta("Nuovo", "fatti nuovi ignoti in un gioco dopo il piazzamento (mai oltre 4)",
+            Confronta("Nuovo",
+                      "fatti nuovi ignoti in ogni gioco dopo il piazzamento (da 2, mai oltre 4)",
                       Tipo::Nuovo, seme,
-                      [piazzamento](const std::vector<Dopo>& g) {
-                          return std::to_string(Massimo(g, piazzamento, &Dopo::nuoviIgnoti));
+                      [&](const std::vector<Dopo>& g) { return finoA(g, piazzamento); }),
+            Confronta("Regole: sa solo x 0, x 1, x 10",
+                      "fatti nuovi ignoti in ogni gioco dopo il piazzamento (da 2 a 4)",
+                      Tipo::Regole, seme,
+                      [&](const std::vector<Dopo>& g) { return finoA(g, piazzamentoRegole); }),
+            Confronta("Regole: sa solo x 0, x 1, x 10", "ogni fatto chiesto (entro 40)",
+                      Tipo::Regole, seme, finche([](const Dopo& d) { return d.chiesti == 99; })),
+            Confronta("Piccolo: nuovo, tabelline 2-5",
+                      "fatti nuovi ignoti in ogni gioco dopo il piazzamento (da 2 a 4)",
+                      Tipo::Piccolo, seme,
+                      [&](const std::vector<Dopo>& g) { return finoA(g, piazzamentoPiccolo); }),
+            Confronta("Piccolo: nuovo, tabelline 2-5", "fatti incontrati dopo 3 giochi (su 44)",
+                      Tipo::Piccolo, seme,
+                      [](const std::vector<Dopo>& g) { return std::to_string(g[2].chiesti); }),
+            Confronta("Piccolo: nuovo, tabelline 2-5", "ogni fatto chiesto (entro 12)",
+                      Tipo::Piccolo, seme, finche([](const Dopo& d) { return d.chiesti == 44; })),
+            Confronta("Piccolo: nuovo, tabelline 2-5",
+                      "giochi dopo il piazzamento coi nuovi da una sola tabellina (nessuno)",
+                      Tipo::Piccolo, seme,
+                      [&](const std::vector<Dopo>& g) {
+                          return std::to_string(NuoviDaUnaTabella(g, piazzamentoPiccolo));
                       }),
         };
+        for (Tipo t :
+             {Tipo::Forte, Tipo::Debole, Tipo::Lenta, Tipo::Nuovo, Tipo::Regole, Tipo::Piccolo}) {
+            const char* nomi[] = {"Forte",
+                                  "Debole su 7 e 8",
+                                  "Lenta",
+                                  "Nuovo",
+                                  "Regole: sa solo x 0, x 1, x 10",
+                                  "Piccolo: nuovo, tabelline 2-5"};
+            righe.push_back(
+                Confronta(nomi[static_cast<int>(t)],
+                          "giusti e in fretta chiesti di nuovo lo stesso giorno (nessuno)", t, seme,
+                          ripetuti));
+        }
         for (const Riga& r : righe) {
             std::printf("| %s | %s | %u | %s | %s |\n", r.bambino, r.obiettivo, seme,
                         r.nuovo.c_str(), r.ieri.c_str());

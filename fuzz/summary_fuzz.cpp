@@ -1,10 +1,11 @@
 // Fuzzes the progress summary: whatever bytes the record holds, every fact's counts add
 // up, its level and typical time agree with its latest attempts, the most missed are in
-// order, the daily shares are shares, and the summary read from the file is the one built
-// from the attempts read back.
+// order, the daily shares are shares, the summary read from the file is the one built
+// from the attempts read back, and an answer changes the verdict of its own fact only.
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "game/ProgressSummary.h"
@@ -19,7 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ProgressSummary s = ProgressSummary::Of(record, "Anna");
     ProgressSummary again;
     for (const Attempt& t : record.Read("Anna")) {
+        std::vector<Padronanza> before;
+        for (const auto& [a, b] : FattiDi(kFattoreMinimo, kFattoreMassimo)) {
+            before.push_back(again.Fact(a, b).level);
+        }
         again.Add(t);
+        std::size_t n = 0;
+        for (const auto& [a, b] : FattiDi(kFattoreMinimo, kFattoreMassimo)) {
+            if ((a != t.a || b != t.b) && again.Fact(a, b).level != before[n]) {
+                std::abort();
+            }
+            ++n;
+        }
     }
     for (const auto& [a, b] : FattiDi(kFattoreMinimo, kFattoreMassimo)) {
         const FactProgress f = s.Fact(a, b);
@@ -43,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (f.provisional && (f.level == Padronanza::Sicura || f.level == Padronanza::Difficile)) {
             std::abort();
         }
-        if (f.level == Padronanza::Sicura && !shownKnown &&
-            (!f.typicalMs || *f.typicalMs > s.VelocitaDelBambino().SogliaMs())) {
+        // "Da confermare" only of a few answers, the latest right.
+        if (f.level == Padronanza::DaConfermare && (!f.provisional || !f.typicalMs)) {
+            std::abort();
+        }
+        if (f.level == Padronanza::Sicura && !shownKnown && !f.typicalMs) {
             std::abort();
         }
     }

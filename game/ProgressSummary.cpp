@@ -42,28 +42,39 @@ bool Velocita::Veloce(const Attempt& t) const {
 
 namespace {
 
-// The rule over the latest attempts: outcomes and times, oldest first.
-template <typename Recents>
-std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents& recents,
-                                                                   std::int64_t sogliaMs) {
+struct Giudicata {
+    Esito esito;
+    std::int64_t ms;
+    bool veloce;  // right and fast, as judged when given
+};
+
+// The rule over the latest attempts, oldest first: the verdict and the typical time of
+// the right ones.
+std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(
+    const std::vector<Giudicata>& recents) {
     if (recents.empty()) {
         return {Padronanza::MaiChiesta, std::nullopt};
     }
     std::vector<std::int64_t> rightTimes;
-    for (const auto& [esito, ms] : recents) {
-        if (esito == Esito::Giusta) {
-            rightTimes.push_back(ms);
+    std::size_t fast = 0;
+    for (const Giudicata& g : recents) {
+        if (g.esito == Esito::Giusta) {
+            rightTimes.push_back(g.ms);
+            fast += g.veloce ? 1 : 0;
         }
     }
     const std::size_t n = recents.size(), right = rightTimes.size();
     const std::optional<std::int64_t> typical = TempoTipico(std::move(rightTimes));
     if (n < kPerGiudicare) {
         // Too few to judge: the latest result, never "sicura" nor "difficile".
-        return {recents.back().first == Esito::Giusta ? Padronanza::Lenta : Padronanza::Incerta,
+        const Giudicata& last = recents.back();
+        return {last.esito != Esito::Giusta ? Padronanza::Incerta
+                : last.veloce               ? Padronanza::DaConfermare
+                                            : Padronanza::Lenta,
                 typical};
     }
     if (right * 5 >= n * 4) {
-        return {*typical <= sogliaMs ? Padronanza::Sicura : Padronanza::Lenta, typical};
+        return {2 * fast > right ? Padronanza::Sicura : Padronanza::Lenta, typical};
     }
     return {right * 2 >= n ? Padronanza::Incerta : Padronanza::Difficile, typical};
 }
@@ -71,16 +82,16 @@ std::pair<Padronanza, std::optional<std::int64_t>> LevelAndTypical(const Recents
 }  // namespace
 
 Padronanza PadronanzaDi(const std::vector<Attempt>& attempts, std::int64_t sogliaMs) {
-    std::vector<std::pair<Esito, std::int64_t>> recents;
+    std::vector<Giudicata> recents;
     for (const Attempt& t : attempts) {
         if (!t.training) {
-            recents.emplace_back(t.esito, t.ms);
+            recents.push_back({t.esito, t.ms, t.esito == Esito::Giusta && t.ms <= sogliaMs});
         }
     }
     if (recents.size() > kRecenti) {
         recents.erase(recents.begin(), recents.end() - static_cast<std::ptrdiff_t>(kRecenti));
     }
-    return LevelAndTypical(recents, sogliaMs).first;
+    return LevelAndTypical(recents).first;
 }
 
 ProgressSummary ProgressSummary::Of(const ProgressRecord& record, const std::string& player,
@@ -104,11 +115,23 @@ void ProgressSummary::Add(const Attempt& t) {
         return;
     }
     velocita_.Add(t);
+    bool veloce = velocita_.Veloce(t);
     if (c.attempts == 0) {
         tally.primoGiorno = day;
+        tally.primaDaGiudicare = veloce && !velocita_.Nota();
+    } else if (tally.primaDaGiudicare &&
+               (velocita_.Nota() || day > tally.ultimoGiorno || !veloce)) {
+        // The first sight, against the child's own speed (still unknown on a later day:
+        // not fast for this child); it is still among the latest attempts.
+        tally.primaDaGiudicare = false;
+        const bool primaVeloce = velocita_.Nota() && tally.recent[0].ms <= velocita_.SogliaMs();
+        if (tally.next <= kRecenti) {
+            tally.recent[0].veloce = primaVeloce;
+        }
+        tally.sempreVeloce = primaVeloce;
     }
     tally.ultimoGiorno = day;
-    tally.sempreVeloce = tally.sempreVeloce && velocita_.Veloce(t);
+    tally.sempreVeloce = tally.sempreVeloce && veloce;
     ++c.attempts;
     if (t.esito == Esito::Giusta) {
         ++c.right;
@@ -117,23 +140,23 @@ void ProgressSummary::Add(const Attempt& t) {
         c.timeouts += t.esito == Esito::Scaduta ? 1 : 0;
         c.lastMiss = std::max(c.lastMiss, t.when);
     }
-    tally.recent[tally.next % kRecenti] = {t.esito, t.ms};
+    tally.recent[tally.next % kRecenti] = {t.esito, t.ms, veloce};
     ++tally.next;
 }
 
 void ProgressSummary::Judge(const Tally& tally, FactProgress& out) const {
-    std::vector<std::pair<Esito, std::int64_t>> recents;
+    std::vector<Giudicata> recents;
     const std::size_t held = std::min(tally.next, kRecenti);
     for (std::size_t i = tally.next - held; i < tally.next; ++i) {
         const Recent& r = tally.recent[i % kRecenti];
-        recents.emplace_back(r.esito, r.ms);
+        recents.push_back({r.esito, r.ms, r.veloce});
         out.recentMisses += r.esito == Esito::Giusta ? 0 : 1;
         out.recentTimeouts += r.esito == Esito::Scaduta ? 1 : 0;
         out.latest = r.esito;
     }
-    std::tie(out.level, out.typicalMs) = LevelAndTypical(recents, velocita_.SogliaMs());
+    std::tie(out.level, out.typicalMs) = LevelAndTypical(recents);
     out.provisional = !recents.empty() && recents.size() < kPerGiudicare;
-    if (tally.sempreVeloce && tally.ultimoGiorno > tally.primoGiorno) {
+    if (tally.sempreVeloce && !tally.primaDaGiudicare && tally.ultimoGiorno > tally.primoGiorno) {
         out.level = Padronanza::Sicura;  // shown known, and again on a later day
         out.provisional = false;
     }

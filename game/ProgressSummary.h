@@ -19,16 +19,20 @@
 namespace Numerella {
 
 // How well a fact is known, from its kRecenti most recent attempts.
-enum class Padronanza { MaiChiesta, Sicura, Lenta, Incerta, Difficile };
+enum class Padronanza { MaiChiesta, Sicura, DaConfermare, Lenta, Incerta, Difficile };
 
 // The rule, over the attempts of games and "Su misura" (training, where the table stands
-// on the screen, does not count): no attempt, never asked; fewer than kPerGiudicare, too
-// few to judge, and the latest result shows, "lenta" when it was right, "incerta" when not;
-// otherwise at least 80 % right, "sicura" when the typical time of the right ones is at
-// most the child's own threshold (Velocita), else "lenta"; at least 50 % right, "incerta";
-// below that, "difficile". A fact shown known also counts as "sicura", however few its
+// on the screen, does not count), each answer judged fast or not when it was given (the
+// child's threshold then, Velocita), so that a fact's verdict changes only when the fact
+// is answered: no attempt, never asked; fewer than kPerGiudicare, too few to judge, and
+// the latest result shows: "da confermare" when it was right and fast, "lenta" when right
+// but not fast, "incerta" when not right; otherwise at least 80 % right, "sicura" when
+// most of the right ones were fast, else "lenta"; at least 50 % right, "incerta"; below
+// that, "difficile". A fact shown known also counts as "sicura", however few its
 // attempts: every attempt of it right and fast, on at least two days (right and fast the
-// first time it was ever asked, and again on a later day).
+// first time it was ever asked, and again on a later day). A first sight given before the
+// child's speed is known (when "fast" is only the ceiling) is judged at the fact's next
+// answer, against the child's own speed; until then it is "da confermare".
 inline constexpr std::size_t kRecenti = 5;
 inline constexpr std::size_t kPerGiudicare = 3;
 
@@ -60,6 +64,9 @@ class Velocita {
     void Add(const Attempt& attempt);
     // The most milliseconds a right answer takes to be fast, as the answers so far say.
     std::int64_t SogliaMs() const { return soglia_; }
+    // The child's own speed is known (kPerVelocita samples): until then SogliaMs is the
+    // ceiling.
+    bool Nota() const { return next_ >= kPerVelocita; }
     // A right answer within the threshold.
     bool Veloce(const Attempt& attempt) const;
     std::int32_t Secondi() const { return secondi_; }
@@ -78,7 +85,7 @@ class Velocita {
 std::optional<std::int64_t> TempoTipico(std::vector<std::int64_t> ms);
 
 // The rule over a fact's attempts, oldest first (only the latest kRecenti count), with
-// the threshold of a child who answers at the given speed.
+// the threshold of a child who answers at the given speed (the same for every answer).
 Padronanza PadronanzaDi(const std::vector<Attempt>& attemptsOfTheFact, std::int64_t sogliaMs);
 
 struct FactProgress {
@@ -128,6 +135,7 @@ class ProgressSummary {
     struct Recent {
         Esito esito = Esito::Giusta;
         std::int64_t ms = 0;
+        bool veloce = false;  // right and fast, as judged when it was given
     };
     struct Tally {
         FactProgress counts;
@@ -137,6 +145,9 @@ class ProgressSummary {
         // days of the first and the latest.
         bool sempreVeloce = true;
         std::int32_t primoGiorno = 0, ultimoGiorno = 0;
+        // The first attempt, right within the ceiling before the child's speed was known:
+        // judged at the next attempt against the child's own speed.
+        bool primaDaGiudicare = false;
     };
     void Judge(const Tally& tally, FactProgress& out) const;
 

@@ -403,8 +403,18 @@ std::size_t Session::DaRipassareOggi(const std::string& player) {
 
 std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
     const Settings& s = settings_;
-    return TestoDaRipassare(calendario.DaRipassare(s.TabellinaMin, s.TabellinaMax, Oggi()),
-                            calendario.Sbagliati(s.TabellinaMin, s.TabellinaMax, Oggi()));
+    return TestoSuMisura(calendario, s.TabellinaMin, s.TabellinaMax, Oggi());
+}
+
+void Session::ChiediTestoSuMisura(const std::string& player,
+                                  std::function<void(std::string)> answer) {
+    const Settings& set = settings_;
+    porta_.Chiedi<std::string>(
+        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
+         secondi = set.SecondiMax] {
+            return TestoSuMisura(ProgressoDi(player, secondi).calendario, min, max, oggi);
+        },
+        std::move(answer));
 }
 
 // The range of tables and the day are the window's, as they are when asked.

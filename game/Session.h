@@ -191,10 +191,13 @@ class Session : public RunEffects {
     std::int32_t Oggi() const;
     // How many facts of the settings' range of tables are due today.
     std::size_t DaRipassareOggi(const std::string& player);
-    // The count above the progress window's grid, over the settings' range of tables:
-    // "N fatti da ripassare oggi, di cui M sbagliati" (TestoDaRipassare).
+    // The line above the progress window's grid and on the "Su misura" buttons, over the
+    // settings' range of tables: what "Su misura" will do, "Prima partita: ..." for a new
+    // child, else "N fatti da ripassare oggi, di cui M sbagliati" (TestoSuMisura).
     std::string TestoDaRipassareOggi(const Calendario& calendario) const;
-    // The same at the door: answer(the count), once the record is read.
+    // The same at the door: answer(the line, Windows-1252), once the record is read.
+    void ChiediTestoSuMisura(const std::string& player, std::function<void(std::string)> answer);
+    // The count alone at the door: answer(the count), once the record is read.
     void ChiediDaRipassare(const std::string& player, std::function<void(std::size_t)> answer);
     // The ten questions of a "Su misura" game for the player signed in.
     std::vector<Fatto> PianoSuMisura();

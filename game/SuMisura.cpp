@@ -22,6 +22,21 @@ std::string TestoDaRipassare(std::size_t due, std::size_t sbagliati) {
     return text;
 }
 
+std::string TestoSuMisura(const Calendario& c, std::int32_t from, std::int32_t to,
+                          std::int32_t today) {
+    const std::vector<Fatto> fatti = FattiDi(from, to);
+    if (std::all_of(fatti.begin(), fatti.end(),
+                    [&c](const Fatto& f) { return c.Stato(f.first, f.second).nuovo; })) {
+        return "Prima partita: Numerella scopre che cosa sai gi\xE0";
+    }
+    const std::size_t due = c.DaRipassare(from, to, today);
+    const std::string count = TestoDaRipassare(due, c.Sbagliati(from, to, today));
+    if (c.InPiazzamento(from, to)) {
+        return "Numerella scopre ancora che cosa sai gi\xE0" + (due > 0 ? "; " + count : "");
+    }
+    return count;
+}
+
 std::int32_t GiornoDi(double when) {
     return static_cast<std::int32_t>(std::floor(when));
 }
@@ -47,23 +62,38 @@ void Calendario::Add(const Attempt& t) {
     const std::int32_t giorno = GiornoDi(t.when);
     if (t.esito != Esito::Giusta) {
         f.scatola = 1;
-        f.daConfermare = false;
+        f.daConfermare = f.primaDaGiudicare = false;
     } else if (veloce && f.nuovo) {
         f.scatola = kScatolaGiaNota;
         f.notoSubito = f.daConfermare = true;
-    } else if (veloce && f.daConfermare) {
-        if (giorno > f.ultimoGiorno) {  // again on a later day: known well
+        f.primaDaGiudicare = !velocita_.Nota();
+        f.primaMs = t.ms;
+    } else if (f.daConfermare && f.primaDaGiudicare && !velocita_.Nota() && veloce &&
+               giorno <= f.ultimoGiorno) {
+        // Again the same day, the child's speed still unknown: the first sight still waits.
+    } else if (f.daConfermare) {
+        // A first sight given before the child's speed was known is judged now, against it
+        // (still unknown: it was not fast for this child).
+        const bool primaVeloce =
+            !f.primaDaGiudicare || (velocita_.Nota() && f.primaMs <= velocita_.SogliaMs());
+        f.primaDaGiudicare = false;
+        if (!primaVeloce) {
+            // Slow for this child after all: not known at first sight, it is being learnt.
+            f.notoSubito = f.daConfermare = false;
+            f.scatola = veloce ? 3 : 2;
+        } else if (!veloce) {
+            f.daConfermare = false;  // not confirmed: it is being learnt
+            f.scatola = 2;
+        } else if (giorno > f.ultimoGiorno) {  // again on a later day: known well
             f.scatola = std::min(f.scatola + 1, kScatole);
             f.daConfermare = false;
         }
     } else if (veloce) {
         f.scatola = std::min(f.scatola + 1, kScatole);
-    } else if (f.daConfermare) {
-        f.daConfermare = false;  // not confirmed: it is being learnt
-        f.scatola = 2;
     } else {
         f.scatola = std::max(f.scatola, 2);
     }
+    f.ultimaVeloce = veloce;
     if (f.nuovo) {
         f.incontro = ++incontrati_;
     }
@@ -128,9 +158,13 @@ bool Calendario::InPiazzamento(std::int32_t from, std::int32_t to) const {
 namespace {
 
 // How many facts of each row (first factor) and column (second factor) of the grid, and
-// how many of them the child knew at first sight.
+// how many of them the child knew at first sight; apart, the same of the facts of a rule
+// (all of them) and of the others (by row and column).
 struct Righe {
     std::array<std::size_t, kLatoGriglia> riga{}, colonna{}, rigaNota{}, colonnaNota{};
+    std::array<std::size_t, kLatoGriglia> rigaProdotto{}, colonnaProdotto{}, rigaProdottoNota{},
+        colonnaProdottoNota{};
+    std::size_t regola = 0, regolaNota = 0;
     static std::size_t At(std::int32_t factor) {
         return static_cast<std::size_t>(factor - kFattoreMinimo);
     }
@@ -139,6 +173,15 @@ struct Righe {
         ++colonna[At(f.second)];
         rigaNota[At(f.first)] += noto ? 1 : 0;
         colonnaNota[At(f.second)] += noto ? 1 : 0;
+        if (DiRegola(f.first, f.second)) {
+            ++regola;
+            regolaNota += noto ? 1 : 0;
+        } else {
+            ++rigaProdotto[At(f.first)];
+            ++colonnaProdotto[At(f.second)];
+            rigaProdottoNota[At(f.first)] += noto ? 1 : 0;
+            colonnaProdottoNota[At(f.second)] += noto ? 1 : 0;
+        }
     }
     // How likely the child knows a fact never asked, from the first sights of its table
     // and of its second factor (one half when nothing is known of them).
@@ -146,6 +189,19 @@ struct Righe {
         const std::size_t known = rigaNota[At(f.first)] + colonnaNota[At(f.second)];
         const std::size_t met = riga[At(f.first)] + colonna[At(f.second)];
         return static_cast<double>(known + 1) / static_cast<double>(met + 2);
+    }
+    // Likely known already: a fact of a rule when most of the facts of a rule met were
+    // known at first sight; a product when most of the products met of one of its factors
+    // (as the first or the second factor: 7 x 2 and 2 x 7 alike) were, two at least.
+    bool Saputo(const Fatto& f) const {
+        if (DiRegola(f.first, f.second)) {
+            return 2 * regolaNota > regola;
+        }
+        auto sa = [this](std::size_t n) {
+            const std::size_t known = rigaProdottoNota[n] + colonnaProdottoNota[n];
+            return known >= 2 && 2 * known > rigaProdotto[n] + colonnaProdotto[n];
+        };
+        return sa(At(f.first)) || sa(At(f.second));
     }
 };
 
@@ -197,6 +253,24 @@ std::vector<Fatto> Piazzamento(const std::vector<Fatto>& nuovi, Righe righe,
     return out;
 }
 
+// The facts in the order given, one of each table in turn: the first of each table, then
+// the second of each, and so on.
+std::vector<Fatto> ATurno(const std::vector<std::tuple<double, double, Fatto>>& ordered) {
+    std::map<std::int32_t, std::size_t> perTabella;
+    std::vector<std::pair<std::size_t, Fatto>> turni;
+    for (const auto& e : ordered) {
+        const Fatto& f = std::get<Fatto>(e);
+        turni.emplace_back(perTabella[f.first]++, f);
+    }
+    std::stable_sort(turni.begin(), turni.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Fatto> out;
+    for (const auto& e : turni) {
+        out.push_back(e.second);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::int32_t today,
@@ -206,7 +280,8 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
         std::int32_t scatola;
         Fatto fatto;
     };
-    std::vector<Candidato> sbagliati, imparando, saputi, nonAncora;
+    // oggi: answered right and fast today, asked again today only when nothing else is left.
+    std::vector<Candidato> sbagliati, imparando, saputi, nonAncora, oggi;
     std::vector<Fatto> nuovi, incontrati;
     // The facts met, in the order they were first met, and whether known at first sight.
     std::vector<std::pair<std::uint32_t, bool>> primeViste;
@@ -222,7 +297,7 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
         righe.Add(f, s.notoSubito);
         const Candidato c{s.Scadenza(today), s.scatola, f};
         if (!s.DaRipassare(today)) {
-            nonAncora.push_back(c);
+            (s.ultimaVeloce && s.ultimoGiorno >= today ? oggi : nonAncora).push_back(c);
         } else if (s.scatola == 1) {
             sbagliati.push_back(c);
         } else {
@@ -237,6 +312,7 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
     std::sort(imparando.begin(), imparando.end(), byDay);
     std::sort(saputi.begin(), saputi.end(), byDay);
     std::sort(nonAncora.begin(), nonAncora.end(), byDay);
+    std::sort(oggi.begin(), oggi.end(), byDay);
 
     std::vector<Fatto> piano;
     auto has = [&piano](const Fatto& f) {
@@ -267,9 +343,12 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
         }
     };
     const std::size_t all = count;
-    std::size_t s = 0, i = 0, k = 0, a = 0;
+    std::size_t s = 0, i = 0, k = 0, a = 0, o = 0;
     take(sbagliati, s, kMassimoSbagliati);
 
+    // The facts never asked that fill what is left, before (prima) and after (dopo) the
+    // facts answered right and fast today.
+    std::vector<Fatto> prima = nuovi, dopo;
     const std::size_t piazzamento = FattiDelPiazzamento(from, to);
     if (incontrati.size() < piazzamento) {
         takeNew(Piazzamento(nuovi, righe, incontrati, count - piano.size()), all, all);
@@ -281,48 +360,80 @@ std::vector<Fatto> Calendario::Piano(std::int32_t from, std::int32_t to, std::in
             [](const auto& e) { return e.second; });
         const bool verifica =
             static_cast<double>(noti) >= kQuotaVerifica * static_cast<double>(piazzamento);
-        // Checks: the least likely known first, the hardest first among equals. Teaching:
-        // the likeliest known first, the easiest first among equals.
-        std::vector<std::tuple<double, double, Fatto>> scelti;
-        for (const Fatto& f : nuovi) {
-            const double p = righe.Probabile(f), peso = PesoDi(f.first, f.second);
-            scelti.emplace_back(verifica ? p : -p, verifica ? -peso : peso, f);
-        }
-        std::sort(scelti.begin(), scelti.end());
-        for (std::size_t n = 0; n < scelti.size(); ++n) {
-            nuovi[n] = std::get<Fatto>(scelti[n]);
-        }
-        // A child being checked takes kMassimoNuovi before what is being learnt and
-        // confirmed, and more as long as what falls due by tomorrow stays within two
-        // games' worth (kTettoRipasso), so the count due never runs away.
+        // What falls due by tomorrow.
         std::size_t presto = 0;
-        for (const auto* group : {&sbagliati, &imparando, &saputi, &nonAncora}) {
+        for (const auto* group : {&sbagliati, &imparando, &saputi, &nonAncora, &oggi}) {
             presto += static_cast<std::size_t>(
                 std::count_if(group->begin(), group->end(), [today](const Candidato& c) {
                     // Tomorrow, counted wide: a hand-set day may be the last.
                     return std::int64_t{c.chiave} <= std::int64_t{today} + 1;
                 }));
         }
-        const std::size_t quota =
-            verifica ? std::max(kMinimoNuovi, kTettoRipasso - std::min(kTettoRipasso, presto))
-            : sbagliati.size() <= kSbagliatiPerQuattro ? kMassimoNuovi
-            : sbagliati.size() <= kMassimoSbagliati    ? kMassimoNuovi - 1
-                                                       : kMinimoNuovi;
-        const std::size_t before = piano.size();
-        // A check of a fact of a rule tells little more than its rule's others did: two
-        // a game, as in the placement.
-        const std::size_t regola = verifica ? kRegolaPiazzamento : all;
-        takeNew(nuovi, std::min(verifica ? kMassimoNuovi : kMinimoNuovi, quota), regola);
-        const std::size_t presi = piano.size() - before;
-        take(imparando, i, all);
-        takeNew(nuovi, quota - presi, regola);
-        take(saputi, k, all);
+        if (verifica) {
+            // Checks: the least likely known first, the hardest first among equals.
+            std::vector<std::tuple<double, double, Fatto>> scelti;
+            for (const Fatto& f : nuovi) {
+                scelti.emplace_back(righe.Probabile(f), -PesoDi(f.first, f.second), f);
+            }
+            std::sort(scelti.begin(), scelti.end());
+            for (std::size_t n = 0; n < scelti.size(); ++n) {
+                prima[n] = std::get<Fatto>(scelti[n]);
+            }
+            // kMassimoNuovi before what is being learnt and confirmed, and more as long as
+            // what falls due by tomorrow stays within two games' worth (kTettoRipasso), so
+            // the count due never runs away. A check of a fact of a rule tells little more
+            // than its rule's others did: two a game, as in the placement.
+            const std::size_t quota =
+                std::max(kMinimoNuovi, kTettoRipasso - std::min(kTettoRipasso, presto));
+            const std::size_t before = piano.size();
+            takeNew(prima, std::min(kMassimoNuovi, quota), kRegolaPiazzamento);
+            const std::size_t presi = piano.size() - before;
+            take(imparando, i, all);
+            takeNew(prima, quota - presi, kRegolaPiazzamento);
+            take(saputi, k, all);
+        } else {
+            // Teaching: the facts likely not known yet, kMinimoNuovi to kMassimoNuovi a
+            // game, the likeliest known and the easiest first; the facts likely known
+            // already are checks, in the room that is left (the least likely first, two of
+            // a rule a game); both one of each table in turn.
+            std::vector<std::tuple<double, double, Fatto>> insegnare, verificare;
+            for (const Fatto& f : nuovi) {
+                const double p = righe.Probabile(f), peso = PesoDi(f.first, f.second);
+                if (righe.Saputo(f)) {
+                    verificare.emplace_back(p, -peso, f);
+                } else {
+                    insegnare.emplace_back(-p, peso, f);
+                }
+            }
+            std::sort(insegnare.begin(), insegnare.end());
+            std::sort(verificare.begin(), verificare.end());
+            const std::vector<Fatto> daInsegnare = ATurno(insegnare),
+                                     daVerificare = ATurno(verificare);
+            // Four while the facts missed lately are few, three while they fit in a game,
+            // two beyond.
+            const std::size_t quota = sbagliati.size() <= kSbagliatiPerQuattro ? kMassimoNuovi
+                                      : sbagliati.size() <= kMassimoSbagliati  ? kMassimoNuovi - 1
+                                                                               : kMinimoNuovi;
+            const std::size_t before = piano.size();
+            takeNew(daInsegnare, kMinimoNuovi, all);
+            takeNew(daVerificare, kMinimoNuovi - std::min(kMinimoNuovi, piano.size() - before),
+                    all);  // never fewer than two new facts a game
+            const std::size_t presi = piano.size() - before;
+            take(imparando, i, all);
+            takeNew(daInsegnare, quota - std::min(quota, presi), all);
+            take(saputi, k, all);
+            takeNew(daVerificare, all, kRegolaPiazzamento);
+            prima = daVerificare;
+            dopo = daInsegnare;
+        }
     }
     take(imparando, i, all);
     take(saputi, k, all);
     take(sbagliati, s, all);
     take(nonAncora, a, all);
-    takeNew(nuovi, all, all);
+    takeNew(prima, all, all);
+    take(oggi, o, all);
+    takeNew(dopo, all, all);
     return piano;
 }
 

@@ -87,6 +87,14 @@ inline constexpr std::size_t kTettoRipasso = 2 * kDomandeSuMisura;
 // with missed facts among them, ", di cui M sbagliati" (", di cui 1 sbagliato") after it.
 std::string TestoDaRipassare(std::size_t due, std::size_t sbagliati = 0);
 
+class Calendario;
+// What "Su misura" will do for a child, over the tables from..to on a day: before any
+// fact of them was met "Prima partita: Numerella scopre che cosa sai gi\xE0"; during the
+// placement "Numerella scopre ancora che cosa sai gi\xE0", with "; " and the count of
+// TestoDaRipassare after it when facts are due; after it, the count (TestoDaRipassare).
+std::string TestoSuMisura(const Calendario& calendario, std::int32_t from, std::int32_t to,
+                          std::int32_t today);
+
 // Whole local days since 30 December 1899 of a date and time.
 std::int32_t GiornoDi(double when);
 
@@ -96,7 +104,13 @@ struct StatoFatto {
     std::int32_t ultimoGiorno = 0;  // the day of the latest attempt
     bool notoSubito = false;        // right and fast the first time it was asked
     bool daConfermare = false;      // known at first sight, not yet again on a later day
-    std::uint32_t incontro = 0;     // the order the fact was first met in (1: the first)
+    // Known at first sight while the child's speed was not known yet (right within the
+    // ceiling): the first sight's time is judged against the child's own speed at the
+    // fact's next answer, never against the ceiling.
+    bool primaDaGiudicare = false;
+    std::int64_t primaMs = 0;
+    bool ultimaVeloce = false;   // the latest answer right and fast, as judged when given
+    std::uint32_t incontro = 0;  // the order the fact was first met in (1: the first)
     // The day from which the fact is due (a new fact has none); an attempt dated after
     // today counts as made today.
     std::int32_t Scadenza(std::int32_t today) const;

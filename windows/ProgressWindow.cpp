@@ -209,6 +209,8 @@ QColor TFrmProgressi::Colore(Padronanza p) {
     switch (p) {
         case Padronanza::Sicura:
             return {0, 158, 115};  // bluish green
+        case Padronanza::DaConfermare:
+            return {160, 220, 200};  // the same green, pale
         case Padronanza::Lenta:
             return {86, 180, 233};  // sky blue
         case Padronanza::Incerta:
@@ -225,6 +227,8 @@ QString TFrmProgressi::Simbolo(Padronanza p) {
     switch (p) {
         case Padronanza::Sicura:
             return QString::fromUtf8("\u2714");  // ✔
+        case Padronanza::DaConfermare:
+            return QString::fromUtf8("\u2713");  // ✓ right and fast so far, to confirm
         case Padronanza::Lenta:
             return QString::fromUtf8("\u2026");  // … (still thinking)
         case Padronanza::Incerta:
@@ -241,6 +245,8 @@ QString TFrmProgressi::Nome(Padronanza p) {
     switch (p) {
         case Padronanza::Sicura:
             return QStringLiteral("sai bene e in fretta");
+        case Padronanza::DaConfermare:
+            return QStringLiteral("da confermare");
         case Padronanza::Lenta:
             return QStringLiteral("sai, ma ci pensi un po'");
         case Padronanza::Incerta:
@@ -261,16 +267,22 @@ QString TFrmProgressi::Regola(Padronanza p) {
         case Padronanza::Sicura:
             return QString::fromUtf8(
                 "Almeno 3 risposte, e delle ultime 5 almeno l'80% giuste "
-                "(3 su 3, 4 su 4, 4 su 5), in un tempo tipico «in fretta»; oppure "
+                "(3 su 3, 4 su 4, 4 su 5), per lo pi\u00F9 «in fretta»; oppure "
                 "giusta e in fretta la prima volta, e di nuovo in un altro giorno. "
                 "«In fretta» \u00E8 il tempo del bambino: il doppio di quello che gli "
                 "serve per le risposte facili (\u00D7 0, \u00D7 1, \u00D7 10)");
+        case Padronanza::DaConfermare:
+            return QString::fromUtf8(
+                "Giusta e in fretta, ma con meno di 3 risposte: da confermare in un "
+                "altro giorno");
         case Padronanza::Lenta:
             return QString::fromUtf8(
-                "Giuste come per «sai bene», ma con un tempo tipico pi\u00F9 lungo "
-                "di «in fretta»");
+                "Giuste come per «sai bene», ma per lo pi\u00F9 non «in fretta»; con meno "
+                "di 3 risposte, l'ultima giusta ma non in fretta");
         case Padronanza::Incerta:
-            return QString::fromUtf8("Delle ultime risposte (fino a 5) almeno la met\u00E0 giuste");
+            return QString::fromUtf8(
+                "Delle ultime risposte (fino a 5) almeno la met\u00E0 giuste; con meno di "
+                "3 risposte, l'ultima sbagliata");
         case Padronanza::Difficile:
             return QString::fromUtf8(
                 "Delle ultime risposte (fino a 5) meno della met\u00E0 giuste");
@@ -279,7 +291,8 @@ QString TFrmProgressi::Regola(Padronanza p) {
     }
     return QString::fromUtf8(
         "Mai chiesta in una partita. Con meno di 3 risposte la casella "
-        "mostra solo l'ultima: \u2026 giusta, ? sbagliata o a tempo scaduto");
+        "mostra solo l'ultima: \u2713 giusta e in fretta, \u2026 giusta, ? sbagliata o a tempo "
+        "scaduto");
 }
 
 TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
@@ -345,8 +358,8 @@ TFrmProgressi::TFrmProgressi(QWidget* mainWindow, Session& session, Scaler s)
     layout->addWidget(Griglia, 3);
 
     auto* legend = new QHBoxLayout;
-    for (Padronanza p : {Padronanza::Sicura, Padronanza::Lenta, Padronanza::Incerta,
-                         Padronanza::Difficile, Padronanza::MaiChiesta}) {
+    for (Padronanza p : {Padronanza::Sicura, Padronanza::DaConfermare, Padronanza::Lenta,
+                         Padronanza::Incerta, Padronanza::Difficile, Padronanza::MaiChiesta}) {
         auto* l = new QLabel(Simbolo(p) + " " + Nome(p), this);
         l->setToolTip(Regola(p));
         l->setAccessibleDescription(Regola(p));
@@ -435,7 +448,7 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
     const Calendario& calendario = progresso.calendario;
     const std::int32_t oggi = session_.Oggi();
     LbAvviso->Mostra(session_.AvvisoDi(session_.StatoDi(player_)));
-    LbRipasso->setText(QString::fromStdString(session_.TestoDaRipassareOggi(calendario)));
+    LbRipasso->setText(FromCp1252(session_.TestoDaRipassareOggi(calendario)));
     BtSuMisura->setToolTip(LbRipasso->text());
     BtSuMisura->setAccessibleDescription(LbRipasso->text());
 
@@ -446,16 +459,15 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
             item->setTextAlignment(Qt::AlignCenter);
             item->setBackground(Colore(fact.level));
             item->setForeground(Qt::black);
-            // Too few answers give no verdict yet: the cell tells only how the latest went,
-            // never "sai, ma ci pensi un po'" of a fact answered fast.
+            // The cell, the legend and the tooltip name the same verdict, the summary's; too
+            // few answers say so beside it.
             const QString verdict =
-                !fact.provisional ? Nome(fact.level)
-                : fact.level == Padronanza::Lenta
-                    ? QStringLiteral("ancora pochi tentativi per un giudizio, l'ultima giusta")
-                : fact.latest == Esito::Scaduta
-                    ? QStringLiteral(
-                          "ancora pochi tentativi per un giudizio, l'ultima a tempo scaduto")
-                    : QStringLiteral("ancora pochi tentativi per un giudizio, l'ultima sbagliata");
+                Nome(fact.level) +
+                (!fact.provisional ? QString()
+                 : fact.latest == Esito::Scaduta
+                     ? QStringLiteral(
+                           " (ancora pochi tentativi per un giudizio, l'ultima a tempo scaduto)")
+                     : QStringLiteral(" (ancora pochi tentativi per un giudizio)"));
             QString detail = QString("%1 x %2 = %3: %4. Tentativi %5, giuste %6")
                                  .arg(t)
                                  .arg(f)
@@ -467,7 +479,8 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
                 detail += ", tempo scaduto " + Volte(fact.timeouts);
             }
             if (fact.typicalMs) {
-                detail += ", tempo tipico " + Secondi(*fact.typicalMs) + " (in fretta: entro " +
+                detail += ", tempo tipico " + Secondi(*fact.typicalMs) +
+                          " (in fretta oggi: entro " +
                           Secondi(summary.VelocitaDelBambino().SogliaMs()) + ")";
             }
             if (fact.training > 0) {

@@ -500,6 +500,9 @@ TEST(ClassView, CountsWhatEachChildKnowsByTheirOwnSpeed) {
         }
         answer("Ezio", 7, 8, 7000, 46368.5);
         answer("Ezio", 7, 8, 6900, 46369.5);
+        for (int i = 0; i < 3; ++i) {
+            answer("Dora", 2, 0, 1000, 46368.4 + i * 0.01);  // her speed: fast within 2.5 s
+        }
         answer("Dora", 3, 4, 1500, 46368.5);  // known at first sight and the next day
         answer("Dora", 3, 4, 1400, 46369.5);
     }
@@ -514,10 +517,11 @@ TEST(ClassView, CountsWhatEachChildKnowsByTheirOwnSpeed) {
             sapute[secondi].push_back(a.sapute);
         }
     }
-    // Dora, then Ezio: at ten seconds both facts and Ezio's 6 x 1 (three right, fast for
-    // him); at five, his 7 s are slow and his 4 s on 6 x 1 too (within 3.75 s at most).
-    EXPECT_EQ(sapute[10], (std::vector<std::size_t>{1, 2, 1, 2}));
-    EXPECT_EQ(sapute[5], (std::vector<std::size_t>{1, 0}));
+    // Dora, then Ezio: at ten seconds both facts and each child's fact of a rule (three
+    // right, fast for them); at five, Ezio's 7 s are slow and his 4 s on 6 x 1 too (within
+    // 3.75 s at most).
+    EXPECT_EQ(sapute[10], (std::vector<std::size_t>{2, 2, 2, 2}));
+    EXPECT_EQ(sapute[5], (std::vector<std::size_t>{2, 0}));
 }
 
 TEST(ClassView, ANameThatLooksLikeAFormulaIsExportedAsText) {

@@ -1,4 +1,4 @@
-// The classroom simulation's children as a test of the schedule: four children, played
+// The classroom simulation's children as a test of the schedule: six children, played
 // through the real session and rules, each reaching their goal within the games promised,
 // for several draws of their answers; and the first games of each, pinned.
 #include <gtest/gtest.h>
@@ -41,6 +41,38 @@ const Goal kGoals[] = {
      [](const std::vector<Dopo>& g) {
          return Massimo(g, GiochiDiPiazzamento(g), &Dopo::nuoviIgnoti) <= 4;
      }},
+    {"nuovoMeetsTwoUnknownFactsAGameAtLeast", Tipo::Nuovo, 40,
+     [](const std::vector<Dopo>& g) { return MinimoIgnoti(g, GiochiDiPiazzamento(g)) >= 2; }},
+    // Knows only x 0, x 1 and x 10: after the placement every game brings two to four of
+    // the facts he does not know, not facts of a rule he knows.
+    {"regoleMeetsTwoToFourUnknownFactsEveryGameAfterThePlacement", Tipo::Regole, 40,
+     [](const std::vector<Dopo>& g) {
+         const std::size_t from = GiochiDiPiazzamento(g);
+         return MinimoIgnoti(g, from) >= 2 && Massimo(g, from, &Dopo::nuoviIgnoti) <= 4;
+     }},
+    {"regoleIsAskedEveryFactWithinForty", Tipo::Regole, 40,
+     [](const std::vector<Dopo>& g) { return g.back().chiesti == 99; }},
+    // A new child on the tables 2 to 5.
+    {"piccoloMeetsTwoToFourUnknownFactsEveryGameAfterThePlacement", Tipo::Piccolo, 12,
+     [](const std::vector<Dopo>& g) {
+         const std::size_t from = GiochiDiPiazzamento(g);
+         return MinimoIgnoti(g, from) >= 2 && Massimo(g, from, &Dopo::nuoviIgnoti) <= 4;
+     }},
+    {"piccoloMeetsTwentyFactsInThreeGames", Tipo::Piccolo, 3,
+     [](const std::vector<Dopo>& g) { return g.back().chiesti >= 20; }},
+    {"piccoloIsAskedEveryFactWithinTwelve", Tipo::Piccolo, 12,
+     [](const std::vector<Dopo>& g) { return g.back().chiesti == 44; }},
+    {"piccoloMeetsNewFactsOfMoreThanOneTable", Tipo::Piccolo, 12,
+     [](const std::vector<Dopo>& g) { return NuoviDaUnaTabella(g, GiochiDiPiazzamento(g)) == 0; }},
+    // A fact answered right and fast is not asked again the same day, whoever plays.
+    {"forteIsNotAskedAgainTheSameDayWhatHeKnew", Tipo::Forte, 40,
+     [](const std::vector<Dopo>& g) { return VelociRipetuti(g) == 0; }},
+    {"deboleIsNotAskedAgainTheSameDayWhatSheKnew", Tipo::Debole, 40,
+     [](const std::vector<Dopo>& g) { return VelociRipetuti(g) == 0; }},
+    {"lentaIsNotAskedAgainTheSameDayWhatSheKnew", Tipo::Lenta, 40,
+     [](const std::vector<Dopo>& g) { return VelociRipetuti(g) == 0; }},
+    {"piccoloIsNotAskedAgainTheSameDayWhatHeKnew", Tipo::Piccolo, 12,
+     [](const std::vector<Dopo>& g) { return VelociRipetuti(g) == 0; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Children, ClassroomGoals,

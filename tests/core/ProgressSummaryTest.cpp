@@ -81,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Facts,
     ::testing::Values(
         FactCase{"neverAsked", {}, Padronanza::MaiChiesta, std::nullopt, 0, 0, 0},
-        FactCase{"slowAndQuickIsSlow", {{G, 7310}, {G, 2670}}, Padronanza::Lenta, 4990, 2, 2, 0},
+        FactCase{"slowThenQuickIsToConfirm",
+                 {{G, 7310}, {G, 2670}},
+                 Padronanza::DaConfermare,
+                 4990,
+                 2,
+                 2,
+                 0},
+        FactCase{"quickThenSlowIsSlow", {{G, 2670}, {G, 7310}}, Padronanza::Lenta, 4990, 2, 2, 0},
         FactCase{"quick", {{G, 900}, {G, 1500}, {G, 3000}}, Padronanza::Sicura, 1500, 3, 3, 0},
         FactCase{"oldSlowAnswersForgotten",
                  {{G, 9000}, {G, 9000}, {G, 900}, {G, 900}, {G, 900}, {G, 900}, {G, 900}},
@@ -236,7 +243,7 @@ TEST(Summary, IsReadFromTheRecordOnce) {
     const FactProgress f = ProgressSummary::Of(record, "Anna").Fact(7, 8);
     EXPECT_EQ(f.attempts, 2u);
     EXPECT_EQ(f.typicalMs, 4990);
-    EXPECT_EQ(f.level, Padronanza::Lenta);
+    EXPECT_EQ(f.level, Padronanza::DaConfermare);  // the latest right and fast
 }
 
 }  // namespace
@@ -257,8 +264,13 @@ struct ShownCase {
 class ShownKnown : public ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShownKnown, IsKnownWellEverywhere) {
-    ProgressSummary summary;  // eight seconds a question: fast within 6 s for now
+    ProgressSummary summary;  // eight seconds a question
     Calendario calendario;
+    for (int i = 0; i < 3; ++i) {  // 3 s on 6 x 1: fast within 6 s, known before 7 x 8
+        const Attempt rule = Try(6, 1, G, 3000, kDay - 1 + 0.5);
+        summary.Add(rule);
+        calendario.Add(rule);
+    }
     for (const auto& [day, e, ms] : GetParam().tries) {
         const Attempt t = Try(7, 8, e, ms, kDay + day + 0.5);
         summary.Add(t);
@@ -280,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   true},
         ShownCase{"aWeekLater", {{0, G, 1500}, {7, G, 5900}}, Padronanza::Sicura, false, true},
-        ShownCase{"twiceTheSameDay", {{0, G, 1500}, {0, G, 1500}}, Padronanza::Lenta, true, false},
+        ShownCase{
+            "twiceTheSameDay", {{0, G, 1500}, {0, G, 1500}}, Padronanza::DaConfermare, true, false},
         ShownCase{
             "slowTheSecondTime", {{0, G, 1500}, {1, G, 7000}}, Padronanza::Lenta, true, false},
         ShownCase{"missedFirst",
@@ -308,6 +321,116 @@ TEST(ShownKnown, JudgesEachChildByTheirOwnSpeed) {
         EXPECT_EQ(summary.Fact(7, 8).level == Padronanza::Sicura, known) << secondi;
         EXPECT_EQ(summary.VelocitaDelBambino().SogliaMs(), secondi == 10 ? 7500 : 3750);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each answer judged fast or slow when it is given: a first sight before the child's speed
+// is known counts as fast only against that speed, at the fact's next answer, and two
+// lucky answers make no "sai bene". Three answers to 6 x 1 in 2 s give the speed (fast
+// within 4 s) where a case says so; until then "fast" is the ceiling, 6 s.
+struct JudgedCase {
+    const char* name;
+    std::vector<std::tuple<int, bool, Esito, std::int64_t>> tries;  // day, speed first, ms
+    Padronanza level;
+    bool provisional;
+    bool knownWellInTheSchedule;
+};
+
+class JudgedWhenGiven : public ::testing::TestWithParam<JudgedCase> {};
+
+TEST_P(JudgedWhenGiven, InTheSummaryAndTheSchedule) {
+    ProgressSummary summary;
+    Calendario calendario;
+    auto add = [&](const Attempt& t) {
+        summary.Add(t);
+        calendario.Add(t);
+    };
+    for (const auto& [day, speedFirst, e, ms] : GetParam().tries) {
+        if (speedFirst) {
+            for (int i = 0; i < 3; ++i) {
+                add(Try(6, 1, G, 2000, kDay + day + 0.4));
+            }
+        }
+        add(Try(7, 8, e, ms, kDay + day + 0.5));
+    }
+    const FactProgress f = summary.Fact(7, 8);
+    EXPECT_EQ(f.level, GetParam().level);
+    EXPECT_EQ(f.provisional, GetParam().provisional);
+    const StatoFatto s = calendario.Stato(7, 8);
+    EXPECT_EQ(s.scatola >= kScatolaSaputa && !s.daConfermare, GetParam().knownWellInTheSchedule);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgedWhenGiven,
+    ::testing::Values(
+        // A guess in 5.5 s, fast only against the ceiling, then a quicker one on a later day.
+        JudgedCase{"twoLuckyAnswersAreNotKnownWell",
+                   {{0, false, G, 5500}, {1, true, G, 3900}},
+                   Padronanza::DaConfermare,
+                   true,
+                   false},
+        JudgedCase{"aSlowGuessTwiceIsSlow",
+                   {{0, false, G, 5500}, {1, true, G, 5500}},
+                   Padronanza::Lenta,
+                   true,
+                   false},
+        JudgedCase{"aQuickFirstSightIsConfirmedAtTheChildsSpeed",
+                   {{0, false, G, 1500}, {1, true, G, 2000}},
+                   Padronanza::Sicura,
+                   false,
+                   true},
+        JudgedCase{"withNoSpeedKnownTwoDaysShowNothing",
+                   {{0, false, G, 1500}, {1, false, G, 1500}},
+                   Padronanza::DaConfermare,
+                   true,
+                   false},
+        JudgedCase{"aFirstSightAloneIsToConfirm",
+                   {{0, false, G, 1500}},
+                   Padronanza::DaConfermare,
+                   true,
+                   false},
+        JudgedCase{"aFirstSightAtTheChildsSpeedIsToConfirm",
+                   {{0, true, G, 3900}},
+                   Padronanza::DaConfermare,
+                   true,
+                   false},
+        JudgedCase{"aFirstSightSlowForTheChildIsSlow",
+                   {{0, true, G, 4100}},
+                   Padronanza::Lenta,
+                   true,
+                   false}),
+    [](const ::testing::TestParamInfo<JudgedCase>& p) { return std::string(p.param.name); });
+
+// A fact's verdict changes only when the fact is answered: the child's threshold moving
+// with other answers leaves it as it was.
+TEST(JudgedWhenGiven, AVerdictChangesOnlyWhenItsFactIsAnswered) {
+    ProgressSummary summary;
+    for (int i = 0; i < 3; ++i) {
+        summary.Add(Try(6, 1, G, 2000, kDay + 0.1));  // fast within 4 s
+    }
+    for (int i = 0; i < 3; ++i) {
+        summary.Add(Try(7, 8, G, 3500, kDay + 0.2));  // 3.5 s: fast for now
+        summary.Add(Try(3, 4, G, 5000, kDay + 0.2));  // 5 s: slow for now
+    }
+    ASSERT_EQ(summary.Fact(7, 8).level, Padronanza::Sicura);
+    ASSERT_EQ(summary.Fact(3, 4).level, Padronanza::Lenta);
+    for (int i = 0; i < 9; ++i) {
+        summary.Add(Try(6, 1, G, 1000, kDay + 1.1));  // quicker: fast within 2.5 s
+    }
+    EXPECT_EQ(summary.VelocitaDelBambino().SogliaMs(), 2500);
+    EXPECT_EQ(summary.Fact(7, 8).level, Padronanza::Sicura);
+    EXPECT_EQ(summary.Fact(3, 4).level, Padronanza::Lenta);
+    for (int i = 0; i < 9; ++i) {
+        summary.Add(Try(6, 1, G, 3000, kDay + 2.1));  // slower: fast within 6 s
+    }
+    EXPECT_EQ(summary.Fact(3, 4).level, Padronanza::Lenta);
+    summary.Add(Try(3, 4, G, 5000, kDay + 2.2));  // answered again: now 5 s is fast
+    summary.Add(Try(3, 4, G, 5000, kDay + 2.3));
+    summary.Add(Try(3, 4, G, 5000, kDay + 2.4));
+    EXPECT_EQ(summary.Fact(3, 4).level, Padronanza::Sicura);
 }
 
 }  // namespace

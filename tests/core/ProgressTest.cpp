@@ -120,10 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Mastery,
     ::testing::Values(
         MasteryCase{"never", {}, Padronanza::MaiChiesta},
-        // Fewer than three attempts: too few to judge, the latest result shows.
-        MasteryCase{"oneQuickIsNotYetSure", {{G, 1200}}, Padronanza::Lenta},
+        // Fewer than three attempts: too few to judge, the latest result shows: right and
+        // fast, to confirm; right, slow; wrong, uncertain.
+        MasteryCase{"oneQuickIsNotYetSure", {{G, 1200}}, Padronanza::DaConfermare},
+        MasteryCase{"oneSlowIsSlow", {{G, 4001}}, Padronanza::Lenta},
         MasteryCase{"oneMissIsNotYetOften", {{S, 0}}, Padronanza::Incerta},
-        MasteryCase{"twoQuick", {{G, 1200}, {G, 900}}, Padronanza::Lenta},
+        MasteryCase{"twoQuick", {{G, 1200}, {G, 900}}, Padronanza::DaConfermare},
+        MasteryCase{"twoOfThreeQuickIsSure", {{G, 1200}, {G, 5000}, {G, 900}}, Padronanza::Sicura},
+        MasteryCase{"oneOfThreeQuickIsSlow", {{G, 1200}, {G, 5000}, {G, 5900}}, Padronanza::Lenta},
         MasteryCase{"threeQuick", {{G, 1200}, {G, 900}, {G, 800}}, Padronanza::Sicura},
         MasteryCase{"threeMisses", {{S, 0}, {T, 8000}, {S, 0}}, Padronanza::Difficile},
         MasteryCase{"fourOfFiveQuick",
@@ -142,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Padronanza::Difficile},
         MasteryCase{"halfOfTwo", {{G, 900}, {S, 0}}, Padronanza::Incerta},
         // Training answers (the table on the screen) are left out: one game answer left.
-        MasteryCase{
-            "trainingLeftOut", {{G, 900}, {G, -1}, {G, -1}, {G, -1}, {G, -1}}, Padronanza::Lenta}),
+        MasteryCase{"trainingLeftOut",
+                    {{G, 900}, {G, -1}, {G, -1}, {G, -1}, {G, -1}},
+                    Padronanza::DaConfermare}),
     [](const ::testing::TestParamInfo<MasteryCase>& p) { return std::string(p.param.name); });
 
 // --- What the rules tell it ----------------------------------------------------------------

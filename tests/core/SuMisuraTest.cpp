@@ -32,7 +32,19 @@ struct Step {
     Esito esito;
     std::int64_t ms;
     bool training = false;
+    int a = 7, b = 8;  // the fact: 7 x 8 unless another (6 x 1 tells the child's speed)
 };
+
+// Three right answers to 6 x 1 in 1 s, a given number of days ago: the child's speed is
+// known from then, fast within 2.5 s.
+std::vector<Step> Speed(std::int32_t daysAgo) {
+    return std::vector<Step>(3, Step{daysAgo, Esito::Giusta, 1000, false, 6, 1});
+}
+
+std::vector<Step> Steps(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 struct ScheduleCase {
     const char* name;
@@ -45,12 +57,12 @@ struct ScheduleCase {
 
 class Schedule : public ::testing::TestWithParam<ScheduleCase> {};
 
-// 7 x 8 of a child whose speed is not known yet: "fast" is three quarters of the eight
-// seconds a question, 6 s.
+// 7 x 8 of a child whose speed is not known yet, unless the case gives it: "fast" is then
+// three quarters of the eight seconds a question, 6 s.
 TEST_P(Schedule, FollowsTheAttempts) {
     Calendario c;
     for (const Step& s : GetParam().steps) {
-        Attempt t = On(kOggi - s.daysAgo, 7, 8, s.esito, s.ms);
+        Attempt t = On(kOggi - s.daysAgo, s.a, s.b, s.esito, s.ms);
         t.training = s.training;
         c.Add(t);
     }
@@ -69,7 +81,22 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"neverAsked", {}, true, 1, 0},
         ScheduleCase{"knownAtFirstSightComesBackInAWeek", {{0, G, 1500}}, false, 4, 7, true},
         ScheduleCase{"theCeilingIsStillFast", {{0, G, 6000}}, false, 4, 7, true},
-        ScheduleCase{"aLaterDayConfirmsIt", {{8, G, 1500}, {0, G, 1500}}, false, 5, 21},
+        ScheduleCase{"aLaterDayConfirmsIt", Steps(Speed(9), {{8, G, 1500}, {0, G, 1500}}), false, 5,
+                     21},
+        // A first sight before the child's speed is known is judged at the fact's next
+        // answer against that speed, never against the ceiling.
+        ScheduleCase{"aQuickFirstSightBeforeTheSpeedIsConfirmedAtIt",
+                     Steps(Steps({{8, G, 1500}}, Speed(8)), {{0, G, 1500}}), false, 5, 21},
+        ScheduleCase{"aSlowGuessBeforeTheSpeedIsNotKnownAtFirstSight",
+                     Steps(Steps({{8, G, 5500}}, Speed(8)), {{0, G, 2000}}), false, 3, 3},
+        ScheduleCase{
+            "withNoSpeedKnownALaterDayDoesNotConfirm", {{8, G, 1500}, {0, G, 1500}}, false, 3, 3},
+        ScheduleCase{"theSameDayBeforeTheSpeedItStillWaits",
+                     {{0, G, 1500}, {0, G, 1500}},
+                     false,
+                     4,
+                     7,
+                     true},
         ScheduleCase{"theSameDayDoesNot", {{0, G, 1500}, {0, G, 1500}}, false, 4, 7, true},
         ScheduleCase{"aSlowRepeatEndsTheConfirmation", {{7, G, 1500}, {0, G, 7000}}, false, 2, 1},
         ScheduleCase{"aMissEndsIt", {{7, G, 1500}, {0, S, 0}}, false, 1, 0},
@@ -89,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      1,
                      -2},
-        ScheduleCase{"dueLastWeekIsStillDue", {{30, G, 900}, {29, G, 900}}, false, 5, -8},
+        ScheduleCase{"dueLastWeekIsStillDue", Steps(Speed(31), {{30, G, 900}, {29, G, 900}}), false,
+                     5, -8},
         ScheduleCase{"trainingMovesNoBoxAndIsNoAttempt",
                      {{3, S, 0}, {1, G, 1400, true}, {0, G, 900, true}},
                      false,
@@ -213,6 +241,9 @@ TEST(Plan, AMissedFactFirstAKnownOneLast) {
 // The table of 3 past its placement (ten facts met): every group in its place.
 TEST(Plan, TheGroupsInTheirOrderAndTheirTies) {
     Calendario c;
+    for (int i = 0; i < 3; ++i) {
+        c.Add(On(kOggi - 40, 2, 1, G, 500));  // the child's speed: fast within 2.5 s
+    }
     c.Add(On(kOggi - 4, 3, 0, S, 0));     // missed: box 1, overdue 4 days
     c.Add(On(kOggi - 1, 3, 1, S, 0));     // missed: box 1, overdue 1 day
     c.Add(On(kOggi - 8, 3, 2, G, 900));   // known at first sight, to confirm: overdue 1 day
@@ -231,18 +262,18 @@ TEST(Plan, TheGroupsInTheirOrderAndTheirTies) {
     ASSERT_FALSE(c.InPiazzamento(3, 3));
     EXPECT_EQ(c.DaRipassare(3, 3, kOggi), 6u);
     EXPECT_EQ(c.Sbagliati(3, 3, kOggi), 3u);
-    EXPECT_EQ(c.Piano(3, 3, kOggi, 11), Pairs({{3, 0},   // misses, longest overdue first
-                                               {3, 1},   //
-                                               {3, 8},   //
-                                               {3, 10},  // new
-                                               {3, 3},   // being learnt, the lower box first
-                                               {3, 2},   // to confirm
-                                               {3, 4},   // known well
-                                               {3, 6},   // then the soonest due
-                                               {3, 9},   //
-                                               {3, 5},   //
-                                               {3, 7}}));
-    EXPECT_EQ(c.Piano(3, 3, kOggi).size(), 10u);  // ten, no fact twice
+    EXPECT_EQ(c.Piano(3, 3, kOggi, 11), Pairs({{3, 0},     // misses, longest overdue first
+                                               {3, 1},     //
+                                               {3, 8},     //
+                                               {3, 10},    // new
+                                               {3, 3},     // being learnt, the lower box first
+                                               {3, 2},     // to confirm
+                                               {3, 4},     // known well
+                                               {3, 6},     // then the soonest due
+                                               {3, 9},     //
+                                               {3, 7},     //
+                                               {3, 5}}));  // right and fast today: last
+    EXPECT_EQ(c.Piano(3, 3, kOggi).size(), 10u);           // ten, no fact twice
 }
 
 // A child who knew few facts at the placement is taught two to four new facts a game:
