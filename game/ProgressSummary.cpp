@@ -153,6 +153,7 @@ void ProgressSummary::Judge(const Tally& tally, FactProgress& out) const {
         out.recentMisses += r.esito == Esito::Giusta ? 0 : 1;
         out.recentTimeouts += r.esito == Esito::Scaduta ? 1 : 0;
         out.latest = r.esito;
+        out.recentFast += r.esito == Esito::Giusta && r.veloce ? 1 : 0;
     }
     std::tie(out.level, out.typicalMs) = LevelAndTypical(recents);
     out.provisional = !recents.empty() && recents.size() < kPerGiudicare;

@@ -104,6 +104,7 @@ struct FactProgress {
     std::size_t recentMisses = 0;
     std::size_t recentTimeouts = 0;  // of the recent misses, those out of time
     Esito latest = Esito::Giusta;    // the latest attempt's result
+    std::size_t recentFast = 0;      // of the right ones among them, fast when given
 };
 
 class ProgressSummary {

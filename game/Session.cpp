@@ -412,7 +412,7 @@ void Session::ChiediTestoSuMisura(const std::string& player,
     porta_.Chiedi<std::string>(
         [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
          secondi = set.SecondiMax] {
-            return TestoSuMisura(ProgressoDi(player, secondi).calendario, min, max, oggi);
+            return TestoSuMisura(ProgressoDi(player, secondi).calendario, min, max, oggi, false);
         },
         std::move(answer));
 }

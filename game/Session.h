@@ -195,7 +195,8 @@ class Session : public RunEffects {
     // settings' range of tables: what "Su misura" will do, "Prima partita: ..." for a new
     // child, else "N fatti da ripassare oggi, di cui M sbagliati" (TestoSuMisura).
     std::string TestoDaRipassareOggi(const Calendario& calendario) const;
-    // The same at the door: answer(the line, Windows-1252), once the record is read.
+    // The same at the door for the "Su misura" buttons (the count without the missed ones
+    // among them): answer(the line, Windows-1252), once the record is read.
     void ChiediTestoSuMisura(const std::string& player, std::function<void(std::string)> answer);
     // The count alone at the door: answer(the count), once the record is read.
     void ChiediDaRipassare(const std::string& player, std::function<void(std::size_t)> answer);

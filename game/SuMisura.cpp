@@ -23,18 +23,17 @@ std::string TestoDaRipassare(std::size_t due, std::size_t sbagliati) {
 }
 
 std::string TestoSuMisura(const Calendario& c, std::int32_t from, std::int32_t to,
-                          std::int32_t today) {
+                          std::int32_t today, bool conSbagliati) {
     const std::vector<Fatto> fatti = FattiDi(from, to);
     if (std::all_of(fatti.begin(), fatti.end(),
                     [&c](const Fatto& f) { return c.Stato(f.first, f.second).nuovo; })) {
         return "Prima partita: Numerella scopre che cosa sai gi\xE0";
     }
     const std::size_t due = c.DaRipassare(from, to, today);
-    const std::string count = TestoDaRipassare(due, c.Sbagliati(from, to, today));
-    if (c.InPiazzamento(from, to)) {
-        return "Numerella scopre ancora che cosa sai gi\xE0" + (due > 0 ? "; " + count : "");
+    if (due == 0 && c.InPiazzamento(from, to)) {
+        return "Numerella scopre ancora che cosa sai gi\xE0";
     }
-    return count;
+    return TestoDaRipassare(due, conSbagliati ? c.Sbagliati(from, to, today) : 0);
 }
 
 std::int32_t GiornoDi(double when) {

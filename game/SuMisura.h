@@ -90,10 +90,10 @@ std::string TestoDaRipassare(std::size_t due, std::size_t sbagliati = 0);
 class Calendario;
 // What "Su misura" will do for a child, over the tables from..to on a day: before any
 // fact of them was met "Prima partita: Numerella scopre che cosa sai gi\xE0"; during the
-// placement "Numerella scopre ancora che cosa sai gi\xE0", with "; " and the count of
-// TestoDaRipassare after it when facts are due; after it, the count (TestoDaRipassare).
+// placement with nothing due "Numerella scopre ancora che cosa sai gi\xE0"; otherwise the
+// count (TestoDaRipassare, with the missed ones among them when conSbagliati).
 std::string TestoSuMisura(const Calendario& calendario, std::int32_t from, std::int32_t to,
-                          std::int32_t today);
+                          std::int32_t today, bool conSbagliati = true);
 
 // Whole local days since 30 December 1899 of a date and time.
 std::int32_t GiornoDi(double when);

@@ -479,9 +479,14 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
                 detail += ", tempo scaduto " + Volte(fact.timeouts);
             }
             if (fact.typicalMs) {
-                detail += ", tempo tipico " + Secondi(*fact.typicalMs) +
-                          " (in fretta oggi: entro " +
-                          Secondi(summary.VelocitaDelBambino().SogliaMs()) + ")";
+                // Each answer was judged fast or not when it was given: how many were.
+                const std::size_t recentRight =
+                    std::min(fact.attempts, kRecenti) - fact.recentMisses;
+                detail += ", tempo tipico " + Secondi(*fact.typicalMs) + " (in fretta: entro " +
+                          Secondi(summary.VelocitaDelBambino().SogliaMs()) +
+                          QString("), in fretta %1 delle ultime %2 giuste")
+                              .arg(fact.recentFast)
+                              .arg(recentRight);
             }
             if (fact.training > 0) {
                 detail += QString(". Nel training %1 (non contano)").arg(fact.training);

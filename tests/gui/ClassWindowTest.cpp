@@ -120,7 +120,9 @@ class ClassWindowTest : public QObject {
         Program p({}, false, c.path);
         p.main->LbeNome->setFocus();
         QTest::keyClicks(p.main->LbeNome, "Sara");
-        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("Niente da ripassare oggi"));
+        // A new child: what "Su misura" will do.
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(),
+                     QString::fromUtf8("Prima partita: Numerella scopre che cosa sai già"));
 
         QTemporaryDir otherPc;
         const std::string pc = otherPc.path().toStdString() + "/";

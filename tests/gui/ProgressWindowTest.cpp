@@ -85,12 +85,13 @@ class ProgressWindowTest : public QObject {
                 QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
             },
             p.main->BtProgressi1);
-        // One right answer is too few to judge: the latest result shows, and the tooltip
-        // says why.
-        QCOMPARE(cell, QString("%1 %2").arg(a * b).arg(TFrmProgressi::Simbolo(Padronanza::Lenta)));
-        QCOMPARE(colour, TFrmProgressi::Colore(Padronanza::Lenta));
+        // One right answer (within the time, the child's speed not known yet) is too few to
+        // judge: "da confermare", and the tooltip says why.
+        QCOMPARE(cell,
+                 QString("%1 %2").arg(a * b).arg(TFrmProgressi::Simbolo(Padronanza::DaConfermare)));
+        QCOMPARE(colour, TFrmProgressi::Colore(Padronanza::DaConfermare));
         QVERIFY(tip.contains("Tentativi 1, giuste 1"));
-        QVERIFY(tip.contains("ancora pochi tentativi"));
+        QVERIFY(tip.contains("da confermare (ancora pochi tentativi"));
     }
 
     // What the session read of a child is kept: a whole game and the progress window after
@@ -98,7 +99,7 @@ class ProgressWindowTest : public QObject {
     void aGameAndTheWindowAfterItReadNothing() {
         Program p;
         QTest::keyClicks(p.main->LbeNome, "Anna");
-        QTRY_VERIFY(p.main->BtSuMisura->toolTip().startsWith("Niente"));
+        QTRY_VERIFY(p.main->BtSuMisura->toolTip().startsWith("Prima partita"));
         const std::size_t typed = Numerella::ProgressRecord::FileReads();
         QTest::keyClick(p.main->LbeNome, Qt::Key_Backspace);
         QTest::keyClicks(p.main->LbeNome, "a");
@@ -147,7 +148,7 @@ class ProgressWindowTest : public QObject {
             return shot.pixelColor(cell.right() - 2 - d / 2, cell.top() + 2 + d / 2);
         };
         QCOMPARE(corner(1, 8), QColor(40, 40, 40));
-        QCOMPARE(corner(4, 6), TFrmProgressi::Colore(Padronanza::Lenta));
+        QCOMPARE(corner(4, 6), TFrmProgressi::Colore(Padronanza::DaConfermare));
         QCOMPARE(w->LbRipasso->text(), QString("1 fatto da ripassare oggi, di cui 1 sbagliato"));
         w->hide();
     }
@@ -228,32 +229,41 @@ class ProgressWindowTest : public QObject {
     }
 
     // A cell's words say what the rule judged, as the help and the legend state the rule:
-    // too few answers give no verdict, only the latest result.
+    // the cell's symbol and colour, the legend's entry and the tooltip name one verdict;
+    // too few answers say so beside it.
     void aCellsWordsFollowTheRuleTheHelpStates_data() {
         // g: right in 1.5 s, s: wrong, t: out of time, l: right in 7 s (beyond three quarters of
         // the eight seconds a question, the "fast" of a child whose speed is not known yet).
         QTest::addColumn<QString>("answers");
         QTest::addColumn<QString>("words");
+        QTest::addColumn<int>("level");
+        const QString few = QStringLiteral(" (ancora pochi tentativi per un giudizio)");
         QTest::newRow("one right and fast")
             << "g"
-            << "ancora pochi tentativi per un giudizio, l'ultima giusta";
+            << "da confermare" + few << int(Padronanza::DaConfermare);
+        QTest::newRow("one right, slow")
+            << "l"
+            << "sai, ma ci pensi un po'" + few << int(Padronanza::Lenta);
         QTest::newRow("one timeout")
             << "t"
-            << "ancora pochi tentativi per un giudizio, l'ultima a tempo scaduto";
+            << "a volte sbagli (ancora pochi tentativi per un giudizio, l'ultima a tempo scaduto)"
+            << int(Padronanza::Incerta);
         QTest::newRow("one wrong") << "s"
-                                   << "ancora pochi tentativi per un giudizio, l'ultima sbagliata";
+                                   << "a volte sbagli" + few << int(Padronanza::Incerta);
         QTest::newRow("3 of 3") << "ggg"
-                                << "sai bene e in fretta";
+                                << "sai bene e in fretta" << int(Padronanza::Sicura);
         QTest::newRow("3 of 4") << "ggsg"
-                                << "a volte sbagli";
+                                << "a volte sbagli" << int(Padronanza::Incerta);
         QTest::newRow("4 of 5") << "sgggg"
-                                << "sai bene e in fretta";
+                                << "sai bene e in fretta" << int(Padronanza::Sicura);
         QTest::newRow("3 of 3, slow") << "lll"
-                                      << "sai, ma ci pensi un po'";
+                                      << "sai, ma ci pensi un po'" << int(Padronanza::Lenta);
     }
     void aCellsWordsFollowTheRuleTheHelpStates() {
         QFETCH(QString, answers);
         QFETCH(QString, words);
+        QFETCH(int, level);
+        const auto verdict = static_cast<Padronanza>(level);
         Program p;
         for (QChar a : answers) {
             Write(p, "Bea", 7, 8,
@@ -266,12 +276,24 @@ class ProgressWindowTest : public QObject {
         }
         TFrmProgressi* w = p.program->FrmProgressi();
         w->Carica("Bea");
-        const QString tip = w->Griglia->item(5, 8)->toolTip();
+        QTableWidgetItem* cell = w->Griglia->item(5, 8);
+        const QString tip = cell->toolTip();
         QVERIFY2(tip.startsWith("7 x 8 = 56: " + words + "."), qPrintable(tip));
+        QVERIFY(tip.startsWith("7 x 8 = 56: " + TFrmProgressi::Nome(verdict)));
+        QCOMPARE(cell->text(), "56 " + TFrmProgressi::Simbolo(verdict));
+        QCOMPARE(cell->background().color(), TFrmProgressi::Colore(verdict));
         // A typical time is told beside the child's own "fast": three quarters of the eight
         // seconds a question while their speed is not known.
-        QCOMPARE(tip.contains("(in fretta: entro 6,0 s)"),
-                 answers.contains('g') || answers.contains('l'));
+        QVERIFY2(tip.contains("(in fretta: entro 6,0 s)") ==
+                     (answers.contains('g') || answers.contains('l')),
+                 qPrintable(tip));
+        bool legendNamesIt = false;
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            legendNamesIt |=
+                l->text() == TFrmProgressi::Simbolo(verdict) + " " + TFrmProgressi::Nome(verdict) &&
+                l->palette().color(QPalette::Window) == TFrmProgressi::Colore(verdict);
+        }
+        QVERIFY(legendNamesIt);
 
         const QString rule = QStringLiteral("(3 su 3, 4 su 4, 4 su 5)");
         bool legendStatesIt = false;
@@ -300,11 +322,11 @@ class ProgressWindowTest : public QObject {
                  QString("0 %1").arg(TFrmProgressi::Simbolo(Padronanza::MaiChiesta)));
         // Every level has its own symbol, so the grid reads without colour.
         QSet<QString> symbols;
-        for (Padronanza lv : {Padronanza::MaiChiesta, Padronanza::Sicura, Padronanza::Lenta,
-                              Padronanza::Incerta, Padronanza::Difficile}) {
+        for (Padronanza lv : {Padronanza::MaiChiesta, Padronanza::Sicura, Padronanza::DaConfermare,
+                              Padronanza::Lenta, Padronanza::Incerta, Padronanza::Difficile}) {
             symbols << TFrmProgressi::Simbolo(lv);
         }
-        QCOMPARE(symbols.size(), 5);
+        QCOMPARE(symbols.size(), 6);
         // Arrows move from cell to cell; each cell tells its fact to a screen reader.
         g->setFocus();
         g->setCurrentCell(5, 7);
@@ -485,6 +507,51 @@ class ProgressWindowTest : public QObject {
         QCOMPARE(w->LbTitolo->FullText(), "Progressi di " + QString(name));
     }
 
+    // Before a child's first game the "Su misura" buttons and the line above the grid say
+    // what it will do; during the placement, that it goes on; then what is due.
+    void suMisuraSaysWhatItWillDo_data() {
+        QTest::addColumn<int>("answered");  // facts answered right and fast earlier today
+        QTest::addColumn<bool>("missedYesterday");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("above");
+        const QString prima = QString::fromUtf8("Prima partita: Numerella scopre che cosa sai già");
+        const QString ancora = QString::fromUtf8("Numerella scopre ancora che cosa sai già");
+        QTest::newRow("new child") << 0 << false << prima << prima;
+        QTest::newRow("placement") << 5 << false << ancora << ancora;
+        QTest::newRow("placement, a miss due") << 5 << true << "1 fatto da ripassare oggi"
+                                               << "1 fatto da ripassare oggi, di cui 1 sbagliato";
+        QTest::newRow("placed") << 20 << false << "Niente da ripassare oggi"
+                                << "Niente da ripassare oggi";
+    }
+    void suMisuraSaysWhatItWillDo() {
+        QFETCH(int, answered);
+        QFETCH(bool, missedYesterday);
+        QFETCH(QString, button);
+        QFETCH(QString, above);
+        Program p;
+        const std::vector<Numerella::Fatto> fatti = Numerella::FattiDi(2, 10);
+        for (int i = 0; i < answered; ++i) {
+            Write(p, "Bea", fatti[static_cast<std::size_t>(i)].first,
+                  fatti[static_cast<std::size_t>(i)].second, Esito::Giusta, 1500,
+                  MyPro::Now() - 0.001);
+        }
+        if (missedYesterday) {
+            Write(p, "Bea", 3, 4, Esito::Sbagliata, 0, MyPro::Now() - 1);
+        }
+        QTest::keyClicks(p.main->LbeNome, "Bea");
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), button);
+        QCOMPARE(p.main->BtSuMisura->accessibleDescription(), button);
+        QString line;
+        p.InModal(
+            p.program->FrmProgressi(),
+            [&] {
+                line = p.program->FrmProgressi()->LbRipasso->text();
+                QTest::mouseClick(p.program->FrmProgressi()->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(line, above);
+    }
+
     // "Su misura": the buttons tell how many facts are due today, and a click plays the
     // planned questions, the missed fact first.
     void suMisuraTellsWhatIsDueAndPlaysItFirst() {
@@ -492,7 +559,9 @@ class ProgressWindowTest : public QObject {
         Write(p, "Bea", 3, 4, Esito::Sbagliata, 0, MyPro::Now() - 1);
         QVERIFY(p.main->BtSuMisura->isVisible());
         p.main->LbeNome->setText("Carla");  // the hint follows the name in the box
-        QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("Niente da ripassare oggi"));
+        // A new child: what "Su misura" will do.
+        QTRY_COMPARE(p.main->BtSuMisura->toolTip(),
+                     QString::fromUtf8("Prima partita: Numerella scopre che cosa sai già"));
         p.main->LbeNome->setText("Bea");
         QTRY_COMPARE(p.main->BtSuMisura->toolTip(), QString("1 fatto da ripassare oggi"));
         QTRY_COMPARE(p.main->BtSuMisura->accessibleDescription(),
@@ -607,8 +676,9 @@ class ProgressWindowTest : public QObject {
         TFrmProgressi* w = p.program->FrmProgressi();
         w->Carica("Bea");
         const QString tip = w->Griglia->item(1, 4)->toolTip();
-        QVERIFY2(tip.startsWith("3 x 4 = 12: ancora pochi tentativi per un giudizio, l'ultima "
-                                "a tempo scaduto. Tentativi 1, giuste 0, tempo scaduto 1 volta"),
+        QVERIFY2(tip.startsWith("3 x 4 = 12: a volte sbagli (ancora pochi tentativi per un "
+                                "giudizio, l'ultima a tempo scaduto). Tentativi 1, giuste 0, "
+                                "tempo scaduto 1 volta"),
                  qPrintable(tip));
         QVERIFY(!tip.contains("sbagliata"));
         QVERIFY(w->Griglia->item(0, 9)->toolTip().contains(
