@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -620,5 +621,184 @@ TEST(KnownAtTheSecondsAQuestion, AnotherNumberJudgesTheRecordAgain) {
         EXPECT_EQ(p.Secondi(), secondi);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// --- What a game spends its questions on ------------------------------------------------
+
+// A child past the placement of the tables 2 to 5, its ten facts answered earlier today,
+// four of them wrong (they come first again): of the others, those right and fast today
+// are not asked again today while anything else may be.
+struct TodayCase {
+    const char* name;
+    std::int64_t ms;      // the right answers: 1.5 s is fast, 7 s is not
+    bool allOthersToday;  // every other fact of the range answered right and fast today too
+    bool askedAgain;      // a fact of the placement answered right is in the plan
+};
+
+class RightAndFastToday : public ::testing::TestWithParam<TodayCase> {};
+
+TEST_P(RightAndFastToday, IsNotAskedAgainTheSameDayUnlessNothingElseIsLeft) {
+    Calendario c;
+    for (int i = 0; i < 3; ++i) {
+        c.Add(On(kOggi - 3, 6, 1, G, 1000));  // the child's speed: fast within 2.5 s
+    }
+    const std::vector<Fatto> placement = c.Piano(2, 5, kOggi);
+    ASSERT_EQ(placement.size(), 10u);
+    std::vector<Fatto> right;
+    for (std::size_t i = 0; i < placement.size(); ++i) {
+        const auto [a, b] = placement[i];
+        c.Add(On(kOggi, a, b, i < 4 ? S : G, i < 4 ? 0 : GetParam().ms));
+        if (i >= 4) {
+            right.push_back(placement[i]);
+        }
+    }
+    ASSERT_FALSE(c.InPiazzamento(2, 5));
+    if (GetParam().allOthersToday) {
+        for (const Fatto& f : FattiDi(2, 5)) {
+            if (c.Stato(f.first, f.second).nuovo) {
+                c.Add(On(kOggi, f.first, f.second, G, 1500));
+            }
+        }
+    }
+    const std::vector<Fatto> plan = c.Piano(2, 5, kOggi);
+    ASSERT_EQ(plan.size(), 10u);
+    const bool again = std::any_of(plan.begin(), plan.end(), [&](const Fatto& f) {
+        return std::find(right.begin(), right.end(), f) != right.end();
+    });
+    EXPECT_EQ(again, GetParam().askedAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RightAndFastToday,
+    ::testing::Values(TodayCase{"rightAndFastIsNotAskedAgain", 1500, false, false},
+                      TodayCase{"rightButSlowMayBe", 7000, false, true},
+                      TodayCase{"nothingElseLeft", 1500, true, true}),
+    [](const ::testing::TestParamInfo<TodayCase>& p) { return std::string(p.param.name); });
+
+// A child taught after the placement (the tables 2 to 10): the new facts of a game are two
+// to four that the placement says they likely do not know, from more than one table; the
+// facts they likely know already (a rule they showed, a table they knew) are checks in the
+// room left, never counted among them.
+struct TaughtChild {
+    const char* name;
+    std::function<bool(const Fatto&)> knows;
+};
+
+class TaughtAfterThePlacement : public ::testing::TestWithParam<TaughtChild> {};
+
+TEST_P(TaughtAfterThePlacement, MeetsFactsTheyDoNotKnowEveryGameOverTheTables) {
+    Calendario c;
+    std::set<Fatto> asked;
+    std::int32_t day = kOggi;
+    for (int game = 0; game < 16; ++game) {
+        day += game % 2 == 0 ? 1 : 0;
+        const bool placed = !c.InPiazzamento(2, 10);
+        std::size_t unknownWaiting = 0;
+        for (const Fatto& f : FattiDi(2, 10)) {
+            unknownWaiting += !asked.contains(f) && !GetParam().knows(f) ? 1 : 0;
+        }
+        const std::vector<Fatto> plan = c.Piano(2, 10, day);
+        std::size_t unknownNew = 0;
+        std::set<std::int32_t> tables;
+        for (const Fatto& f : plan) {
+            if (!asked.contains(f) && !GetParam().knows(f)) {
+                ++unknownNew;
+                tables.insert(f.first);
+            }
+        }
+        if (placed && unknownWaiting >= 2) {
+            EXPECT_GE(unknownNew, 2u) << "game " << game + 1;
+            EXPECT_LE(unknownNew, 4u) << "game " << game + 1;
+            EXPECT_GE(tables.size(), 2u) << "game " << game + 1;
+        }
+        for (const Fatto& f : plan) {
+            asked.insert(f);
+            // A fact not known is missed until answered right on a later day.
+            const bool right = GetParam().knows(f) || c.Stato(f.first, f.second).scatola > 1;
+            c.Add(On(day, f.first, f.second, right ? G : S, 1500));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, TaughtAfterThePlacement,
+    ::testing::Values(TaughtChild{"knowsOnlyTheRules",
+                                  [](const Fatto& f) { return DiRegola(f.first, f.second); }},
+                      TaughtChild{"knowsTheRulesAndTheTablesOfTwoAndFive",
+                                  [](const Fatto& f) {
+                                      return DiRegola(f.first, f.second) || f.first == 2 ||
+                                             f.second == 2 || f.first == 5 || f.second == 5;
+                                  }}),
+    [](const ::testing::TestParamInfo<TaughtChild>& p) { return std::string(p.param.name); });
+
+// The placement covers the range whatever it is: every table of it in both halves and
+// every second factor 2 to 9 of them.
+class PlacementOfARange : public ::testing::TestWithParam<std::pair<std::int32_t, std::int32_t>> {};
+
+TEST_P(PlacementOfARange, CoversEveryTableAndSecondFactor) {
+    const auto [from, to] = GetParam();
+    Calendario c;
+    std::set<std::pair<std::int32_t, bool>> halves;
+    std::set<std::int32_t> columns;
+    for (int game = 0; game < 5 && c.InPiazzamento(from, to); ++game) {
+        for (const auto& [a, b] : c.Piano(from, to, kOggi)) {
+            if (!DiRegola(a, b)) {
+                halves.insert({a, b > 5});
+                columns.insert(b);
+            }
+            c.Add(On(kOggi, a, b, G, 1500));
+        }
+    }
+    const std::int32_t tables = std::min(to, 9) - from + 1;
+    EXPECT_EQ(halves.size(), static_cast<std::size_t>(2 * tables));
+    EXPECT_EQ(columns.size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PlacementOfARange,
+                         ::testing::Values(std::pair{2, 5}, std::pair{2, 10}, std::pair{6, 9},
+                                           std::pair{3, 4}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.first) + "to" +
+                                    std::to_string(p.param.second);
+                         });
+
+// What the buttons and the line above the grid say "Su misura" will do.
+struct WillDoCase {
+    const char* name;
+    std::size_t rightToday;  // the first facts of the tables 2 to 10, right and fast today
+    bool missedYesterday;
+    bool conSbagliati;
+    const char* text;
+};
+
+class WhatSuMisuraWillDo : public ::testing::TestWithParam<WillDoCase> {};
+
+TEST_P(WhatSuMisuraWillDo, IsSaid) {
+    Calendario c;
+    const std::vector<Fatto> all = FattiDi(2, 10);
+    for (std::size_t i = 0; i < GetParam().rightToday; ++i) {
+        c.Add(On(kOggi, all[i].first, all[i].second, G, 1500));
+    }
+    if (GetParam().missedYesterday) {
+        c.Add(On(kOggi - 1, 7, 8, S, 0));
+    }
+    EXPECT_EQ(TestoSuMisura(c, 2, 10, kOggi, GetParam().conSbagliati), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhatSuMisuraWillDo,
+    ::testing::Values(WillDoCase{"beforeTheFirstGame", 0, false, true,
+                                 "Prima partita: Numerella scopre che cosa sai gi\xE0"},
+                      WillDoCase{"duringThePlacement", 10, false, true,
+                                 "Numerella scopre ancora che cosa sai gi\xE0"},
+                      WillDoCase{"duringThePlacementAMissComesFirst", 10, true, true,
+                                 "1 fatto da ripassare oggi, di cui 1 sbagliato"},
+                      WillDoCase{"theButtonsCountAlone", 10, true, false,
+                                 "1 fatto da ripassare oggi"},
+                      WillDoCase{"afterThePlacement", 20, false, true, "Niente da ripassare oggi"}),
+    [](const ::testing::TestParamInfo<WillDoCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
