@@ -12,7 +12,11 @@
 //  - the first attempt ever, right and fast: the child knew it already; box 4, due in a
 //    week, to be confirmed. Right and fast again on a later day: confirmed, box 5, and
 //    known well (as the progress window says too); again on the same day, it still waits
-//    for a later day; right but not fast: not confirmed, box 2;
+//    for a later day; right but not fast: not confirmed, box 2. A first sight given before
+//    the child's speed is known (fast only against the ceiling) is judged at the fact's
+//    next answer against the child's own speed (still unknown: not fast): slow for the
+//    child, it was not known at first sight, and the fact is being learnt (box 3 when
+//    this answer is fast, else box 2);
 //  - otherwise a right and fast answer moves the fact one box up, at most box 5; a right
 //    answer that is not fast takes it from box 1 to box 2, otherwise the box stays; a wrong
 //    answer or a timeout: box 1;
@@ -65,18 +69,22 @@ std::size_t FattiDelPiazzamento(std::int32_t from, std::int32_t to);
 //    and the same second factor), so what they do not know is found early; kMassimoNuovi
 //    a game before what waits to be confirmed, more while what falls due by tomorrow stays
 //    within two games' worth (kTettoRipasso), at least kMinimoNuovi;
-//  - any other child is taught them kMinimoNuovi to kMassimoNuovi a game, the ones they
-//    are likeliest to know first and the hardest for them last: four while the facts
-//    missed lately are few (at most kSbagliatiPerQuattro), three while they fit in one
-//    game, two when more are waiting.
+//  - any other child is taught the facts they likely do not know yet, kMinimoNuovi to
+//    kMassimoNuovi a game, the ones they are likeliest to know first and the hardest for
+//    them last, one of each table in turn: four while the facts missed lately are few (at
+//    most kSbagliatiPerQuattro), three while they fit in one game, two when more are
+//    waiting. The facts they likely know already (a fact of a rule when most of the rule's
+//    facts met were known at first sight; a product when most of those met of one of its
+//    factors were) are not counted among them: they are checked in the room left, two of a
+//    rule a game, one of each table in turn.
 // The placement is what decides, as it is spread over the range: what a child is asked
 // later is chosen to find or teach what they do not know, and says less of the rest.
 // Never fewer than kMinimoNuovi a game while any is left, whatever is due or missed, so
 // every fact is asked within a bounded number of games: with the tables 2 to 10, at most
 // five games of placement (each takes at least four new facts, as at most six misses go
 // first) and then 40 for the other 79 facts, 45 games at worst; a child checked or taught
-// four a game, far sooner (the classroom simulation: 30 games for a child who knew only
-// the tables of 2, 5 and 10).
+// four a game, far sooner (the classroom simulation: 35 games for a child who knew only
+// the tables of 2, 5 and 10, 39 for one who knew only x 0, x 1 and x 10).
 inline constexpr double kQuotaVerifica = 0.75;
 inline constexpr std::size_t kMinimoNuovi = 2;
 inline constexpr std::size_t kMassimoNuovi = 4;
@@ -145,9 +153,13 @@ class Calendario {
     //     waiting to be confirmed, the longest overdue first (ties: the lower box, then the
     //     factors);
     //  4. more facts never asked, up to what the child takes in a game;
-    //  5. the due facts known well (boxes 4 and 5), in the same order;
+    //  5. the due facts known well (boxes 4 and 5), in the same order; for a child being
+    //     taught, then the facts never asked they likely know (checks, two of a rule);
     //  6. while fewer than count: the remaining misses, then the facts not yet due, the
-    //     soonest due first (ties: the lower box, then the factors), then facts never asked.
+    //     soonest due first (ties: the lower box, then the factors), then facts never asked
+    //     (of a child taught, only those likely known), then the facts answered right and
+    //     fast today, then any facts never asked. A fact answered right and fast is so not
+    //     asked again the same day while anything else may be.
     std::vector<Fatto> Piano(std::int32_t from, std::int32_t to, std::int32_t today,
                              std::size_t count = kDomandeSuMisura) const;
 
