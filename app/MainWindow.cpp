@@ -592,7 +592,12 @@ void TFrmMain::ShowWarning(const std::string& text) {
     }
 }
 
+// The class folder back after a warning is good news: told as such, not as an error.
 void TFrmMain::ShowError(const std::string& text) {
+    if (text == Session::kDiNuovoRaggiungibile) {
+        QMessageBox::information(this, QStringLiteral("Numerella"), FromCp1252(text));
+        return;
+    }
     QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(text));
 }
 

@@ -117,7 +117,7 @@ void TFrmMain::Insegnante(std::function<void()> then) {
                     break;
                 case Session::Guardia::Chiusa:
                     self->passwordChiesta_ = false;
-                    self->ShowWarning(Session::kPasswordNonLeggibile);
+                    self->ShowWarning(self->session_.PasswordNonLeggibile());
                     break;
                 case Session::Guardia::Password:
                     self->ChiediPassword(std::move(then));
@@ -149,7 +149,7 @@ void TFrmMain::ChiediPassword(std::function<void()> then) {
                 self->ShowWarning("Aspetta qualche secondo prima di riprovare.");
                 break;
             case Session::Verifica::Chiusa:
-                self->ShowWarning(Session::kPasswordNonLeggibile);
+                self->ShowWarning(self->session_.PasswordNonLeggibile());
                 break;
         }
     });

@@ -49,6 +49,7 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     if (spool_.Active()) {
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
     }
+    porta_.Manda([this] { SegnaSeNuova(); });  // a new class folder, before the first look
     if (!porta_.Asincrona()) {
         listaHoF_.Load();
         ConsegnaAttese();
@@ -68,6 +69,7 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
             return sguardo;
         },
         [this](const Sguardo& sguardo) { Prendi(sguardo); });
+    AvviaLaRiprova();
 }
 
 // The door goes first, once the jobs it was given (which use the rest) have ended.
@@ -482,14 +484,19 @@ namespace {
 constexpr const char* kHoFInAttesa = ProgramFiles::kHallOfFameName;
 }
 
+// An answer that could not reach the folder is told only while something still waits:
+// what a try delivered since is no trouble any more. All that went after a warning is told.
 void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
     if (auto error = record_.TakeTrouble()) {
         if (*error == ProgressRecord::kNonRaggiungibile) {
-            NonRaggiungibile(errors);
+            if (!NullaAttende()) {
+                NonRaggiungibile(errors);
+            }
         } else {
             errors.push_back(*error);
         }
     }
+    DiTornata(errors);
 }
 
 void Session::NonRaggiungibile(std::vector<std::string>& errors) {
@@ -503,8 +510,11 @@ void Session::NonRaggiungibile(std::vector<std::string>& errors) {
 // child's account made the PCs' folder without room for the others, a technician's
 // chmod) is no share that went: the teacher is told which folder and why.
 std::string Session::PercheNonRaggiungibile() const {
-    if (!files_.HasClassFolder() || !ClassRoot::IsTheClass(files_.ClassFolder())) {
+    if (!files_.HasClassFolder()) {
         return ProgressRecord::kNonRaggiungibile;
+    }
+    if (!ClassRoot::IsTheClass(files_.ClassFolder())) {
+        return PercheRifiutata();
     }
     const std::string pcs = files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs;
     for (const std::string& folder : {pcs, files_.ClassRecordFolder()}) {
@@ -555,6 +565,7 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
         }
     }
     if (all) {
+        tornata_ = tornata_ || toldUnreachable_;
         toldUnreachable_ = false;
     }
     return all;
@@ -714,7 +725,7 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
             p.setProgressValue(static_cast<int>(done));
         };
         if (!promise->isCanceled()) {
-            promise->addResult(ClasseAllaPorta(how));
+            promise->addResult(ConIlMotivo(ClasseAllaPorta(how)));
         }
         promise->finish();
     });

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <QFuture>
+#include <QTimer>
 
 #include "game/Classe.h"
 #include "game/Conoscenze.h"
@@ -316,6 +317,32 @@ class Session : public RunEffects {
     // comes or goes. Each call adds one; they live as long as the session.
     void SeguiLaCartella(std::function<void()> changed) { seguono_.push_back(std::move(changed)); }
 
+    // --- The class folder gone and back ---------------------------------------------------
+    // What waits in the PC's spool goes to the class folder again and again while anything
+    // waits, not only with the next answer: with a door Thread the session's own timer asks
+    // the door every kRiprovaMs, doubled after each try that found the folder still away up
+    // to kRiprovaMassimaMs, and the window's thread waits for none of it. A new class
+    // folder is marked there too (ClassRoot::MarkIfNew). When the child was told that the
+    // folder could not be reached and all that waited is delivered, kDiNuovoRaggiungibile
+    // is told, once (with a door Qui returned, with a door Thread through Ascolto). The
+    // timer calls this; with a door Qui (the tests) it is called directly.
+    std::vector<std::string> RiprovaLaConsegna();
+    static constexpr std::int64_t kRiprovaMs = 5'000;
+    static constexpr std::int64_t kRiprovaMassimaMs = 20'000;
+    static constexpr const char* kDiNuovoRaggiungibile =
+        "La cartella della classe \xE8 di nuovo raggiungibile: tutto \xE8 stato copiato";
+    // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
+    // reached, a share not mounted, a folder without this class's marker or with another
+    // class's, each with what to do; empty when it was reached. With a door Thread, as the
+    // door's last look found it (AscoltaLaCartella tells a change); with a door Qui, now.
+    std::string CartellaNonRaggiungibile() const;
+    void AscoltaLaCartella(std::function<void()> changed) {
+        cartellaCambiata_ = std::move(changed);
+    }
+    // What the teacher is told when the teacher's windows stay shut because the class's
+    // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
+    std::string PasswordNonLeggibile() const;
+
     // --- RunEffects -----------------------------------------------------------------------
     void Judged(const Attempt& attempt) override;
     std::vector<std::string> GameFinished(
@@ -425,6 +452,33 @@ class Session : public RunEffects {
     // thread of its own, and then given to the door to deliver: a share that hangs holds
     // the door, never the answers. Its jobs give the door work, so it goes before it.
     Porta scrivano_;
+
+    // The class folder gone and back. What a try at the door found.
+    struct Ripresa {
+        std::vector<std::string> avvisi;
+        std::string motivo;    // CartellaNonRaggiungibile
+        bool attende = false;  // something still waits
+    };
+    Ripresa RiprovaAllaPorta();
+    void PrendiLaRipresa(const Ripresa& ripresa);
+    void AvviaLaRiprova();
+    // At the door: whether nothing waits in the spool or in memory; kDiNuovoRaggiungibile
+    // among the errors when a warning was told and all went since; why the folder is not
+    // the class's (PercheNonRaggiungibile's text for a folder refused), or empty; a new
+    // class folder marked; the class view with the folder's trouble first among its notes.
+    bool NullaAttende() const;
+    void DiTornata(std::vector<std::string>& errors);
+    std::string MotivoAllaPorta() const;
+    std::string PercheRifiutata() const;
+    void SegnaSeNuova();
+    Classe ConIlMotivo(Classe classe) const;
+    bool tornata_ = false;  // the door's: all went after a warning, not told yet
+    std::string motivo_;    // the window's copy of the last look's
+    std::function<void()> cartellaCambiata_;
+    bool riprovaInCorso_ = false;
+    std::int64_t prossimaRiprovaMs_ = kRiprovaMs;
+    // The window's thread's timer, the first to go.
+    std::unique_ptr<QTimer> riprova_;
 };
 
 }  // namespace Numerella

@@ -38,6 +38,11 @@ std::map<std::string, Guarded>& Folders() {
     return folders;
 }
 
+MountSources& Mounts() {
+    static MountSources sources = MountSources::System();
+    return sources;
+}
+
 std::string WithoutSeparator(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -112,6 +117,11 @@ bool IsTheGuardedOne(const std::string& folder, int rootFd) {
         if (g.verified == seen) {
             return true;
         }
+    }
+    // A marker in the PC's own folder where a share belongs is none (read again only when
+    // the folder or its marker changed).
+    if (ClassRoot::UnmountedMountPointOf(folder)) {
+        return false;
     }
     const std::optional<std::string> found = ReadMarker(rootFd);
     if (!found) {
@@ -192,6 +202,9 @@ std::optional<std::string> ClassRoot::MarkerOf(const std::string& folder) {
 }
 
 std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
+    if (UnmountedMountPointOf(folder)) {
+        return std::nullopt;
+    }
     const int fd = ::open(WithoutSeparator(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
@@ -199,8 +212,9 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
     std::optional<std::string> identity = ReadMarker(fd);
     if (!identity) {
         // A new marker is written whole beside the name and then put there: linked when
-        // the file system can (two PCs that mark at once keep the first), renamed over
-        // anything broken at the name otherwise.
+        // the file system can (two PCs that mark at once keep the first); where it cannot,
+        // made at the name exclusively (the first again); renamed over a broken marker.
+        // Another PC's marker that came meanwhile is never replaced.
         unsigned char random[16];
         if (RAND_bytes(random, sizeof random) == 1) {
             const std::string made =
@@ -218,10 +232,21 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
                     ::fsync(out) == 0;
                 ::close(out);
                 struct stat there {};
-                if (written && ::linkat(fd, temporary.c_str(), fd, kContrassegno, 0) != 0 &&
-                    (fstatat(fd, kContrassegno, &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-                     S_ISREG(there.st_mode))) {
-                    ::renameat(fd, temporary.c_str(), fd, kContrassegno);
+                if (written && ::linkat(fd, temporary.c_str(), fd, kContrassegno, 0) != 0) {
+                    if (fstatat(fd, kContrassegno, &there, AT_SYMLINK_NOFOLLOW) != 0) {
+                        const int at =
+                            OpenOwnFile(fd, kContrassegno,
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+                        if (at >= 0) {
+                            if (::write(at, text.data(), text.size()) ==
+                                static_cast<ssize_t>(text.size())) {
+                                ::fsync(at);
+                            }
+                            ::close(at);
+                        }
+                    } else if (S_ISREG(there.st_mode) && !ReadMarker(fd)) {
+                        ::renameat(fd, temporary.c_str(), fd, kContrassegno);
+                    }
                 }
                 ::unlinkat(fd, temporary.c_str(), 0);
             }
@@ -238,6 +263,56 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
         }
     }
     return identity;
+}
+
+std::optional<std::string> ClassRoot::MarkIfNew(const std::string& folder) {
+    if (!Guards(folder) || !IdentityOf(folder).empty()) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    const std::string path = WithoutSeparator(folder);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::lstat((folder + kContrassegno).c_str(), &st) == 0 || errno != ENOENT) {
+        return std::nullopt;
+    }
+    return Mark(folder);
+}
+
+ClassRoot::Standing ClassRoot::StandingOf(const std::string& folder, std::string* mountPoint) {
+    if (IsTheClass(folder)) {
+        return Standing::TheClass;
+    }
+    if (const auto point = UnmountedMountPointOf(folder)) {
+        if (mountPoint) {
+            *mountPoint = *point;
+        }
+        return Standing::NotMounted;
+    }
+    struct stat st {};
+    if (::stat(WithoutSeparator(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return Standing::Missing;
+    }
+    if (::lstat((folder + kContrassegno).c_str(), &st) != 0) {
+        return errno == ENOENT ? Standing::NoMarker : Standing::Missing;
+    }
+    const std::optional<std::string> there = MarkerOf(folder);
+    const std::string known = IdentityOf(folder);
+    return !there || (!known.empty() && *there != known) ? Standing::OtherMarker
+                                                         : Standing::Missing;
+}
+
+std::optional<std::string> ClassRoot::UnmountedMountPointOf(const std::string& folder) {
+    MountSources sources;
+    {
+        const std::lock_guard hold(Numerella::Guard());
+        sources = Mounts();
+    }
+    return Numerella::UnmountedMountPointOf(folder, sources);
+}
+
+void ClassRoot::UseMountSources(const MountSources& sources) {
+    const std::lock_guard hold(Numerella::Guard());
+    Mounts() = sources;
 }
 
 ParentFolder::ParentFolder(const std::string& path) {

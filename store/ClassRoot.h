@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 
+#include "store/MountPoints.h"
+
 struct stat;
 
 namespace Numerella {
@@ -52,7 +54,32 @@ class ClassRoot {
     static std::optional<std::string> MarkerOf(const std::string& folder);
     // Makes a folder the class's: a marker with a new random identity when it has none,
     // kept for the guard too. The identity, or nothing when the marker could not be made.
+    // A folder at or beneath a mount point the system knows that is not mounted now (the
+    // PC's own empty folder where a share belongs) is never marked.
     static std::optional<std::string> Mark(const std::string& folder);
+    // A new class folder, marked by the first PC that uses it: a guarded folder that exists
+    // and holds no marker at all (not even a broken one), for which this PC keeps no
+    // identity, and that lies at or beneath no mount point the system knows but has not
+    // mounted. A PC that kept an identity never marks by itself: a folder without the marker
+    // is then the empty folder of a share that is not mounted, or one made anew, and a
+    // person decides (Setup, "--adotta"). The identity when it marked, else nothing.
+    static std::optional<std::string> MarkIfNew(const std::string& folder);
+
+    // Why a guarded folder is not the class's now, as the teacher is told.
+    enum class Standing {
+        TheClass,     // it is
+        Missing,      // not there, or not reached (a network that went)
+        NotMounted,   // at or beneath a known mount point that is not mounted
+        NoMarker,     // no marker
+        OtherMarker,  // a marker of another identity, or one that is no identity
+    };
+    // mountPoint: the mount point that is not mounted, for NotMounted.
+    static Standing StandingOf(const std::string& folder, std::string* mountPoint = nullptr);
+    // The mount point the system knows, not mounted now, at or above a folder (MountPoints);
+    // nothing when there is none. The system's tables unless the tests gave others.
+    static std::optional<std::string> UnmountedMountPointOf(const std::string& folder);
+    // The tables read from now on (the tests' own); MountSources::System() by default.
+    static void UseMountSources(const MountSources& sources);
 
     // Whether a folder beneath the class folder belongs to the class: it is owned by the
     // class folder's owner or by this program's user, or has the class folder's group, or

@@ -53,6 +53,32 @@ std::string ProgramFiles::GameLogPath(const std::string& folder, const std::stri
            MyPro::DataCompatta(start) + "-" + Cp1252ToUtf8(FileNameForm(timeText)) + pc + ".log";
 }
 
+std::string ProgramFiles::StationName(const std::string& hostName, std::uint32_t random) {
+    std::string host;
+    for (const char c : hostName.substr(0, hostName.find('.'))) {
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const bool kept = (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9');
+        if (kept) {
+            host += lower;
+        } else if (!host.empty() && host.back() != '-') {
+            host += '-';
+        }
+    }
+    host = host.substr(0, 30);
+    while (!host.empty() && host.back() == '-') {
+        host.pop_back();
+    }
+    if (host.empty() || host == "localhost") {
+        host = "pc";
+    }
+    static const char* const kHex = "0123456789abcdef";
+    std::string digits(8, '0');
+    for (int i = 7; i >= 0; --i, random >>= 4) {
+        digits[static_cast<std::size_t>(i)] = kHex[random & 0xF];
+    }
+    return host + "-" + digits;
+}
+
 std::string ProgramFiles::TrainingLogPath(const std::string& folder, const std::string& player,
                                           const std::string& yyyymmdd) {
     return folder + "Training-" + Cp1252ToUtf8(FileNameForm(player)) + "-" + yyyymmdd + ".log";
@@ -170,6 +196,19 @@ SceltaCartella SceltaDellaCartella(const std::vector<std::string>& args, const c
         return {fromEnv, kVariabileCartella};
     }
     return {fromSettings, {}};
+}
+
+std::optional<std::string> CartellaDaAdottare(const std::vector<std::string>& args) {
+    const std::string option = kOpzioneAdotta;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == option) {
+            return i + 1 < args.size() ? args[i + 1] : std::string();
+        }
+        if (args[i].rfind(option + "=", 0) == 0) {
+            return args[i].substr(option.size() + 1);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string CartellaScelta(const std::vector<std::string>& args, const char* fromEnv,

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,13 @@ class ProgramFiles {
                                    const std::string& station = {});
     // The PC's name among the class's PCs (UTF-8); empty without a class folder.
     const std::string& Station() const { return station_; }
+    // The name a PC takes the first time it uses a class folder, for its folder in
+    // progressi/: the host name as a teacher reads it on the PC's label, then 8 hexadecimal
+    // digits of a random number (two PCs of one name, or two accounts of one PC, stay
+    // apart): "aula3-pc07-1a2b3c4d". Of the host name only its first part ("aula3-pc07" of
+    // "aula3-pc07.scuola.lan"), in lower case, letters, digits and "-" only, at most 30
+    // characters; "pc" for none or "localhost". A name kept from before stays as it was.
+    static std::string StationName(const std::string& hostName, std::uint32_t random);
     // "Training-<player>-<YYYYMMDD>.log": a player's training of a day (Windows-1252).
     static std::string TrainingLogPath(const std::string& folder, const std::string& player,
                                        const std::string& yyyymmdd);
@@ -173,5 +181,10 @@ struct SceltaCartella {
 };
 SceltaCartella SceltaDellaCartella(const std::vector<std::string>& args, const char* fromEnv,
                                    const std::string& fromSettings);
+// The folder the command line's "--adotta <folder>" (or "--adotta=<folder>") asks to adopt
+// as a class folder (AdottaLaCartella); empty when the option has no folder; nothing
+// without the option.
+inline constexpr const char* kOpzioneAdotta = "--adotta";
+std::optional<std::string> CartellaDaAdottare(const std::vector<std::string>& args);
 
 }  // namespace Numerella

@@ -479,6 +479,16 @@ bool ProgressRecord::DeliverSpool() {
     return all;
 }
 
+bool ProgressRecord::Attende() const {
+    {
+        const std::lock_guard guard(waitingMutex_);
+        if (!waiting_.empty()) {
+            return true;
+        }
+    }
+    return !spool_.Names(ProgramFiles::kProgressRecords).empty();
+}
+
 void ProgressRecord::Accoda(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
     const std::string line = Line(attempt) + "\n";

@@ -115,6 +115,8 @@ class ProgressRecord {
     // a delivery holds the spool only for the moments it reads and trims it.
     void Accoda(const Attempt& attempt);
     void Consegna(const std::string& player);
+    // Whether anything waits for the class folder: in the spool, or in memory.
+    bool Attende() const;
     // The text told once while results wait in the spool because the folder cannot be
     // reached.
     static constexpr const char* kNonRaggiungibile =

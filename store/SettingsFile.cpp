@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
 #include <QSysInfo>
@@ -92,8 +93,8 @@ std::optional<std::string> SettingsFile::WriteCartella(const std::string& folder
 std::string SettingsFile::Postazione() {
     std::string station = ini_.ReadString(K::kClasse, K::kPostazione, "");
     if (station.empty()) {
-        station = Utf8ToCp1252(QSysInfo::machineHostName().toStdString()) + "-" +
-                  QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
+        station = ProgramFiles::StationName(QSysInfo::machineHostName().toStdString(),
+                                            QRandomGenerator::system()->generate());
         ini_.WriteString(K::kClasse, K::kPostazione, station);  // kept when it can be
     }
     return Cp1252ToUtf8(station);
@@ -114,6 +115,52 @@ ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::strin
         SettingsFile(own).SetIdentita(folder, found);
     });
     return files;
+}
+
+std::optional<Adozione> AdottaLaCartella(const ProgramFiles& own,
+                                         const std::vector<std::string>& args) {
+    const std::optional<std::string> chosen = CartellaDaAdottare(args);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    if (chosen->empty()) {
+        return Adozione{2, std::string("Uso: Numerella ") + kOpzioneAdotta +
+                               " <cartella>: la cartella diventa la cartella della classe."};
+    }
+    const std::string folder = own.WithClassFolder(*chosen, "pc").ClassFolder();
+    const std::string shown =
+        Utf8ToCp1252(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
+    const std::string marker = ClassRoot::kContrassegno;
+    if (const auto point = ClassRoot::UnmountedMountPointOf(folder)) {
+        return Adozione{1, "La cartella " + shown + " non \xE8 stata adottata: \xE8 in " +
+                               Utf8ToCp1252(*point) +
+                               ", un punto di montaggio che ora non \xE8 montato. Montate la "
+                               "condivisione e riprovate."};
+    }
+    const QFileInfo info(QString::fromStdString(folder));
+    if (!info.isDir()) {
+        return Adozione{1, "La cartella " + shown +
+                               " non esiste: createla, o controllate che la condivisione sia "
+                               "montata, e riprovate."};
+    }
+    const std::optional<std::string> before = ClassRoot::MarkerOf(folder);
+    const std::optional<std::string> identity = ClassRoot::Mark(folder);
+    if (!identity) {
+        return Adozione{1, "Impossibile scrivere il contrassegno " + marker + " in " + shown +
+                               ": questo utente non pu\xF2 scrivere nella cartella, o al posto "
+                               "del contrassegno c'\xE8 un collegamento o una cartella."};
+    }
+    SettingsFile(own).SetIdentita(folder, *identity);
+    if (before) {
+        return Adozione{0, "La cartella " + shown + " era gi\xE0 una cartella della classe (" +
+                               marker + "): ora anche questo utente la riconosce."};
+    }
+    return Adozione{0, "La cartella " + shown +
+                           " \xE8 ora la cartella della classe: vi \xE8 "
+                           "stato scritto il contrassegno " +
+                           marker +
+                           ". Ogni PC che la usa (Setup, --cartella o NUMERELLA_CARTELLA) la "
+                           "riconosce da s\xE9."};
 }
 
 std::string SettingsFile::Identita(const std::string& folder) const {

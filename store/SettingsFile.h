@@ -78,9 +78,10 @@ class SettingsFile {
     std::string ReadCartella() const;
     std::optional<std::string> WriteCartella(const std::string& folder);
     // This PC's name among the class's PCs ("Postazione=" in section CLASSE of the PC's
-    // file): made once, from the host name and a random part, so that two PCs (or two
-    // users of one PC) never share one; a file that cannot keep it gives a new one each
-    // run, which is as unique.
+    // file): made once (ProgramFiles::StationName), from the host name and a random part,
+    // so that two PCs (or two users of one PC) never share one; a file that cannot keep it
+    // gives a new one each run, which is as unique. A name kept by an earlier version, of
+    // any form, stays: the PC goes on writing in the folder it wrote in.
     std::string Postazione();
     // The teacher's password digest in the class settings, and its writing. Without a
     // class folder the PC's own file holds it. Reading tells a file that could not be read
@@ -111,5 +112,19 @@ class SettingsFile {
 // without the program's name; fromEnv: NUMERELLA_CARTELLA, or nullptr.
 ProgramFiles ConLaCartella(const ProgramFiles& own, const std::vector<std::string>& args,
                            const char* fromEnv);
+
+// "Numerella --adotta <folder>": a technician makes a folder a class folder without Setup.
+// The folder (UTF-8, relative to the working folder) gets the class's marker when it has
+// none, and this PC's account keeps its identity, so that every PC that is given the folder
+// takes it as the class's. Never a folder at or beneath a mount point the system knows that
+// is not mounted now, nor one that does not exist (it is not made). What to print
+// (Windows-1252) and the exit code (0 adopted, 1 refused, 2 no folder given); nothing
+// without the option.
+struct Adozione {
+    int esito = 0;
+    std::string testo;
+};
+std::optional<Adozione> AdottaLaCartella(const ProgramFiles& own,
+                                         const std::vector<std::string>& args);
 
 }  // namespace Numerella

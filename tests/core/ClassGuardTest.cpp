@@ -100,8 +100,11 @@ TEST(UnmountedShare, NothingGoesIntoTheEmptyFolderAndAllArrivesWhenItIsBack) {
         for (int n = 1; n < 5; ++n) {
             session.Judged(ClassPc::Answer("Giulia", 3, n, n));
         }
-        EXPECT_EQ(session.GameFinished(GiuliasGame(), {}),
-                  std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+        // The empty folder has no marker: the child is told that, and what to do.
+        const std::vector<std::string> told = session.GameFinished(GiuliasGame(), {});
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("non ha il contrassegno di questa classe"), std::string::npos)
+            << told[0];
         session.Judged(ClassPc::Answer("Giulia", 3, 5, 5));
         EXPECT_TRUE(session.GameFinished(GiuliasGame(), {}).empty()) << "told once";
         EXPECT_EQ(Names(c.aula), std::vector<std::string>{})
@@ -128,6 +131,7 @@ struct Marking {
         kept;  // the PC's settings: "" none, "same", "other", "elsewhere" (another folder's)
     const char* marker;  // "" none, "same", "other", or bytes that are no identity
     bool theClass;
+    bool written;  // once the PC started: a new folder is marked by the first PC
 };
 class ClassMarker : public ::testing::TestWithParam<Marking> {};
 
@@ -159,8 +163,8 @@ TEST_P(ClassMarker, TellsTheClassFolderFromAnyOther) {
     EXPECT_EQ(ClassRoot::IsTheClass(files.ClassFolder()), m.theClass);
     Session session(files, c.Env());
     session.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
-    EXPECT_EQ(c.RecordLines("Giulia").size(), m.theClass ? 2u : 0u);
-    if (m.theClass && kept != same) {
+    EXPECT_EQ(c.RecordLines("Giulia").size(), m.written ? 2u : 0u);
+    if (m.written && kept != same) {
         // Taken from the folder and kept for the next start.
         SettingsFile pcSettings(ProgramFiles::Installed(c.pc + "Numerella", c.pc, c.pc));
         EXPECT_EQ(pcSettings.Identita(files.ClassFolder()), *ClassRoot::MarkerOf(c.classe));
@@ -169,14 +173,15 @@ TEST_P(ClassMarker, TellsTheClassFolderFromAnyOther) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachCase, ClassMarker,
-    ::testing::Values(Marking{"NewPcTakesTheMarker", "", "same", true},
-                      Marking{"NewPcWithoutMarker", "", "", false},
-                      Marking{"KnownAndSame", "same", "same", true},
-                      Marking{"KnownAndAnother", "same", "other", false},
-                      Marking{"KnownAndNoMarker", "same", "", false},
-                      Marking{"KeptForAnotherFolder", "elsewhere", "same", true},
-                      Marking{"NotAnIdentity", "", "../../etc/passwd\n", false},
-                      Marking{"EmptyMarker", "", "\n", false}),
+    ::testing::Values(Marking{"NewPcTakesTheMarker", "", "same", true, true},
+                      Marking{"NewPcMarksAFolderWithoutMarker", "", "", false, true},
+                      Marking{"KnownAndSame", "same", "same", true, true},
+                      Marking{"KnownAndAnother", "same", "other", false, false},
+                      Marking{"KnownAndNoMarker", "same", "", false, false},
+                      Marking{"KeptForAnotherFolder", "elsewhere", "same", true, true},
+                      Marking{"NewFolderForThisPc", "elsewhere", "", false, true},
+                      Marking{"NotAnIdentity", "", "../../etc/passwd\n", false, false},
+                      Marking{"EmptyMarker", "", "\n", false, false}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // A marker that is a link or a folder is no marker.
