@@ -49,7 +49,14 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     if (spool_.Active()) {
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
     }
-    porta_.Manda([this] { SegnaSeNuova(); });  // a new class folder, before the first look
+    // A new class folder is marked before the first look, and why one is refused is known
+    // from the start.
+    porta_.Chiedi<std::string>(
+        [this] {
+            SegnaSeNuova();
+            return MotivoAllaPorta();
+        },
+        [this](const std::string& motivo) { motivo_ = motivo; });
     if (!porta_.Asincrona()) {
         listaHoF_.Load();
         ConsegnaAttese();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -197,6 +198,42 @@ TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
     EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
     own->Finisci();
     EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+}
+
+// The folder comes back while nobody plays: the session's own timer tries again within
+// seconds, the window's thread only turning its event loop; the child hears it once, and
+// hears why the folder could not be used while it could not.
+TEST_F(SessionWithItsOwnDoor, WhatWaitsIsDeliveredByTheTimerWithoutANewAnswer) {
+    int changes = 0;
+    own->AscoltaLaCartella([&changes] { ++changes; });
+    c.Unreachable();
+    own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
+    EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
+    own->Finisci();
+    ASSERT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+    QElapsedTimer clock;
+    clock.start();
+    while (own->CartellaNonRaggiungibile().empty() && clock.elapsed() < 15'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(own->CartellaNonRaggiungibile(), ProgressRecord::kNonRaggiungibile);
+    c.Reachable();
+    clock.restart();
+    while ((c.RecordLines("Giulia").size() < 2 || told.size() < 2) && clock.elapsed() < 30'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_LE(clock.elapsed(), Session::kRiprovaMassimaMs + 2'000);
+    EXPECT_EQ(c.RecordLines("Giulia").size(), 2u);
+    EXPECT_EQ(told, (std::vector<std::string>{ProgressRecord::kNonRaggiungibile,
+                                              Session::kDiNuovoRaggiungibile}));
+    EXPECT_TRUE(own->CartellaNonRaggiungibile().empty());
+    EXPECT_EQ(changes, 2) << "away, then back";
+    clock.restart();
+    while (clock.elapsed() < Session::kRiprovaMs + 1'000) {  // the next try: nothing to say
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    own->Finisci();
+    EXPECT_EQ(told.size(), 2u) << "told once";
 }
 
 // The PC's own settings file is written at the door too (its writing waits for the disk):

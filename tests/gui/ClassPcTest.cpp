@@ -225,6 +225,60 @@ class ClassPcTest : public QObject {
         QVERIFY(!p.Tile(71)->isEnabled());
     }
 
+    // The class folder goes as a game ends and comes back while the report is up: the
+    // report's warning is followed within seconds, without another answer, by the news
+    // that all arrived, once; every answer is in the child's record in the class folder.
+    void aWarningThatIsNoLongerTrueIsFollowedByTheNews() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        const QString here = c.dir.path() + "/classe", away = c.dir.path() + "/via";
+        p.SignIn("Marco");
+        p.StartGame();
+        for (int q = 0; q < 9; ++q) {
+            p.ClickProduct();
+        }
+        QVERIFY(QDir().rename(here, away));
+        p.ClickProduct();
+        QTRY_COMPARE_WITH_TIMEOUT(p.errorTexts.size(), 1, 10'000);
+        QVERIFY2(p.errorTexts[0].contains(QString::fromUtf8("non è raggiungibile")),
+                 qPrintable(p.errorTexts[0]));
+        QVERIFY(QDir().rename(away, here));
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(p.errorTexts.size(), 2, 30'000);
+        QVERIFY(clock.elapsed() <= Numerella::Session::kRiprovaMassimaMs + 2'000);
+        QCOMPARE(p.errorTexts[1],
+                 QString::fromUtf8(
+                     "La cartella della classe è di nuovo raggiungibile: tutto è stato copiato"));
+        const std::string record = Numerella::ProgramFiles::ProgressRecordPath(
+            p.program->GetSession().Files().ClassRecordFolder(), "Marco");
+        QCOMPARE(LinesOf(QString::fromStdString(record)), 11);
+        QTest::qWait(static_cast<int>(Numerella::Session::kRiprovaMs) + 1'000);
+        QCOMPARE(p.errorTexts.size(), 2);  // told once
+    }
+
+    // A PC that kept the class's identity and saw its password finds the folder without
+    // the marker: "Classe" stays shut and says why and what to do, not "non raggiungibile".
+    void classeSaysAFolderIsRefusedForItsMarker() {
+        ClassFolder c;
+        const std::string folder = c.path.toStdString();
+        const std::optional<std::string> identity = Numerella::ClassRoot::MarkerOf(folder);
+        QVERIFY(identity);
+        QVERIFY(QFile::remove(c.path + Numerella::ClassRoot::kContrassegno));
+        const QByteArray ini = "[CLASSE]\r\nIdentitaDi=" + QByteArray::fromStdString(folder) +
+                               "\r\nIdentita=" + QByteArray::fromStdString(*identity) +
+                               "\r\nPasswordVista=1\r\n";
+        Program p(ini, false, c.path);
+        QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
+        QTRY_COMPARE(p.warningTexts.size(), 1);
+        QVERIFY2(p.warningTexts[0].contains("non ha il contrassegno di questa classe") &&
+                     p.warningTexts[0].contains("--adotta") &&
+                     !p.warningTexts[0].contains(QString::fromUtf8("non è raggiungibile")),
+                 qPrintable(p.warningTexts[0]));
+        QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
+        QVERIFY(!QFile::exists(c.path + Numerella::ClassRoot::kContrassegno));
+    }
+
     // After "Cambia giocatore" the next child's counters start blank, not with the
     // colours of the child before.
     void theNextChildsCountersStartBlank() {
