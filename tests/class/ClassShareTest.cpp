@@ -493,21 +493,19 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
               1);
 }
 
-// A folder of the share that is not the class's (no marker: a share mounted at the wrong
-// place, a folder made anew) is written through neither mount: every PC keeps its answers
-// until the folder is the class's, and then delivers them once.
-TEST_F(ClassShare, AFolderWithoutTheMarkerIsWrittenThroughNeitherMount) {
+// A new folder of the share, without the marker: the first PC marks it by itself and the
+// other, through the other mount, takes the same marker; both deliver. Without the marker
+// again (a share mounted at the wrong place, a folder made anew), a PC that kept the
+// class's identity writes nothing through either mount and says so, and delivers once the
+// marker is back.
+TEST_F(ClassShare, ANewFolderIsMarkedByTheFirstPcAndOneWithoutTheMarkerIsNotWritten) {
     ASSERT_TRUE(RemoveFile(Server(ClassRoot::kContrassegno)));
     const std::vector<std::string> mounts = {"smb1", "sshfs"};
     for (const std::string& mount : mounts) {
-        const std::string out = Finish(Player(At(mount), "Nina" + mount, 1));
-        EXPECT_NE(out.find("in attesa Progressi-Nina" + mount + ".tsv"), std::string::npos) << out;
+        Finish(Player(At(mount), "Nina" + mount, 1));
     }
-    EXPECT_EQ(
-        QDir(QString::fromStdString(Server(""))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-        QStringList{})
-        << "nothing at all was written there";
-    ASSERT_TRUE(ClassRoot::Mark(Server("")));
+    const std::optional<std::string> marker = ClassRoot::MarkerOf(Server(""));
+    ASSERT_TRUE(marker) << "marked by the first PC";
     // A client may show the marker missing for a while (sshfs keeps what it saw up to 20 s).
     for (std::size_t pc = 0; pc < mounts.size(); ++pc) {
         const std::string child = "Nina" + mounts[pc];
@@ -519,6 +517,30 @@ TEST_F(ClassShare, AFolderWithoutTheMarkerIsWrittenThroughNeitherMount) {
         }
         EXPECT_EQ(Record(child).size(), 10u) << child;
         EXPECT_EQ(Lines(child), 11u) << "once";
+    }
+    EXPECT_EQ(ClassRoot::MarkerOf(Server("")), marker) << "one marker for the class";
+
+    ASSERT_TRUE(RemoveFile(Server(ClassRoot::kContrassegno)));
+    std::this_thread::sleep_for(std::chrono::seconds(21));  // every client sees it gone
+    for (std::size_t pc = 0; pc < mounts.size(); ++pc) {
+        const std::string child = "Nina" + mounts[pc];
+        const std::string out = Finish(Again(pc, At(mounts[pc]), child, 1));
+        EXPECT_NE(out.find("non ha il contrassegno di questa classe"), std::string::npos) << out;
+        EXPECT_NE(out.find("in attesa Progressi-" + child + ".tsv"), std::string::npos) << out;
+        EXPECT_EQ(Record(child).size(), 10u) << "nothing written there";
+    }
+    EXPECT_FALSE(ClassRoot::MarkerOf(Server(""))) << "a PC that kept the identity marks nothing";
+    std::ofstream(Server(ClassRoot::kContrassegno), std::ios::binary) << *marker << "\n";
+    for (std::size_t pc = 0; pc < mounts.size(); ++pc) {
+        const std::string child = "Nina" + mounts[pc];
+        for (int tries = 0; tries < 40 && Record(child).size() < 20; ++tries) {
+            Finish(Again(pc, At(mounts[pc]), child, 0));
+            if (Record(child).size() < 20) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        }
+        EXPECT_EQ(Record(child).size(), 20u) << child;
+        EXPECT_EQ(Lines(child), 21u) << "once";
     }
 }
 
