@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "store/FileStore.h"
@@ -74,6 +75,14 @@ std::map<std::string, Seen>& SeenLocks() {
     return seen;
 }
 
+// The locks this process holds now, by their paths (under seenMutex): a lock of this
+// process found at any other path was left behind (its folder went away while it was held,
+// and came back) and is stale at once, not after kStaleMs.
+std::multiset<std::string>& HeldLocks() {
+    static std::multiset<std::string> held;
+    return held;
+}
+
 }  // namespace
 
 FileLock::FileLock(std::string path, std::function<std::int64_t()> steadyMs)
@@ -118,6 +127,13 @@ bool RemoveIfStill(const std::string& path, const struct stat& was, int& open) {
 FileLock::~FileLock() {
     // Only the lock this object made goes: one taken over in the meantime stays.
     if (held_) {
+        {
+            const std::lock_guard<std::mutex> guard(seenMutex);
+            const auto it = HeldLocks().find(path_);
+            if (it != HeldLocks().end()) {
+                HeldLocks().erase(it);
+            }
+        }
         struct stat mine {};
         mine.st_dev = static_cast<dev_t>(device_);
         mine.st_ino = static_cast<ino_t>(inode_);
@@ -168,6 +184,10 @@ FileLock::Try FileLock::TryOnce() {
         held_ = true;
         device_ = st.st_dev;
         inode_ = st.st_ino;
+        {
+            const std::lock_guard<std::mutex> guard(seenMutex);
+            HeldLocks().insert(path_);
+        }
         return Try::Taken;
     }
     if (errno != EEXIST) {
@@ -246,6 +266,10 @@ FileLock::Try FileLock::Judge(const struct stat& st, const std::string& text) {
     const long pid = std::strtol(text.c_str(), &end, 10);
     if (host != HostName() || end != text.c_str() + first || pid <= 0) {
         return Try::Held;
+    }
+    if (pid == ::getpid()) {
+        const std::lock_guard<std::mutex> guard(seenMutex);
+        return HeldLocks().count(path_) > 0 ? Try::Held : Try::Stale;
     }
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Try::Held : Try::Stale;
 }

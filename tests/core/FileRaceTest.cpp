@@ -276,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeldLock{"LiveCopyHere", [] { return LockOf(getppid(), ThisHost()); }, 0, false},
         HeldLock{"EndedCopyHere", [] { return LockOf(EndedProcess(), ThisHost()); }, 0, true},
+        // This copy's own, left behind by a folder that went while it held it and came
+        // back: this copy holds no lock there now.
+        HeldLock{"ThisCopysOwnLeftBehind", [] { return LockOf(getpid(), ThisHost()); }, 0, true},
         HeldLock{"CopyOnAnotherComputer", [] { return LockOf(1, "altro-pc"); }, 0, false},
         HeldLock{"AnotherComputerLongAgo", [] { return LockOf(1, "altro-pc"); }, 31, true},
         HeldLock{"LiveCopyLongAgo", [] { return LockOf(getppid(), ThisHost()); }, 31, true},
