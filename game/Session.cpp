@@ -51,12 +51,12 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     }
     // A new class folder is marked before the first look, and why one is refused is known
     // from the start.
-    porta_.Chiedi<std::string>(
+    porta_.Chiedi<StatoCartella>(
         [this] {
             SegnaSeNuova();
-            return MotivoAllaPorta();
+            return StatoAllaPorta();
         },
-        [this](const std::string& motivo) { motivo_ = motivo; });
+        [this](const StatoCartella& stato) { PrendiLoStato(stato, {}); });
     if (!porta_.Asincrona()) {
         listaHoF_.Load();
         ConsegnaAttese();
@@ -768,7 +768,14 @@ std::pair<Session::Guardia, std::string> Session::LeggiGuardia() {
 }
 
 void Session::ChiediSeHaPassword(std::function<void(Guardia)> answer) {
-    porta_.Chiedi<Guardia>([this] { return LeggiGuardia().first; }, std::move(answer));
+    // The folder's standing comes with the verdict, so what the teacher is told of a folder
+    // refused is as the door found it now.
+    porta_.Chiedi<std::pair<Guardia, StatoCartella>>(
+        [this] { return std::pair(LeggiGuardia().first, StatoAllaPorta()); },
+        [this, answer = std::move(answer)](const std::pair<Guardia, StatoCartella>& found) {
+            PrendiLoStato(found.second, {});
+            answer(found.first);
+        });
 }
 
 // The wait after a wrong password is the window's to keep: a try during it is not even

@@ -334,11 +334,9 @@ class Session : public RunEffects {
     // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
     // reached, a share not mounted, a folder without this class's marker or with another
     // class's, each with what to do; empty when it was reached. With a door Thread, as the
-    // door's last look found it (AscoltaLaCartella tells a change); with a door Qui, now.
+    // door's last look found it (StatoDellaCartella; SeguiLaCartella tells a change); with
+    // a door Qui, now.
     std::string CartellaNonRaggiungibile() const;
-    void AscoltaLaCartella(std::function<void()> changed) {
-        cartellaCambiata_ = std::move(changed);
-    }
     // What the teacher is told when the teacher's windows stay shut because the class's
     // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
     std::string PasswordNonLeggibile() const;
@@ -456,7 +454,7 @@ class Session : public RunEffects {
     // The class folder gone and back. What a try at the door found.
     struct Ripresa {
         std::vector<std::string> avvisi;
-        std::string motivo;    // CartellaNonRaggiungibile
+        StatoCartella stato;   // how the folder stood after the try
         bool attende = false;  // something still waits
     };
     Ripresa RiprovaAllaPorta();
@@ -473,8 +471,6 @@ class Session : public RunEffects {
     void SegnaSeNuova();
     Classe ConIlMotivo(Classe classe) const;
     bool tornata_ = false;  // the door's: all went after a warning, not told yet
-    std::string motivo_;    // the window's copy of the last look's
-    std::function<void()> cartellaCambiata_;
     bool riprovaInCorso_ = false;
     std::int64_t prossimaRiprovaMs_ = kRiprovaMs;
     // The window's thread's timer, the first to go.

@@ -40,7 +40,7 @@ std::vector<std::string> Session::RiprovaLaConsegna() {
     }
     if (!porta_.Asincrona()) {
         Ripresa ripresa = RiprovaAllaPorta();
-        motivo_ = ripresa.motivo;
+        PrendiLoStato(ripresa.stato, {});
         return ripresa.avvisi;
     }
     if (!riprovaInCorso_) {
@@ -61,11 +61,7 @@ void Session::PrendiLaRipresa(const Ripresa& ripresa) {
     if (riprova_) {
         riprova_->start(static_cast<int>(wait));
     }
-    const bool changed = ripresa.motivo != motivo_;
-    motivo_ = ripresa.motivo;
-    if (changed && cartellaCambiata_) {
-        cartellaCambiata_();
-    }
+    PrendiLoStato(ripresa.stato, {});
     Racconta(ripresa.avvisi);
 }
 
@@ -77,7 +73,7 @@ Session::Ripresa Session::RiprovaAllaPorta() {
     }
     DiTornata(ripresa.avvisi);
     ripresa.attende = !NullaAttende();
-    ripresa.motivo = MotivoAllaPorta();
+    ripresa.stato = StatoAllaPorta();
     return ripresa;
 }
 
@@ -161,7 +157,10 @@ std::string Session::PercheRifiutata() const {
 }
 
 std::string Session::CartellaNonRaggiungibile() const {
-    return porta_.Asincrona() ? motivo_ : MotivoAllaPorta();
+    if (!porta_.Asincrona()) {
+        return MotivoAllaPorta();
+    }
+    return StatoDellaCartella().raggiunta ? std::string() : StatoDellaCartella().perche;
 }
 
 std::string Session::PasswordNonLeggibile() const {

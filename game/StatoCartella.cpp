@@ -10,6 +10,7 @@ namespace Numerella {
 namespace {
 
 constexpr const char* kNonRaggiungibile = "La cartella della classe non \xE8 raggiungibile";
+constexpr const char* kNonUsabile = "La cartella della classe non si pu\xF2 usare";
 
 }  // namespace
 
@@ -32,12 +33,15 @@ std::optional<std::string> AvvisoSuiDati(const StatoCartella& stato, double now)
     if (stato.raggiunta) {
         return std::nullopt;
     }
-    std::string out = std::string(kNonRaggiungibile) + ": questi dati sono " +
+    // A folder that is there but refused (no marker of this class, another class's, a
+    // share not mounted) is not called unreachable: the reason below says what it is.
+    const bool soloVia = stato.perche.empty() || stato.perche == ProgressRecord::kNonRaggiungibile;
+    std::string out = std::string(soloVia ? kNonRaggiungibile : kNonUsabile) +
+                      ": questi dati sono " +
                       (stato.lettaAlle ? QuandoLetti(*stato.lettaAlle, now)
                                        : std::string("solo di questo computer")) +
                       ".";
-    // The reason the session gives, when it says more than that the folder is away.
-    if (!stato.perche.empty() && stato.perche != ProgressRecord::kNonRaggiungibile) {
+    if (!soloVia) {
         out += "\n" + stato.perche;
     }
     return out;

@@ -205,7 +205,7 @@ TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
 // hears why the folder could not be used while it could not.
 TEST_F(SessionWithItsOwnDoor, WhatWaitsIsDeliveredByTheTimerWithoutANewAnswer) {
     int changes = 0;
-    own->AscoltaLaCartella([&changes] { ++changes; });
+    own->SeguiLaCartella([&changes] { ++changes; });
     c.Unreachable();
     own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
     EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());

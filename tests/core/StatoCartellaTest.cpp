@@ -56,10 +56,11 @@ TEST(TheLineAtTheTop, SaysSinceWhenOrThatTheDataIsThisPcsAlone) {
     EXPECT_EQ(AvvisoSuiDati({false, ProgressRecord::kNonRaggiungibile, std::nullopt}, now),
               "La cartella della classe non \xE8 raggiungibile: questi dati sono solo di questo "
               "computer.");
-    // A reason that says more than that the folder is away follows on a line of its own.
+    // A reason that says more than that the folder is away (one that is there without the
+    // class's marker) follows on a line of its own, and the folder is not called unreachable.
     EXPECT_EQ(AvvisoSuiDati(
                   {false, "La cartella non ha il contrassegno della classe.", std::nullopt}, now),
-              "La cartella della classe non \xE8 raggiungibile: questi dati sono solo di questo "
+              "La cartella della classe non si pu\xF2 usare: questi dati sono solo di questo "
               "computer.\nLa cartella non ha il contrassegno della classe.");
 }
 

@@ -22,6 +22,12 @@ const QString kAvvisoDi = QString::fromUtf8(
     "La cartella della classe non è raggiungibile: questi dati sono di oggi alle ");
 const QString kAvvisoSolo = QString::fromUtf8(
     "La cartella della classe non è raggiungibile: questi dati sono solo di questo computer.");
+// A folder that is there but not the class's (no marker: the empty folder of a share that
+// is not mounted) is not called unreachable; the line after says why.
+const QString kUsabileDi =
+    QString::fromUtf8("La cartella della classe non si può usare: questi dati sono di oggi alle ");
+const QString kUsabileSolo = QString::fromUtf8(
+    "La cartella della classe non si può usare: questi dati sono solo di questo computer.\n");
 
 // How the class folder goes away.
 enum class Via {
@@ -235,8 +241,11 @@ class ClassAwayTest : public QObject {
         const ProgressSeen away = OpenProgress(p, "Marco");
         QCOMPARE(away.shown, 1);
         QVERIFY(away.avviso);
-        QVERIFY2(away.avvisoText.startsWith(kAvvisoDi) && away.avvisoText.endsWith("."),
+        const bool refused = via == Via::Vuota || via == Via::NonMontata;
+        QVERIFY2(away.avvisoText.startsWith(refused ? kUsabileDi : kAvvisoDi) &&
+                     away.avvisoText.endsWith("."),
                  qPrintable(away.avvisoText));
+        QCOMPARE(away.avvisoText.contains("contrassegno"), refused);
         QCOMPARE(away.sbagliate, before.sbagliate);
         QCOMPARE(away.cell, before.cell);
         QCOMPARE(away.ripasso, before.ripasso);
@@ -340,7 +349,9 @@ class ClassAwayTest : public QObject {
         r.Go(Via::Vuota);
         TFrmClasse* classe = OpenClasse(p);
         QVERIFY(classe);
-        QCOMPARE(classe->LbAvviso->text(), kAvvisoSolo);
+        QVERIFY2(classe->LbAvviso->text().startsWith(kUsabileSolo) &&
+                     classe->LbAvviso->text().contains("contrassegno"),
+                 qPrintable(classe->LbAvviso->text()));
         QVERIFY(!classe->LbAvviso->isHidden());
         r.Back(Via::Vuota);
         p.main->activateWindow();
@@ -436,19 +447,37 @@ class ClassAwayTest : public QObject {
 
         r.Go(via);
         Doors doors;
+        // A folder gone is told as unreachable; one that is there without the class's marker
+        // (the empty folder of a share not mounted) says so, and the same each time.
+        const bool refused = via == Via::Vuota || via == Via::NonMontata;
         const QString told = QString::fromLatin1(Session::kPasswordNonLeggibile);
+        const auto toldEach = [&p, refused, &told](qsizetype n) {
+            QTRY_COMPARE(p.warningTexts.size(), n);
+            for (const QString& t : p.warningTexts) {
+                if (refused) {
+                    QVERIFY2(t.startsWith(QString::fromUtf8(
+                                 "La password della classe non si può leggere. La cartella "
+                                 "della classe ")) &&
+                                 t.contains("contrassegno"),
+                             qPrintable(t));
+                    QCOMPARE(t, p.warningTexts.first());
+                } else {
+                    QCOMPARE(t, told);
+                }
+            }
+        };
         QTest::mouseClick(p.main->BtSetup, Qt::LeftButton);
         p.Door();
-        QTRY_COMPARE(p.warningTexts, QStringList({told}));
+        toldEach(1);
         QTest::mouseClick(p.main->BtClasse, Qt::LeftButton);
         p.Door();
-        QTRY_COMPARE(p.warningTexts, QStringList({told, told}));
+        toldEach(2);
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse") ||
                 !p.main->findChild<TFrmClasse*>("FrmClasse")->isVisible());
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         QTest::mouseClick(p.main->BtCancella, Qt::LeftButton);
         p.Door();
-        QTRY_COMPARE(p.warningTexts, QStringList({told, told, told}));
+        toldEach(3);
         QVERIFY(p.questions.isEmpty());  // "Cancella" asked nothing: nothing emptied
         QCOMPARE(doors.passwords, 0);
         QCOMPARE(doors.setups, 0);
