@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -594,11 +593,8 @@ void TFrmMain::ShowWarning(const std::string& text) {
 
 // The class folder back after a warning is good news: told as such, not as an error.
 void TFrmMain::ShowError(const std::string& text) {
-    if (text == Session::kDiNuovoRaggiungibile) {
-        QMessageBox::information(this, QStringLiteral("Numerella"), FromCp1252(text));
-        return;
-    }
-    QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(text));
+    ShowBox(this, text == Session::kDiNuovoRaggiungibile ? BoxKind::Information : BoxKind::Error,
+            FromCp1252(text));
 }
 
 void TFrmMain::PlayGong() {

@@ -7,7 +7,6 @@
 #include <QCompleter>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -217,16 +216,8 @@ void TFrmMain::BtCancellaClick() {
 }
 
 void TFrmMain::ConfermaCancella() {
-    QMessageBox ask(QMessageBox::Question, QStringLiteral("Numerella"),
-                    QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
-                    QMessageBox::NoButton, this);
-    ask.setObjectName("ConfermaCancella");
-    QPushButton* yes = ask.addButton(QString::fromUtf8("Sì"), QMessageBox::YesRole);
-    QPushButton* no = ask.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    ask.setDefaultButton(no);
-    ask.setEscapeButton(no);
-    ask.exec();
-    if (ask.clickedButton() != yes) {
+    if (!AskBox(this, QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
+                QString::fromUtf8("Sì"), QStringLiteral("No"), QStringLiteral("ConfermaCancella"))) {
         return;
     }
     if (auto error = session_.SvuotaHallOfFame([this](std::int64_t ms) { PauseMillis(ms); })) {

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPromise>
@@ -416,8 +415,7 @@ void TFrmClasse::Esporta() {
     }
     if (auto error = salva(path->toStdString(), ClasseCsv(classe_))) {
         LbEsportato->SetFullText({});
-        QMessageBox::warning(this, QStringLiteral("Numerella"),
-                             QString::fromStdString(Cp1252ToUtf8(*error)));
+        Ui::ShowBox(this, Ui::BoxKind::Warning, QString::fromStdString(Cp1252ToUtf8(*error)));
         return;
     }
     LbEsportato->SetFullText(QStringLiteral("Salvato in ") + QDir::toNativeSeparators(*path));

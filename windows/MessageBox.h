@@ -1,4 +1,7 @@
-// The warning box FrmMessage: shows a text modally until the player presses OK.
+// The warning box FrmMessage: shows a text modally until the player presses OK. A text
+// that fits the box as designed (400 x 300, each line one line on screen) shows so; a
+// longer one is wrapped and the box grows for it, within the screen, beyond which it
+// scrolls (Ui::TextRoom): no text is ever cut off.
 #pragma once
 
 #include <QDialog>
@@ -11,6 +14,10 @@ class QPushButton;
 
 namespace Numerella {
 
+namespace Ui {
+class TextRoom;
+}
+
 class TFrmMessage : public Ui::TiledDialog {
     Q_OBJECT
   public:
@@ -20,7 +27,8 @@ class TFrmMessage : public Ui::TiledDialog {
     // has pressed OK. Each call replaces the previous text.
     void v_Warning(const std::string& text);
 
-    QLabel* LbMessage = nullptr;
+    QLabel* LbMessage = nullptr;  // within MessageRoom
+    Ui::TextRoom* MessageRoom = nullptr;
     QLabel* Image1 = nullptr;
     QPushButton* BtOk = nullptr;
 
@@ -32,7 +40,11 @@ class TFrmMessage : public Ui::TiledDialog {
   private:
     void BtOkClick();
 
+    // Lays the box out for the text shown: as designed, or grown by what the text needs.
+    void Layout(const QString& text);
+
     QWidget* mainWindow_;
+    Ui::OuterSize* outer_ = nullptr;
     bool closing_ = false;
 };
 

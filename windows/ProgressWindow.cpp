@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -583,7 +582,7 @@ void TFrmProgressi::Esporta() {
                 return;
             }
             if (error) {
-                QMessageBox::critical(window, QStringLiteral("Numerella"), FromCp1252(*error));
+                Ui::ShowBox(window, Ui::BoxKind::Error, FromCp1252(*error));
                 return;
             }
             window->LbEsportato->SetFullText(QStringLiteral("Salvato in ") +

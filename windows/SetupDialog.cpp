@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -321,8 +320,8 @@ void TFrmSetup::BtOKClick() {
     const bool corta =
         !LbePassword->text().isEmpty() && LbePassword->text().size() < kPasswordMinima;
     if (diverse || corta) {
-        QMessageBox::warning(this, QStringLiteral("Numerella"),
-                             QString::fromUtf8(diverse ? kPasswordDiverse : kPasswordCorta));
+        ShowBox(this, BoxKind::Warning,
+                QString::fromUtf8(diverse ? kPasswordDiverse : kPasswordCorta));
         LbePassword->clear();
         LbePassword2->clear();
         LbePassword->setFocus();

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -279,7 +278,7 @@ void TFrmTraining::Wait(double seconds) {
 }
 
 void TFrmTraining::ShowError(const std::string& text) {
-    QMessageBox::critical(this, QStringLiteral("Numerella"), FromCp1252(text));
+    Ui::ShowBox(this, Ui::BoxKind::Error, FromCp1252(text));
 }
 
 }  // namespace Numerella

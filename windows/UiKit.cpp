@@ -222,6 +222,12 @@ bool OuterSize::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
+void OuterSize::SetOuter(QSize outer) {
+    outer_ = outer;
+    frame_ = QSize(-1, -1);
+    Apply();
+}
+
 void OuterSize::Apply() {
     const QSize frame = window_->frameGeometry().size() - window_->size();
     if (frame == frame_) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "windows/WholeText.h"  // every message box of the program
+
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -99,6 +101,8 @@ int PaintTiled(QWidget* window, const QPixmap& tile);
 class OuterSize : public QObject {
   public:
     OuterSize(QWidget* window, QSize outer, bool fixed);
+    // Another outer size, applied at once (a box that grows for its text).
+    void SetOuter(QSize outer);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -109,8 +109,9 @@ struct Program {
     // ini: the settings file's content, if any. The program runs in its own folder;
     // withSoundtrack puts "suoni\\musica1.wav" there, so the soundtrack is found;
     // cartella, when given, is the class folder it was started with (--cartella).
+    // scale: the windows' Ui::Scaler, as a screen of scale x 120 pixels per inch gives it.
     explicit Program(const QByteArray& ini = {}, bool withSoundtrack = false,
-                     const QString& cartella = {}) {
+                     const QString& cartella = {}, double scale = 1.0) {
         if (!ini.isEmpty()) {
             QFile f(dir.filePath("Numerella.Ini"));
             f.open(QIODevice::WriteOnly);
@@ -133,7 +134,7 @@ struct Program {
                 Numerella::ConLaCartella(files, {"--cartella", cartella.toStdString()}, nullptr);
         }
         Numerella::ProgramOptions options{std::move(files), std::move(recorder),
-                                          Numerella::Ui::Scaler(1.0),
+                                          Numerella::Ui::Scaler(scale),
                                           [this](std::int64_t s) { waits.push_back(s); },
                                           [this](double s) {
                                               trainingWaits.push_back(s);
@@ -151,17 +152,23 @@ struct Program {
         main->show();
         // Presses OK on every warning box as soon as it is up.
         QObject::connect(&warningCloser, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (auto* box =
+                    qobject_cast<Numerella::Ui::TextBox*>(QApplication::activeModalWidget())) {
                 if (box->objectName() == "ConfermaCancella") {
-                    questions << box->text();
-                    for (QAbstractButton* b : box->buttons()) {
+                    questions << box->Text();
+                    for (QPushButton* b : box->Buttons()) {
                         if (b->text() == answer) {
                             QTest::mouseClick(b, Qt::LeftButton);
                         }
                     }
                     return;
                 }
-                errorTexts << box->text();
+                errorTexts << box->Text();
+                box->accept();
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                errorTexts << box->text();  // a box of the toolkit's own
                 box->accept();
                 return;
             }
