@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 
 #include "windows/UiKit.h"
@@ -51,6 +52,11 @@ TextFit FitText(const QFontMetrics& metrics, const QString& text, QSize least, Q
             }
         }
         width = lo;
+    }
+    // A text that will scroll leaves room for the scroll bar beside its lines.
+    if (Measure(metrics, text, width).height() > most.height() &&
+        width + scrollBar > most.width()) {
+        width = std::max(1, most.width() - scrollBar);
     }
     // A word longer than the line makes the label wider than the line.
     width = std::max(width, Measure(metrics, text, width).width());
@@ -185,22 +191,54 @@ void TextBox::SetDefault(QPushButton* button) {
 
 int TextBox::exec() {
     ensurePolished();
+    Fit();
+    if (over_) {
+        CentreOn(this, over_->window()->frameGeometry());
+    }
+    KeepWithin(this, ScreenRoom(over_));
+    clicked_ = nullptr;
+    return QDialog::exec();
+}
+
+// The window manager tells the box's frame a moment after it is mapped: the text is laid
+// out again for the frame it really has.
+bool TextBox::event(QEvent* e) {
+    const bool done = QDialog::event(e);
+    switch (e->type()) {
+        case QEvent::Show:
+            for (const int ms : {50, 250, 600}) {
+                QTimer::singleShot(ms, this, [this] { Refit(); });
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            Refit();
+            break;
+        default:
+            break;
+    }
+    return done;
+}
+
+void TextBox::Refit() {
+    if (isVisible() && FrameOf(this) != frame_) {
+        Fit();
+        KeepWithin(this, ScreenRoom(over_));
+    }
+}
+
+void TextBox::Fit() {
+    frame_ = FrameOf(this);
     const QRect screen = ScreenRoom(over_);
     // Beside the text: the margins, the icon and the row of buttons.
     const QMargins m = layout()->contentsMargins();
     const int spacing = static_cast<QGridLayout*>(layout())->spacing();
     const QSize beside(m.left() + m.right() + icon_->sizeHint().width() + spacing,
                        m.top() + m.bottom() + spacing + buttonRow_->sizeHint().height());
-    const QSize most = screen.size() - beside - FrameOf(this);
+    const QSize most = screen.size() - beside - frame_;
     const int line = room_->Label()->fontMetrics().averageCharWidth() * kReadingChars;
     room_->Show(text_, QSize(line, most.height()), most);
     layout()->activate();
-    if (over_) {
-        CentreOn(this, over_->window()->frameGeometry());
-    }
-    KeepWithin(this, screen);
-    clicked_ = nullptr;
-    return QDialog::exec();
 }
 
 void ShowBox(QWidget* over, BoxKind kind, const QString& text) {

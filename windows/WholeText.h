@@ -87,8 +87,15 @@ class TextBox : public QDialog {
     QPushButton* Clicked() const { return clicked_; }  // none after Escape
     TextRoom* Room() const { return room_; }
 
+  protected:
+    bool event(QEvent* e) override;
+
   private:
+    void Fit();    // the text laid out for the screen and the frame the box has
+    void Refit();  // again, once the frame turns out other than it was taken to be
+
     QWidget* over_;
+    QSize frame_;
     QString text_;
     QLabel* icon_ = nullptr;
     TextRoom* room_;
