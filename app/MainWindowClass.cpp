@@ -61,6 +61,7 @@ void TFrmMain::ApriSetup() {
     const Session::CartellaDiSetup folder = session_.CartellaPerSetup();
     setup->SetCartella(QDir::toNativeSeparators(QString::fromStdString(folder.cartella)),
                        QString::fromStdString(folder.fissataDa));
+    setup->SetClasseInUso(session_.Files().HasClassFolder());
     const Settings shown = ImpostazioniAttuali();
     const Settings chosen = setup->Esegui(shown);
     if (setup->Classe().confermati) {
@@ -78,7 +79,13 @@ void TFrmMain::ApriSetup() {
         return;
     }
     const Session::EsitoSetup esito = session_.ApplicaSceltaDiSetup(
-        {QDir::fromNativeSeparators(classe.cartella).toStdString(), ToCp1252(classe.password)});
+        {QDir::fromNativeSeparators(classe.cartella).toStdString(), ToCp1252(classe.password)},
+        [self = QPointer<TFrmMain>(this)](const std::string& told) {
+            if (self) {  // after the rest of Setup's news
+                QMetaObject::invokeMethod(
+                    self, [self, told] { self->ShowWarning(told); }, Qt::QueuedConnection);
+            }
+        });
     for (const std::string& e : esito.errori) {
         ShowError(e);
     }
@@ -217,7 +224,8 @@ void TFrmMain::BtCancellaClick() {
 
 void TFrmMain::ConfermaCancella() {
     if (!AskBox(this, QStringLiteral("Vuoi davvero cancellare la hall of fame?"),
-                QString::fromUtf8("Sì"), QStringLiteral("No"), QStringLiteral("ConfermaCancella"))) {
+                QString::fromUtf8("Sì"), QStringLiteral("No"),
+                QStringLiteral("ConfermaCancella"))) {
         return;
     }
     if (auto error = session_.SvuotaHallOfFame([this](std::int64_t ms) { PauseMillis(ms); })) {

@@ -618,10 +618,18 @@ Session::CartellaDiSetup Session::CartellaPerSetup() const {
     return shown;
 }
 
-Session::EsitoSetup Session::ApplicaSceltaDiSetup(const SceltaDiSetup& scelta) {
+Session::EsitoSetup Session::ApplicaSceltaDiSetup(
+    const SceltaDiSetup& scelta, std::function<void(const std::string& told)> passwordSalvata) {
     EsitoSetup esito;
     if (!scelta.password.empty()) {
-        if (auto e = ImpostaPassword(scelta.password)) {
+        const std::string told =
+            files_.HasClassFolder() ? kPasswordSalvataNellaClasse : kPasswordSalvata;
+        auto salvata = [told, passwordSalvata = std::move(passwordSalvata)] {
+            if (passwordSalvata) {
+                passwordSalvata(told);
+            }
+        };
+        if (auto e = ImpostaPassword(scelta.password, std::move(salvata))) {
             esito.errori.push_back(*e);
         }
     }
@@ -817,7 +825,8 @@ Session::Verifica Session::VerificaPassword(const std::string& typed) {
 
 // The digest takes a good part of a second on purpose: with a door Thread it is made
 // there too.
-std::optional<std::string> Session::ImpostaPassword(const std::string& password) {
+std::optional<std::string> Session::ImpostaPassword(const std::string& password,
+                                                    std::function<void()> salvata) {
     const auto write = [this, password]() -> std::optional<std::string> {
         std::string digest;
         if (!password.empty()) {
@@ -836,11 +845,22 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password)
         return std::nullopt;
     };
     if (!porta_.Asincrona()) {
-        return write();
+        std::optional<std::string> error = write();
+        if (!error && salvata) {
+            salvata();
+        }
+        return error;
     }
     haPassword_ = !password.empty();
     ++scritture_;
-    ScriviAllaPorta(write);
+    porta_.Chiedi<std::optional<std::string>>(
+        write, [this, salvata = std::move(salvata)](const std::optional<std::string>& error) {
+            if (error) {
+                Racconta({*error});
+            } else if (salvata) {
+                salvata();
+            }
+        });
     return std::nullopt;
 }
 

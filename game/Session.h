@@ -245,8 +245,14 @@ class Session : public RunEffects {
     };
     // Sets the password when one was typed, and keeps a folder the user changed for the
     // next start (the one in use stays until then); nothing of the folder when the command
-    // line or the environment chose it.
-    EsitoSetup ApplicaSceltaDiSetup(const SceltaDiSetup& scelta);
+    // line or the environment chose it. A new password written, passwordSalvata(what to
+    // tell) runs on the window's thread: with a door Thread once the door has written it.
+    EsitoSetup ApplicaSceltaDiSetup(
+        const SceltaDiSetup& scelta,
+        std::function<void(const std::string& told)> passwordSalvata = {});
+    static constexpr const char* kPasswordSalvata = "Password salvata.";
+    static constexpr const char* kPasswordSalvataNellaClasse =
+        "Password salvata nella cartella della classe: vale per tutti i computer della classe.";
     // Setup confirmed by the teacher: the class folder in use becomes the class's for this
     // PC. One that has no marker yet gets one (the folder of a class set up before markers,
     // or a new class), when this PC kept no identity; one with a marker of another identity
@@ -296,7 +302,10 @@ class Session : public RunEffects {
     Verifica VerificaPassword(const std::string& typed);
     static constexpr std::int64_t kAttesaPasswordMs = 2'000;
     // Sets the password (empty: none); the error text when the file could not take it.
-    std::optional<std::string> ImpostaPassword(const std::string& password);
+    // salvata runs once it is written (with a door Thread, later; an error then comes
+    // through Ascolto).
+    std::optional<std::string> ImpostaPassword(const std::string& password,
+                                               std::function<void()> salvata = {});
 
     // --- What the views show of the class folder ----------------------------------------
     // How the class folder stood at the door's last look that brought anything to the

@@ -20,6 +20,9 @@ using namespace Ui;
 
 namespace {
 
+// The row of the captions that say whose each field is, at a class PC, in design pixels.
+constexpr int kCaptionRow = 22;
+
 std::optional<std::int32_t> NumberIn(const QLineEdit* edit) {
     return StrToInt(ToCp1252(edit->text()));
 }
@@ -173,9 +176,9 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
     BtSfoglia->setObjectName("BtSfoglia");
     BtSfoglia->setGeometry(s.Rect(256, 264, 80, 25));
     BtSfoglia->setFont(small);
-    LbePassword =
-        labelled(QStringLiteral("Password dell'insegnante"), "LbePassword", 16, 292, 156).second;
-    LbePassword->setToolTip(QStringLiteral("Vuota: la password resta com'è"));
+    std::tie(LbPassword, LbePassword) =
+        labelled(QStringLiteral("Password dell'insegnante"), "LbePassword", 16, 292, 156);
+    LbPassword->setObjectName("LbPassword");
     LbePassword2 =
         labelled(QStringLiteral("Ripeti la password"), "LbePassword2", 180, 292, 156).second;
     for (QLineEdit* e : {LbePassword, LbePassword2}) {
@@ -191,6 +194,22 @@ TFrmSetup::TFrmSetup(QWidget* mainWindow, Scaler s, QString soundFolder)
             LbeCartella->setText(*folder);
         }
     });
+
+    // Whose each field is, shown at a class PC only.
+    LbDellaClasse = new QLabel(QString::fromUtf8(kDellaClasse), this);
+    LbDellaClasse->setObjectName("LbDellaClasse");
+    LbDiQuestoComputer = new QLabel(QString::fromUtf8(kDiQuestoComputer), this);
+    LbDiQuestoComputer->setObjectName("LbDiQuestoComputer");
+    for (QLabel* caption : {LbDellaClasse, LbDiQuestoComputer}) {
+        QFont bold = small;
+        bold.setBold(true);
+        caption->setFont(bold);
+        SetRoleColour(caption, QPalette::WindowText, Colours::kNavy);
+        caption->hide();
+    }
+    LbDellaClasse->setGeometry(s.Rect(16, 16, 320, 18));         // above Bevel1, once moved
+    LbDiQuestoComputer->setGeometry(s.Rect(344, 112, 229, 18));  // above Bevel3, once moved
+    ShowCaptions();
 
     StatusBar1 = AddStatusBar();
 
@@ -228,14 +247,58 @@ void TFrmSetup::SetCartella(const QString& folder, const QString& fixedBy) {
     const bool fixed = !fixedBy.isEmpty();
     LbeCartella->setReadOnly(fixed);
     BtSfoglia->setEnabled(!fixed);
-    LbCartella->setText(fixed ? QStringLiteral("Cartella della classe (in uso, da %1)").arg(fixedBy)
-                              : QStringLiteral("Cartella della classe"));
+    fixedBy_ = fixedBy;
+    ShowCaptions();
+}
+
+// The caption row goes above the design's layout, which moves down by it; the status bar
+// stays at the bottom.
+void TFrmSetup::SetClasseInUso(bool inUso) {
+    if (inUso == classeInUso_) {
+        return;
+    }
+    classeInUso_ = inUso;
+    const int by = (inUso ? 1 : -1) * s_(kCaptionRow);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != StatusBar1 && w != LbDellaClasse) {
+            w->move(w->pos() + QPoint(0, by));
+        }
+    }
+    resize(width(), height() + by);
+    ShowCaptions();
+}
+
+void TFrmSetup::ShowCaptions() {
+    const bool fixed = !fixedBy_.isEmpty();
+    LbCartella->setText(
+        fixed          ? QStringLiteral("Cartella della classe (in uso, da %1)").arg(fixedBy_)
+        : classeInUso_ ? QStringLiteral("Cartella della classe (di questo computer)")
+                       : QStringLiteral("Cartella della classe"));
     const QString why =
         fixed ? QStringLiteral("Scelta all'avvio con %1: per cambiarla, avvia Numerella senza.")
-                    .arg(fixedBy)
+                    .arg(fixedBy_)
               : QStringLiteral("Vale dal prossimo avvio di Numerella");
     LbeCartella->setToolTip(why);
     LbeCartella->setAccessibleDescription(why);
+    LbDellaClasse->setVisible(classeInUso_);
+    LbDiQuestoComputer->setVisible(classeInUso_);
+    // The password lies with the class's numbers, and guards every PC of the class.
+    LbPassword->setText(classeInUso_ ? QStringLiteral("Password della classe")
+                                     : QStringLiteral("Password dell'insegnante"));
+    const QString password = classeInUso_
+                                 ? QString::fromUtf8(
+                                       "Vuota: la password resta com'è. È nella cartella della "
+                                       "classe e vale per tutti i suoi computer.")
+                                 : QString::fromUtf8("Vuota: la password resta com'è");
+    LbePassword->setToolTip(password);
+    LbePassword->setAccessibleDescription(password);
+    // Who reads the numbers hears whose they are.
+    const QString whose = classeInUso_ ? QString::fromUtf8(kDellaClasse) : QString();
+    for (QLineEdit* e : {LbeTabMin, LbeTabMax, LbeTempoMax, LbeSegnaTempo}) {
+        e->setAccessibleDescription(whose);
+    }
+    CbMusica1->setAccessibleDescription(classeInUso_ ? QString::fromUtf8(kDiQuestoComputer)
+                                                     : QString());
 }
 
 TFrmSetup::DatiClasse TFrmSetup::Classe() const {

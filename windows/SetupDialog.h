@@ -99,6 +99,16 @@ class TFrmSetup : public Ui::TiledDialog {
     // PC's settings ("--cartella", NUMERELLA_CARTELLA), which Setup cannot change then; or
     // the PC's own choice (empty: none).
     void SetCartella(const QString& folder, const QString& fixedBy = {});
+    // With a class folder in use, Setup says which fields are the class's (the numbers and
+    // the password, written to the class folder for every PC) and which this PC's (the
+    // music, the folder): two captions above their groups, on a row added at the top.
+    // Without one everything is this PC's, and the dialog is as designed.
+    void SetClasseInUso(bool inUso);
+    static constexpr const char* kDellaClasse = "Della classe (nella cartella della classe)";
+    static constexpr const char* kDiQuestoComputer = "Di questo computer";
+    QLabel* LbDellaClasse = nullptr;
+    QLabel* LbDiQuestoComputer = nullptr;
+    QLabel* LbPassword = nullptr;
     static constexpr const char* kPasswordDiverse =
         "Le due password non sono uguali: scrivila di nuovo.";
     // A new password has at least kPasswordMinima characters: its digest lies in the
@@ -126,7 +136,11 @@ class TFrmSetup : public Ui::TiledDialog {
     void BtOKClick();
     void BtEsciClick();
 
+    void ShowCaptions();  // of the class fields, as the folder and its use ask
+
     QString soundFolder_;
+    QString fixedBy_;  // what chose the class folder, when not this PC
+    bool classeInUso_ = false;
     Settings values_;  // what Esegui hands back
     bool accepted_ = false;
 };

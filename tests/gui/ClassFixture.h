@@ -124,7 +124,9 @@ struct ProgressCloser {
 
 // Clicks "Classe" and waits for the class to be read; null when no window came or the
 // reading never ended.
-// The teacher gives the class a password in Setup, typed twice, as a teacher types it.
+// The teacher gives the class a password in Setup, typed twice, as a teacher types it,
+// and is told it is saved once the session's door has written it (the news is taken off
+// the warnings seen, for the tests that count theirs).
 inline void SetPassword(Program& p, const char* password) {
     p.InSetup([password](Numerella::TFrmSetup* d) {
         d->LbePassword->setFocus();
@@ -133,6 +135,12 @@ inline void SetPassword(Program& p, const char* password) {
         QTest::keyClicks(d->LbePassword2, password);
         QTest::mouseClick(d->BtOK, Qt::LeftButton);
     });
+    p.Door();
+    const QString saved = QString::fromLatin1(p.program->GetSession().Files().HasClassFolder()
+                                                  ? Numerella::Session::kPasswordSalvataNellaClasse
+                                                  : Numerella::Session::kPasswordSalvata);
+    QTRY_VERIFY(p.warningTexts.contains(saved));
+    p.warningTexts.removeOne(saved);
 }
 
 inline TFrmClasse* OpenClasse(Program& p) {

@@ -1,6 +1,7 @@
 // A PC of a class, driven by mouse and keyboard: the name box that offers the class's
 // names, "Cambia giocatore" for the next child, the teacher's "Classe" window, the
 // password that guards it, and the class fields of Setup.
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QLocale>
 #include <QToolTip>
@@ -453,6 +454,92 @@ class ClassWindowTest : public QObject {
         QCOMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
         QCOMPARE(whenAnswered, before + 3);
         QCOMPARE(Numerella::ProgressRecord::FileReads(), before + 3);
+    }
+
+    // At a class PC Setup says whose each field is, above its group, and says true: the
+    // numbers go to the class folder, the music stays in this PC's settings. Opened again,
+    // it is laid out the same.
+    void setupSaysWhoseEachFieldIs() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        const std::string classFile = p.program->GetSession().Files().ClassSettingsPath();
+        for (int opening = 0; opening < 2; ++opening) {
+            p.InSetup([&](TFrmSetup* d) {
+                QVERIFY(d->LbDellaClasse->isVisible());
+                QVERIFY(d->LbDiQuestoComputer->isVisible());
+                QCOMPARE(d->LbDellaClasse->text(), QString(TFrmSetup::kDellaClasse));
+                QCOMPARE(d->LbDiQuestoComputer->text(), QString(TFrmSetup::kDiQuestoComputer));
+                // Each caption stands right above its group, inside its width.
+                const auto above = [](QWidget* caption, QWidget* group) {
+                    const QRect r = caption->geometry(), g = group->geometry();
+                    return r.bottom() < g.top() && g.top() - r.bottom() <= 8 &&
+                           r.left() >= g.left() && r.right() <= g.right();
+                };
+                QVERIFY(above(d->LbDellaClasse, d->Bevel1));
+                QVERIFY(above(d->LbDiQuestoComputer, d->Bevel3));
+                // The design's layout moved down by the captions' row, whole.
+                QCOMPARE(d->LbeTabMin->geometry(), QRect(254, 52, 47, 33));
+                QCOMPARE(d->BtOK->geometry(), QRect(422, 298, 53, 33));
+                for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (!w->isVisible()) {
+                        continue;
+                    }
+                    QVERIFY2(d->rect().contains(w->geometry()), qPrintable(w->objectName()));
+                    for (QLabel* caption : {d->LbDellaClasse, d->LbDiQuestoComputer}) {
+                        QVERIFY2(w == caption || !caption->geometry().intersects(w->geometry()),
+                                 qPrintable(w->objectName()));
+                    }
+                }
+                QCOMPARE(d->LbPassword->text(), QString("Password della classe"));
+                QCOMPARE(d->LbCartella->text(),
+                         QString("Cartella della classe (in uso, da --cartella)"));
+                QVERIFY(d->LbeTabMax->accessibleDescription().contains("Della classe"));
+                if (opening == 0) {
+                    d->LbeTabMax->setFocus();
+                    QTest::keyClick(d->LbeTabMax, Qt::Key_Up);  // 4 to 5
+                    QTest::mouseClick(d->CbMusica1, Qt::LeftButton);
+                }
+                QTest::mouseClick(d->BtOK, Qt::LeftButton);
+            });
+            p.Door();
+        }
+        QFile numbers(QString::fromStdString(classFile));
+        QVERIFY(numbers.open(QIODevice::ReadOnly));
+        const QByteArray ofTheClass = numbers.readAll();
+        QVERIFY(ofTheClass.contains("TabellinaMax=5"));
+        QVERIFY(!ofTheClass.contains("SuonaMusica"));
+        QVERIFY(p.Bytes("Numerella.Ini").contains("SuonaMusica=1"));
+        QVERIFY(!p.Bytes("Numerella.Ini").contains("TabellinaMax=5"));
+    }
+
+    // "Password salvata" only once the class folder holds it: a folder that cannot take it
+    // is told, and nothing says it was saved.
+    void aPasswordIsSaidSavedOnlyOnceWritten() {
+        {
+            ClassFolder c;
+            Program p({}, false, c.path);
+            NumerellaTest::SetPassword(p, "maestrina");  // told "Password salvata"
+            QFile numbers(
+                QString::fromStdString(p.program->GetSession().Files().ClassSettingsPath()));
+            QVERIFY(numbers.open(QIODevice::ReadOnly));
+            QVERIFY(numbers.readAll().contains("Password="));
+        }
+        ClassFolder c;
+        Program p({}, false, c.path);
+        QVERIFY(QDir().rename(c.path, c.dir.path() + "/via"));
+        p.InSetup([](TFrmSetup* d) {
+            d->LbePassword->setFocus();
+            QTest::keyClicks(d->LbePassword, "maestrina");
+            QTest::keyClicks(d->LbePassword2, "maestrina");
+            QTest::mouseClick(d->BtOK, Qt::LeftButton);
+        });
+        p.Door();
+        QTRY_VERIFY(!p.errorTexts.isEmpty());
+        QVERIFY(p.errorTexts.join("\n").contains("Numerella.Ini"));
+        QTest::qWait(50);
+        for (const QString& told : p.warningTexts) {
+            QVERIFY2(!told.startsWith("Password salvata"), qPrintable(told));
+        }
     }
 
     // Setup's class fields: reached with Tab, "Sfoglia..." fills the folder, OK keeps it

@@ -325,6 +325,35 @@ class SetupDialogTest : public QObject {
         QCOMPARE(p.setup->LbeTabMin->accessibleName(), QString("Tabellina minima"));
     }
 
+    // At home everything is this PC's: no captions, the password's own caption; a new
+    // password is told saved, an empty one keeps the old one and tells nothing.
+    void atHomeANewPasswordIsToldSaved_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("a new password") << "maestrina" << QStringList({"Password salvata."});
+        QTest::newRow("none typed") << "" << QStringList();
+    }
+    void atHomeANewPasswordIsToldSaved() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, told);
+        Program p;
+        p.InSetup([&](TFrmSetup* d) {
+            QVERIFY(!d->LbDellaClasse->isVisible());
+            QVERIFY(!d->LbDiQuestoComputer->isVisible());
+            QCOMPARE(d->LbPassword->text(), QString("Password dell'insegnante"));
+            QCOMPARE(d->LbeTabMin->geometry(), QRect(254, 30, 47, 33));
+            d->LbePassword->setFocus();
+            QTest::keyClicks(d->LbePassword, typed);
+            QTest::keyClick(d->LbePassword, Qt::Key_Tab);
+            QTest::keyClicks(d->LbePassword2, typed);
+            Ok(d);
+        });
+        QTest::qWait(50);  // the news comes after the rest of Setup's
+        QTRY_COMPARE(p.warningTexts, told);
+        QCOMPARE(p.Bytes("Numerella.Ini").contains("Password="), !typed.isEmpty());
+        QCOMPARE(p.program->GetSession().HaPassword(), !typed.isEmpty());
+    }
+
     void theDialogIsLaidOutAsDesigned() {
         Program p;
         QCOMPARE(p.setup->LbeTabMin->geometry(), QRect(254, 30, 47, 33));
