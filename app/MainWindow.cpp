@@ -226,6 +226,9 @@ void TFrmMain::ShowHallPage(bool open) {
                        static_cast<QWidget*>(BtCancella)}) {
         w->setVisible(open);
     }
+    if (!open) {
+        LbAvvisoHoF->Mostra(std::nullopt);
+    }
     if (open) {
         Memo2->setFocus();
     }
@@ -311,7 +314,13 @@ void TFrmMain::LayOut() {
     }
     if (hallPage_) {
         const int left = (PnMemo->isVisibleTo(this) && pnMemoDocked_) ? PnMemo->width() : 0;
-        Memo2->setGeometry(left, 0, w - left, fullHeight);
+        // The line about the class folder, when there is one, stands above the list.
+        int top = 0;
+        if (LbAvvisoHoF->isVisibleTo(this)) {
+            top = std::min(LbAvvisoHoF->heightForWidth(w - left), fullHeight / 2);
+            LbAvvisoHoF->setGeometry(left, 0, w - left, top);
+        }
+        Memo2->setGeometry(left, top, w - left, fullHeight - top);
     } else {
         // Anchored on all four sides: it keeps its distances from every edge.
         const QRect d = s_.Rect(532, 384, 249, 129);
@@ -407,18 +416,21 @@ void TFrmMain::BtFineClick() {
 
 void TFrmMain::BtHallClick() {
     session_.HallOfFameAttuale();
-    ShowHallLines();
     ShowHallPage(true);
+    ShowHallLines();
 }
 
 // The page follows the hall of fame as the session holds it (with a class folder, what a
-// look at the folder brings comes while the page is open).
+// look at the folder brings comes while the page is open); while the folder cannot be
+// read, a line at its top says when what it shows was read.
 void TFrmMain::ShowHallLines() {
     QStringList shown;
     for (const std::string& line : session_.ListaHoF().PageLines()) {
         shown << FromCp1252(line);
     }
     Memo2->setPlainText(shown.join('\n'));
+    LbAvvisoHoF->Mostra(session_.AvvisoDi(session_.StatoDellaHallOfFame()));
+    LayOut();
 }
 
 void TFrmMain::BtTornaClick() {

@@ -168,6 +168,8 @@ class TFrmMain : public QWidget, public GameEffects {
     QPushButton* BtStop = nullptr;
     QPushButton* BtEsci = nullptr;
     QPlainTextEdit* Memo2 = nullptr;
+    // Above the hall-of-fame page while the class folder cannot be read.
+    Ui::AvvisoCartella* LbAvvisoHoF = nullptr;
     QPushButton* BtCancella = nullptr;
     QPushButton* BtTorna = nullptr;
     QPushButton* BtProgressi = nullptr;   // name screen, beyond the design

@@ -198,6 +198,12 @@ void TFrmMain::AscoltaLaSessione() {
                           }
                       },
                       [this] { OfferClassNames(false); }});
+    // The hall-of-fame page's line comes or goes when the folder is lost or found again.
+    session_.SeguiLaCartella([self = QPointer<TFrmMain>(this)] {
+        if (self && self->hallPage_) {
+            self->ShowHallLines();
+        }
+    });
 }
 
 // The child is never interrupted in a question: what comes then waits for the report.

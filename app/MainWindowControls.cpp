@@ -256,6 +256,7 @@ void TFrmMain::CreateReportAndButtons() {
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setAccessibleName(QStringLiteral("Hall of fame"));
+    LbAvvisoHoF = new Ui::AvvisoCartella(this);
     BtCancella = Button(this, "BtCancella", "Cancella", "Cancelli la lista dei punteggi migliori",
                         {652, 420, 100, 33});
     BtTorna =

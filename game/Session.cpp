@@ -60,7 +60,9 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     if (!porta_.Asincrona()) {
         listaHoF_.Load();
         ConsegnaAttese();
-        Prendi(GuardaLaCartella(false, scritture_));
+        Sguardo sguardo = GuardaLaCartella(false, scritture_);
+        sguardo.hallOfFame = listaHoF_.Lines();
+        Prendi(sguardo);
         return;
     }
     hofVista_.emplace(files_.HallOfFamePath());
@@ -113,8 +115,14 @@ Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) 
         const Sguardo numeri = NumeriAllaPorta(scritture);
         sguardo.numeri = numeri.numeri;
         sguardo.haPassword = numeri.haPassword;
-        listaHoF_.Refresh();
-        sguardo.hallOfFame = listaHoF_.Lines();
+        // While the folder is away the hall of fame stays as it was last read: its file is
+        // missing there, and another PC's entries are not gone.
+        if (sguardo.cartella->raggiunta) {
+            listaHoF_.Refresh();
+            if (Raggiunta()) {
+                sguardo.hallOfFame = listaHoF_.Lines();
+            }
+        }
     }
     return sguardo;
 }
@@ -144,6 +152,9 @@ void Session::Prendi(const Sguardo& sguardo) {
         }
     }
     if (sguardo.hallOfFame) {
+        if (sguardo.cartella && sguardo.cartella->raggiunta) {
+            hofLettaAlle_ = env_.now();
+        }
         HallOfFameDallaPorta(*sguardo.hallOfFame);
     }
 }
@@ -602,8 +613,9 @@ const HallOfFame& Session::HallOfFameAttuale() {
     if (files_.HasClassFolder()) {
         if (porta_.Asincrona()) {
             Guarda();
-        } else {
+        } else if (Raggiunta()) {
             listaHoF_.Refresh();
+            hofLettaAlle_ = env_.now();
         }
     }
     return ListaHoF();

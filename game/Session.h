@@ -316,6 +316,11 @@ class Session : public RunEffects {
     // the facts due, a "Su misura" plan): lettaAlle is when that record was last read from
     // the folder.
     StatoCartella StatoDi(const std::string& player) const;
+    // The same for the hall of fame as shown (ListaHoF): lettaAlle is when the class's
+    // file was last read.
+    StatoCartella StatoDellaHallOfFame() const {
+        return {stato_.raggiunta, stato_.perche, hofLettaAlle_};
+    }
     // The line at the top of a view of such data (Windows-1252, AvvisoSuiDati): nothing
     // when it was read from the folder.
     std::optional<std::string> AvvisoDi(const StatoCartella& stato) const {
@@ -435,6 +440,7 @@ class Session : public RunEffects {
     std::string gameLogPath_;
     StatoCartella stato_;                           // as the door last found the folder
     std::map<std::string, StatoCartella> statiDi_;  // by player (UTF-8)
+    std::optional<double> hofLettaAlle_;            // the hall of fame read from the folder
     std::vector<std::function<void()>> seguono_;
 
     // The door's side.

@@ -194,6 +194,46 @@ TEST(WhileTheFolderIsAway, TheClassIsWhatThisPcLastRead) {
     EXPECT_EQ(session.StatoDellaCartella().raggiunta, false);
 }
 
+// The hall of fame while the folder is away: the lines as this PC last read them (its file
+// is missing there: another PC's entries are not gone), dated by that reading, not by a
+// later look that reached the folder for something else (a child's progress).
+TEST(WhileTheFolderIsAway, TheHallOfFameIsWhatThisPcLastRead) {
+    ClassPc c;
+    MarcosRecord(c);
+    HallOfFame carla(c.classe + ProgramFiles::kHallOfFameName);  // as another PC saved it
+    carla.Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00:00", 70));
+    ASSERT_FALSE(carla.Save());
+    GameEnvironment env = c.Env();
+    double now = At(2027, 1, 12, 10, 32);
+    env.now = [&now] { return now; };
+    Session session(c.Files(), env);
+    const auto carlaShown = [&session] {
+        const std::vector<std::string> lines = session.HallOfFameAttuale().PageLines();
+        return lines.size() == 1 && lines[0].find("Carla") != std::string::npos;
+    };
+    EXPECT_TRUE(carlaShown());
+    EXPECT_EQ(session.AvvisoDi(session.StatoDellaHallOfFame()), std::nullopt);
+    now = At(2027, 1, 12, 10, 50);
+    session.ChiediProgresso("Marco", [](const Session::Progresso&) {});
+    EXPECT_EQ(session.StatoDellaCartella().lettaAlle, At(2027, 1, 12, 10, 50));
+
+    c.Unreachable();
+    now = At(2027, 1, 12, 11, 0);
+    session.ChiediProgresso("Marco", [](const Session::Progresso&) {});  // the loss is seen
+    EXPECT_TRUE(carlaShown());
+    EXPECT_FALSE(session.StatoDellaHallOfFame().raggiunta);
+    EXPECT_EQ(session.AvvisoDi(session.StatoDellaHallOfFame()),
+              "La cartella della classe non \xE8 raggiungibile: questi dati sono di oggi alle "
+              "10:32.");
+
+    c.Reachable();
+    now = At(2027, 1, 12, 11, 30);
+    session.ChiediProgresso("Marco", [](const Session::Progresso&) {});
+    EXPECT_TRUE(carlaShown());
+    EXPECT_EQ(session.StatoDellaHallOfFame().lettaAlle, At(2027, 1, 12, 11, 30));
+    EXPECT_EQ(session.AvvisoDi(session.StatoDellaHallOfFame()), std::nullopt);
+}
+
 // A password this PC wrote itself (the teacher's Setup here) is one it has seen: while the
 // class's file cannot be read what it guards stays shut, and so it does at a PC whose own
 // settings file cannot keep that (it is kept for the run), until the file is back.

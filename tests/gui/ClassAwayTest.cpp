@@ -114,7 +114,12 @@ struct Reached {
         moved.clear();
     }
     // Where another PC reaches the class meanwhile (the folder moved aside, if it was).
-    QString Elsewhere() const { return moved.isEmpty() ? Path() : moved; }
+    QString Elsewhere() const {
+        if (!moved.isEmpty()) {
+            return moved;
+        }
+        return aula.isEmpty() || mounted ? Path() : c.path;
+    }
 };
 
 // Another PC of the class: a session of its own on the class folder.
@@ -360,6 +365,84 @@ class ClassAwayTest : public QObject {
         QTRY_VERIFY(classe->LbAvviso->isHidden());
         QTRY_COMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
         classe->close();
+    }
+
+    void theHallOfFameSaysWhatItShows_data() {
+        QTest::addColumn<Via>("via");
+        QTest::newRow("renamed") << Via::Rinominata;
+        QTest::newRow("a_file_in_its_place") << Via::UnFile;
+        QTest::newRow("an_empty_folder_without_marker") << Via::Vuota;
+        QTest::newRow("a_mount_point_with_the_share_unmounted") << Via::NonMontata;
+    }
+    // Carla's game was in the class's hall of fame when this PC read it: with the folder
+    // away the page still shows her, under the line that says when it was read, and not
+    // Dario's, saved meanwhile by another PC; a look that reaches the folder again while the
+    // page is open withdraws the line and brings Dario; the page opened again has no line.
+    void theHallOfFameSaysWhatItShows() {
+        QFETCH(Via, via);
+        ClassFolder c;
+        Reached r(c, via == Via::NonMontata);
+        if (via == Via::NonMontata && !r.mounted) {
+            QSKIP("this machine does not let the tests bind a folder");
+        }
+        const auto save = [](const QString& folder, const char* name, int points) {
+            AnotherPc other(folder);
+            other.session->HallOfFameDellaPorta().Add(
+                Numerella::HallOfFame::EntryLine(name, 46370.5, "09:00:00", points));
+            QVERIFY(!other.session->HallOfFameDellaPorta().Save());
+        };
+        save(r.Path(), "Carla", 70);
+        Program p({}, false, r.Path());
+        Numerella::TFrmMain* m = p.main;
+        QTest::mouseClick(m->BtHall, Qt::LeftButton);
+        p.Door();
+        QTRY_VERIFY2(m->Memo2->toPlainText().contains("Carla"),
+                     qPrintable(m->Memo2->toPlainText()));
+        QVERIFY(m->LbAvvisoHoF->isHidden());
+        QTest::mouseClick(m->BtTorna, Qt::LeftButton);
+
+        r.Go(via);
+        save(r.Elsewhere(), "Dario", 90);
+        QTest::mouseClick(m->BtHall, Qt::LeftButton);
+        p.Door();
+        QTRY_VERIFY(!m->LbAvvisoHoF->isHidden());
+        QVERIFY2(m->LbAvvisoHoF->text().startsWith(kAvvisoDi), qPrintable(m->LbAvvisoHoF->text()));
+        QVERIFY2(m->Memo2->toPlainText().contains("Carla"), qPrintable(m->Memo2->toPlainText()));
+        QVERIFY(!m->Memo2->toPlainText().contains("Dario"));
+        // The line stands at the page's top, above the list, and covers none of it.
+        QCOMPARE(m->LbAvvisoHoF->geometry().top(), 0);
+        QCOMPARE(m->LbAvvisoHoF->geometry().left(), m->Memo2->geometry().left());
+        QCOMPARE(m->LbAvvisoHoF->width(), m->Memo2->width());
+        QCOMPARE(m->Memo2->geometry().top(), m->LbAvvisoHoF->geometry().bottom() + 1);
+        QVERIFY(m->LbAvvisoHoF->height() >= m->LbAvvisoHoF->heightForWidth(m->Memo2->width()));
+        QCOMPARE(m->Memo2->geometry().bottom(), m->StatusBar1->geometry().top() - 1);
+
+        r.Back(via);
+        p.program->GetSession().Guarda();  // a later look, as the door's own make them
+        QTRY_VERIFY(m->LbAvvisoHoF->isHidden());
+        QTRY_VERIFY2(m->Memo2->toPlainText().contains("Dario"),
+                     qPrintable(m->Memo2->toPlainText()));
+        QCOMPARE(m->Memo2->geometry().top(), 0);
+        QTest::mouseClick(m->BtTorna, Qt::LeftButton);
+        QTest::mouseClick(m->BtHall, Qt::LeftButton);
+        p.Door();
+        QVERIFY(m->LbAvvisoHoF->isHidden());
+        QVERIFY(m->Memo2->toPlainText().contains("Carla"));
+    }
+
+    // A PC that starts with the folder away never read the class's hall of fame: the page
+    // says that what it shows is this PC's alone, and the line goes with the page.
+    void aHallOfFameNeverReadIsThisPcsAlone() {
+        ClassFolder c;
+        Reached r(c);
+        r.Go(Via::Rinominata);
+        Program p({}, false, r.Path());
+        QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
+        p.Door();
+        QTRY_COMPARE(p.main->LbAvvisoHoF->text(), kAvvisoSolo);
+        QVERIFY(!p.main->LbAvvisoHoF->isHidden());
+        QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
+        QVERIFY(p.main->LbAvvisoHoF->isHidden());
     }
 
     // The names of the class stay offered while the folder is away, and so does "giulia"
