@@ -176,9 +176,13 @@ FactProgress ProgressSummary::Fact(std::int32_t a, std::int32_t b) const {
     return out;
 }
 
-std::vector<FactProgress> ProgressSummary::MostMissed(std::size_t most) const {
+std::vector<FactProgress> ProgressSummary::MostMissed(std::size_t most,
+                                                      TabelleChieste righe) const {
     std::vector<FactProgress> missed;
     for (const auto& [fact, tally] : facts_) {
+        if (fact.first < righe.from || fact.first > righe.to) {
+            continue;  // a row not shown: chosen before the first `most` are taken
+        }
         const FactProgress f = Fact(fact.first, fact.second);
         if (f.recentMisses > 0) {
             missed.push_back(f);
@@ -193,6 +197,19 @@ std::vector<FactProgress> ProgressSummary::MostMissed(std::size_t most) const {
         missed.resize(most);
     }
     return missed;
+}
+
+std::string TestoDelleMancate(std::size_t mancate, std::size_t scadute) {
+    scadute = std::min(scadute, mancate);
+    std::string out;
+    if (const std::size_t wrong = mancate - scadute; wrong > 0) {
+        out = std::to_string(wrong) + (wrong == 1 ? " errore" : " errori");
+    }
+    if (scadute > 0) {
+        out += (out.empty() ? "" : ", ") + std::string("tempo scaduto ") + std::to_string(scadute) +
+               (scadute == 1 ? " volta" : " volte");
+    }
+    return out;
 }
 
 std::vector<std::pair<int, double>> ProgressSummary::DailyShares(int today, int days) const {

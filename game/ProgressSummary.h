@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/Fatti.h"
 #include "store/ProgressRecord.h"
 #include "store/Settings.h"
 
@@ -107,6 +108,11 @@ struct FactProgress {
     std::size_t recentFast = 0;      // of the right ones among them, fast when given
 };
 
+// A fact's misses among its latest answers in words, the wrong ones apart from those whose
+// time ran out: "2 errori, tempo scaduto 1 volta", "1 errore", "tempo scaduto 3 volte".
+// mancate counts both; scadute, those out of time among them.
+std::string TestoDelleMancate(std::size_t mancate, std::size_t scadute);
+
 class ProgressSummary {
   public:
     explicit ProgressSummary(std::int32_t secondi = Settings::kDefaultSecondiMax)
@@ -122,8 +128,12 @@ class ProgressSummary {
     FactProgress Fact(std::int32_t a, std::int32_t b) const;
 
     // The facts missed among their latest kRecenti attempts, most such misses first, the
-    // latest miss first among equals; at most `most` of them. A fact now known drops out.
-    std::vector<FactProgress> MostMissed(std::size_t most) const;
+    // latest miss first among equals; at most `most` of them, of the tables of `righe`
+    // alone (the rows the progress window shows: a first factor from righe.from to
+    // righe.to). A fact now known drops out.
+    std::vector<FactProgress> MostMissed(std::size_t most,
+                                         TabelleChieste righe = {kFattoreMinimo,
+                                                                 kFattoreMassimo}) const;
 
     // The share of right answers of each day played among the `days` days up to today
     // (whole days since 30 December 1899), oldest first.

@@ -42,20 +42,6 @@ QString Volte(std::size_t n) {
     return QString("%1 %2").arg(n).arg(n == 1 ? "volta" : "volte");
 }
 
-// A fact's misses among its latest answers: the wrong ones apart from those whose time
-// ran out ("2 errori, tempo scaduto 1 volta").
-QString Mancate(const FactProgress& f) {
-    QStringList parts;
-    const std::size_t wrong = f.recentMisses - f.recentTimeouts;
-    if (wrong > 0) {
-        parts << QString("%1 %2").arg(wrong).arg(wrong == 1 ? "errore" : "errori");
-    }
-    if (f.recentTimeouts > 0) {
-        parts << "tempo scaduto " + Volte(f.recentTimeouts);
-    }
-    return parts.join(", ");
-}
-
 // Paints a cell as its item says (colour, symbol) and frames the current one; no focus
 // or selection colour covers the cell.
 class CurrentCellFrame : public QStyledItemDelegate {
@@ -428,10 +414,10 @@ void TFrmProgressi::Carica(const std::string& player) {
     player_ = player;
     setWindowTitle("Progressi di " + QString::fromStdString(player));
     LbTitolo->SetFullText(windowTitle());
+    sommario_.reset();
     MostraRighe(true);
     if (session_.Asincrona()) {
         Griglia->clearContents();
-        Sbagliate->clear();
         LbRipasso->setText(QStringLiteral("Lettura dei progressi..."));
     }
     session_.ChiediProgresso(player, [self = QPointer<TFrmProgressi>(this),
@@ -507,18 +493,33 @@ void TFrmProgressi::Riempi(const Session::Progresso& progresso) {
             Griglia->setItem(t - kPrimaTabellina, f, item);
         }
     }
+    sommario_ = summary;
     MostraRighe(true);
 
+    Andamento->SetDays(summary.DailyShares(oggi, TDailyChart::kDays), oggi);
+}
+
+// The facts missed most among the rows shown: the tables being played, or all of them
+// with "Mostra tutto". Misses only in the rows hidden are said to be there.
+void TFrmProgressi::MostraSbagliate(TabelleChieste righe) {
     Sbagliate->clear();
-    for (const FactProgress& m : summary.MostMissed(5)) {
+    if (!sommario_) {
+        return;  // the record is being read
+    }
+    for (const FactProgress& m : sommario_->MostMissed(5, righe)) {
         Sbagliate->addItem(
-            QString("%1 x %2 = %3   (%4)").arg(m.a).arg(m.b).arg(m.a * m.b).arg(Mancate(m)));
+            QString("%1 x %2 = %3   (%4)")
+                .arg(m.a)
+                .arg(m.b)
+                .arg(m.a * m.b)
+                .arg(QString::fromStdString(TestoDelleMancate(m.recentMisses, m.recentTimeouts))));
     }
     if (Sbagliate->count() == 0) {
-        Sbagliate->addItem(QStringLiteral("Nessun errore finora!"));
+        Sbagliate->addItem(sommario_->MostMissed(1).empty()
+                               ? QStringLiteral("Nessun errore finora!")
+                               : QString::fromUtf8("Nessun errore nelle tabelline che si "
+                                                   "giocano: le altre con «Mostra tutto»"));
     }
-
-    Andamento->SetDays(summary.DailyShares(oggi, TDailyChart::kDays), oggi);
 }
 
 void TFrmProgressi::MostraRighe(bool daCapo) {
@@ -535,6 +536,7 @@ void TFrmProgressi::MostraRighe(bool daCapo) {
     CkMostraTutto->setToolTip(range + QStringLiteral(": mostra anche le altre"));
     CkMostraTutto->setAccessibleDescription(CkMostraTutto->toolTip());
     const bool tutte = ogni || CkMostraTutto->isChecked();
+    MostraSbagliate(tutte ? TabelleChieste{kPrimaTabellina, kUltimaTabellina} : righe);
     int shown = 0;
     for (int t = kPrimaTabellina; t <= kUltimaTabellina; ++t) {
         const bool hidden = !tutte && (t < righe.from || t > righe.to);

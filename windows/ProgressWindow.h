@@ -107,12 +107,15 @@ class TFrmProgressi : public QDialog {
     // Hides the rows outside the range being played unless "Mostra tutto" is ticked; the
     // current cell goes to a row shown (to the first, with daCapo).
     void MostraRighe(bool daCapo);
+    // Fills "Le cinque più sbagliate" with the facts of the rows shown.
+    void MostraSbagliate(TabelleChieste righe);
     void Esporta();
     void Spiega();
     QDialog* spiegazione_ = nullptr;
 
     Session& session_;
     std::string player_;
+    std::optional<ProgressSummary> sommario_;  // the player's, once the record is read
 };
 
 }  // namespace Numerella

@@ -182,6 +182,77 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{"noneOfTheGridShowsAll", 0, 1, 2, 10}),
     [](const ::testing::TestParamInfo<RowsCase>& p) { return std::string(p.param.name); });
 
+// "Le cinque più sbagliate" follow the rows the window shows: the five are taken among the
+// tables being played (or every row, with "Mostra tutto"), never the class's first five
+// overall cut down to the range afterwards.
+struct MissedRowsCase {
+    const char* name;
+    TabelleChieste righe;
+    std::vector<Fatto> listed;  // in order
+};
+
+class MostMissedOfTheRows : public ::testing::TestWithParam<MissedRowsCase> {};
+
+TEST_P(MostMissedOfTheRows, AreTakenAmongTheRowsShown) {
+    ProgressSummary s;
+    double when = kDay;
+    // Five facts of the tables 5 to 9 missed three times each, the later the higher.
+    for (const Fatto& f : std::vector<Fatto>{{5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 3}}) {
+        for (int i = 0; i < 3; ++i) {
+            s.Add(Try(f.first, f.second, S, 0, when += 0.01));
+        }
+    }
+    s.Add(Try(3, 4, S, 0, when += 0.01));
+    s.Add(Try(3, 4, T, 8000, when += 0.01));
+    s.Add(Try(2, 9, S, 0, when += 0.01));
+    s.Add(Try(4, 4, G, 900, when += 0.01));
+    std::vector<Fatto> listed;
+    for (const FactProgress& f : s.MostMissed(5, GetParam().righe)) {
+        listed.emplace_back(f.a, f.b);
+    }
+    EXPECT_EQ(listed, GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, MostMissedOfTheRows,
+    ::testing::Values(
+        MissedRowsCase{"theDefaultTwoToFour", RigheDellaGriglia(2, 4), {{3, 4}, {2, 9}}},
+        MissedRowsCase{"oneTable", RigheDellaGriglia(9, 9), {{9, 3}}},
+        MissedRowsCase{"aboveTenIsTheRowOfTen", RigheDellaGriglia(11, 12), {}},
+        MissedRowsCase{"threeToSix", RigheDellaGriglia(3, 6), {{6, 6}, {5, 5}, {3, 4}}},
+        MissedRowsCase{"mostraTuttoTheFiveOfEveryRow",
+                       RigheDellaGriglia(2, 10),
+                       {{9, 3}, {8, 8}, {7, 7}, {6, 6}, {5, 5}}},
+        MissedRowsCase{"noRowMissed", RigheDellaGriglia(10, 10), {}}),
+    [](const ::testing::TestParamInfo<MissedRowsCase>& p) { return std::string(p.param.name); });
+
+// A fact's misses in words, wrong answers apart from those out of time, as the progress
+// window and "Classe" both say them.
+struct MancateCase {
+    const char* name;
+    std::size_t mancate, scadute;
+    const char* said;
+};
+
+class MissesInWords : public ::testing::TestWithParam<MancateCase> {};
+
+TEST_P(MissesInWords, TellTimeoutsApart) {
+    EXPECT_EQ(TestoDelleMancate(GetParam().mancate, GetParam().scadute), GetParam().said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissesInWords,
+    ::testing::Values(MancateCase{"oneWrong", 1, 0, "1 errore"},
+                      MancateCase{"wrongOnly", 5, 0, "5 errori"},
+                      MancateCase{"oneTimeout", 1, 1, "tempo scaduto 1 volta"},
+                      MancateCase{"timeoutsOnly", 3, 3, "tempo scaduto 3 volte"},
+                      MancateCase{"both", 3, 1, "2 errori, tempo scaduto 1 volta"},
+                      MancateCase{"oneOfEach", 2, 1, "1 errore, tempo scaduto 1 volta"},
+                      MancateCase{"none", 0, 0, ""},
+                      MancateCase{"moreTimeoutsThanMissesAreAllTimeouts", 2, 4,
+                                  "tempo scaduto 2 volte"}),
+    [](const ::testing::TestParamInfo<MancateCase>& p) { return std::string(p.param.name); });
+
 // Misses are counted among each fact's latest five attempts, as its colour is: a fact
 // missed often long ago and known now drops out of the list.
 TEST(Summary, MostMissedCountsTheLatestFiveOnly) {

@@ -666,6 +666,74 @@ class ProgressWindowTest : public QObject {
                  QString("Mostra tutto"));
     }
 
+    // "Le cinque più sbagliate" list the facts of the rows shown: the tables being played,
+    // every row once "Mostra tutto" is ticked (by mouse), and the range again when it is
+    // unticked (by Space). Misses only in rows hidden are said to be there.
+    void theMostMissedFollowTheRowsShown_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("shown");
+        const QString nineThree = "9 x 3 = 27   (3 errori)";
+        const QString threeFour = "3 x 4 = 12   (1 errore, tempo scaduto 1 volta)";
+        const QString sixSeven = "6 x 7 = 42   (1 errore)";
+        QTest::newRow("the default") << QByteArray() << QStringList({threeFour});
+        QTest::newRow("five to seven")
+            << QByteArray("[PARAMETRI]\r\nTabellinaMin=5\r\nTabellinaMax=7\r\n")
+            << QStringList({sixSeven});
+        QTest::newRow("only eight, missed elsewhere")
+            << QByteArray("[PARAMETRI]\r\nTabellinaMin=8\r\nTabellinaMax=8\r\n")
+            << QStringList({QString::fromUtf8(
+                   "Nessun errore nelle tabelline che si giocano: le altre con «Mostra tutto»")});
+        QTest::newRow("every table") << QByteArray("[PARAMETRI]\r\nTabellinaMax=10\r\n")
+                                     << QStringList({nineThree, threeFour, sixSeven});
+    }
+    void theMostMissedFollowTheRowsShown() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, shown);
+        Program p(ini + "[GIOCATORI]\r\nLastPlayer=Bea\r\n");
+        for (int i = 0; i < 3; ++i) {
+            Write(p, "Bea", 9, 3, Esito::Sbagliata, 0, kWhen + i / 1440.0);
+        }
+        Write(p, "Bea", 3, 4, Esito::Sbagliata, 0, kWhen + 0.1);
+        Write(p, "Bea", 3, 4, Esito::Scaduta, 8000, kWhen + 0.2);
+        Write(p, "Bea", 6, 7, Esito::Sbagliata, 0, kWhen + 0.3);
+        const QStringList every = {"9 x 3 = 27   (3 errori)",
+                                   "3 x 4 = 12   (1 errore, tempo scaduto 1 volta)",
+                                   "6 x 7 = 42   (1 errore)"};
+        const auto listed = [](QListWidget* l) {
+            QStringList out;
+            for (int i = 0; i < l->count(); ++i) {
+                out << l->item(i)->text();
+            }
+            return out;
+        };
+        QStringList opened, ticked, unticked;
+        bool box = false;
+        TFrmProgressi* w = p.program->FrmProgressi();
+        p.InModal(
+            w,
+            [&] {
+                opened = listed(w->Sbagliate);
+                box = w->CkMostraTutto->isVisible();
+                if (box) {
+                    QTest::mouseClick(w->CkMostraTutto, Qt::LeftButton);
+                    ticked = listed(w->Sbagliate);
+                    w->CkMostraTutto->setFocus();
+                    QTest::keyClick(w->CkMostraTutto, Qt::Key_Space);
+                    unticked = listed(w->Sbagliate);
+                }
+                QTest::mouseClick(w->BtChiudi, Qt::LeftButton);
+            },
+            p.main->BtProgressi);
+        QCOMPARE(opened, shown);
+        if (shown == every) {
+            QVERIFY(!box);  // every row is shown: nothing to tick
+            return;
+        }
+        QVERIFY(box);
+        QCOMPARE(ticked, every);
+        QCOMPARE(unticked, shown);
+    }
+
     // An answer whose time ran out is "tempo scaduto" wherever the window tells it: the
     // cell's tooltip, its counts, the list of the most missed.
     void aTimeoutIsToldAsTempoScaduto() {
