@@ -233,6 +233,7 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
                 ++c.chiesto;
             }
             c.misses += p.recentMisses;
+            c.scadute += p.recentTimeouts;
             // The latest attempts, as the verdict and the misses are judged on them.
             const std::size_t latest = std::min(p.attempts, kRecenti);
             const std::size_t right = latest - std::min(latest, p.recentMisses);

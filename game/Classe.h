@@ -61,6 +61,7 @@ struct FattoDellaClasse {
     Fatto fatto;
     std::size_t sanno = 0;    // children who know it well and quickly
     std::size_t misses = 0;   // the class's misses among each child's latest attempts
+    std::size_t scadute = 0;  // of those misses, the ones whose time ran out
     std::size_t chiesto = 0;  // children who were asked it
 };
 

@@ -389,11 +389,11 @@ void TFrmClasse::Riempi() {
         missed += QStringLiteral("Nessuno, per ora.");
     }
     for (const FattoDellaClasse& f : classe_.piuSbagliati) {
-        missed += QStringLiteral("%1 \u00D7 %2: %3 %4<br>")
+        // In the progress window's words: the wrong answers apart from the timeouts.
+        missed += QStringLiteral("%1 \u00D7 %2: %3<br>")
                       .arg(f.fatto.first)
                       .arg(f.fatto.second)
-                      .arg(f.misses)
-                      .arg(f.misses == 1 ? "errore" : "errori");
+                      .arg(QString::fromStdString(TestoDelleMancate(f.misses, f.scadute)));
     }
     if (!classe_.avvisi.empty()) {
         missed += QStringLiteral("<br><b>Da sapere</b><br>");

@@ -625,7 +625,7 @@ struct ClassKept {
         }
         for (const FattoDellaClasse& f : k.piuSbagliati) {
             out += "\n" + std::to_string(f.fatto.first) + "x" + std::to_string(f.fatto.second) +
-                   ":" + std::to_string(f.misses);
+                   ":" + std::to_string(f.misses) + "/" + std::to_string(f.scadute);
         }
         return out;
     }

@@ -34,6 +34,20 @@ struct ClassAnswers {
         }
         ASSERT_FALSE(ProgressRecord(Pc()).Append(t));
     }
+    // An answer in a game, right, wrong or out of time.
+    void Answer(const std::string& who, int a, int b, Esito esito, std::int32_t day) {
+        QDir().mkpath(QString::fromStdString(Pc()));
+        Attempt t = ClassPc::Answer(who, a, b, n++);
+        t.when += day - kOggi;
+        t.esito = esito;
+        if (esito == Esito::Sbagliata) {
+            t.answer = a * b + 1;
+        } else if (esito == Esito::Scaduta) {
+            t.answer.reset();
+            t.ms = 8000;
+        }
+        ASSERT_FALSE(ProgressRecord(Pc()).Append(t));
+    }
     Classe Read(std::int32_t tabellinaMin, std::int32_t tabellinaMax) const {
         LetturaClasse how;
         how.cartella = c.classe;
@@ -109,6 +123,56 @@ TEST(ClassGrid, CountsEachChildsLatestAnswersOfAFact) {
     EXPECT_EQ(elena.perTabellina[7].Percento(), 0);
     EXPECT_EQ(elena.perTabellina[3].Percento(), 100);
 }
+
+// The facts the class misses most tell the answers whose time ran out apart from the wrong
+// ones, among each child's latest answers, in the progress window's words.
+struct ClassMisses {
+    const char* name;
+    std::vector<std::pair<const char*, std::vector<Esito>>> answers;  // 3 x 4, oldest first
+    std::size_t misses, scadute;
+    const char* said;
+};
+class ClassMostMissed : public ::testing::TestWithParam<ClassMisses> {};
+TEST_P(ClassMostMissed, TellTimeoutsApart) {
+    ClassAnswers k;
+    for (const auto& [who, esiti] : GetParam().answers) {
+        for (const Esito e : esiti) {
+            k.Answer(who, 3, 4, e, kOggi);
+        }
+    }
+    const Classe classe = k.Read(2, 4);
+    ASSERT_EQ(classe.piuSbagliati.size(), 1u);
+    const FattoDellaClasse& f = classe.piuSbagliati[0];
+    EXPECT_EQ(f.fatto, (Fatto{3, 4}));
+    EXPECT_EQ(f.misses, GetParam().misses);
+    EXPECT_EQ(f.scadute, GetParam().scadute);
+    EXPECT_EQ(TestoDelleMancate(f.misses, f.scadute), GetParam().said);
+}
+constexpr auto G = Esito::Giusta;
+constexpr auto S = Esito::Sbagliata;
+constexpr auto T = Esito::Scaduta;
+INSTANTIATE_TEST_SUITE_P(
+    ClassGrid, ClassMostMissed,
+    ::testing::Values(
+        ClassMisses{"wrong_only", {{"Anna", {S}}, {"Bruno", {S, G}}}, 2, 0, "2 errori"},
+        ClassMisses{"timeouts_apart",
+                    {{"Anna", {S, S}}, {"Bruno", {T, G}}},
+                    3,
+                    1,
+                    "2 errori, tempo scaduto 1 volta"},
+        ClassMisses{
+            "timeouts_only", {{"Anna", {T}}, {"Bruno", {T, T}}}, 3, 3, "tempo scaduto 3 volte"},
+        ClassMisses{"one_of_each",
+                    {{"Anna", {T}}, {"Bruno", {S}}},
+                    2,
+                    1,
+                    "1 errore, tempo scaduto 1 volta"},
+        ClassMisses{"an_old_timeout_leaves_the_latest_five",
+                    {{"Anna", {T, G, G, G, G, S}}},
+                    1,
+                    0,
+                    "1 errore"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A share in whole per cent: rounded, never 0 with a right answer nor 100 with a wrong one.
 struct Share {

@@ -178,6 +178,43 @@ class ClassWindowTest : public QObject {
         QCOMPARE(record.Read("Sara").size(), std::size_t{10});
     }
 
+    // The facts the class misses most tell the answers out of time apart from the wrong
+    // ones, in the words of the progress window: Marco missed 3 x 10, Sara let its time run
+    // out twice and missed 3 x 4 once.
+    void theClassMostMissedTellTimeoutsApart() {
+        ClassFolder c;
+        const std::string file = Numerella::ProgramFiles::ProgressRecordPath(
+            (c.path + "progressi/altro-pc/").toStdString(), "Sara");
+        std::string bytes = std::string(Numerella::ProgressRecord::Header()) + "\n";
+        const double when = MyPro::EncodeDateTime(
+            {static_cast<std::uint16_t>(QDate::currentDate().year()),
+             static_cast<std::uint16_t>(QDate::currentDate().month()),
+             static_cast<std::uint16_t>(QDate::currentDate().day()), 9, 0, 0, 0});
+        for (const auto& [b, esito] : std::vector<std::pair<int, Esito>>{
+                 {10, Esito::Scaduta}, {10, Esito::Scaduta}, {4, Esito::Sbagliata}}) {
+            std::optional<std::int32_t> answer;
+            if (esito == Esito::Sbagliata) {
+                answer = 3 * b + 1;
+            }
+            bytes += Numerella::ProgressRecord::Line(
+                         Attempt{"Sara", when + b / 1440.0, false, 3, b, answer, esito, 8000}) +
+                     "\n";
+        }
+        QFile f(QString::fromStdString(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        f.close();
+        Program p({}, false, c.path);
+        TFrmClasse* classe = OpenClasse(p);
+        QVERIFY(classe);
+        const QString said = classe->LbSbagliati->text();
+        QVERIFY2(said.contains(QString::fromUtf8("3 × 10: 1 errore, tempo scaduto 2 volte<br>"
+                                                 "3 × 4: 1 errore<br>")),
+                 qPrintable(said));
+        QVERIFY(!said.contains("errori"));
+        classe->close();
+    }
+
     // The class window lists every child; a double-click, or Enter on a row, opens that
     // child's progress, once.
     void theClassWindowOpensAChildsProgressByMouseOrKeyboard() {
