@@ -49,8 +49,12 @@ awk -v now="$(date +%s)" 'BEGIN {
   }
 }' > "$work/Progressi-Giulia.tsv"
 mkdir -p "$out"
+# A home of its own with an Italian documents folder, where the exports are proposed.
+casa="$work/casa"
+mkdir -p "$casa/Documenti" "$casa/.config"
+echo 'XDG_DOCUMENTS_DIR="$HOME/Documenti"' > "$casa/.config/user-dirs.dirs"
 cd "$work"
-./Numerella >/dev/null 2>&1 &
+HOME="$casa" ./Numerella >/dev/null 2>&1 &
 app=$!
 sleep 2
 win=$(xdotool search --sync --onlyvisible --name '^Numerella$' | head -n 1)
@@ -132,13 +136,17 @@ for name in Giulia Marco Sofia Luca Aisha Tommaso Chen Martina; do
         hard = (a >= 7) ? skill * 2 : skill
         t = now - d * 86400 + q * 30
         when = strftime("%Y-%m-%d %H:%M:%S", t)
-        if (rand() < hard) printf "%s\t%s\tgioco\t%d\t%d\t%d\tsbagliata\t%d\n", name, when, a, b, a * b + 2, 4000 > file[pc]
+        # A miss: now and then the time ran out instead.
+        if (rand() < hard) {
+          if (rand() < 0.3) printf "%s\t%s\tgioco\t%d\t%d\t\tscaduta\t8000\n", name, when, a, b > file[pc]
+          else printf "%s\t%s\tgioco\t%d\t%d\t%d\tsbagliata\t%d\n", name, when, a, b, a * b + 2, 4000 > file[pc]
+        }
         else printf "%s\t%s\tgioco\t%d\t%d\t%d\tgiusta\t%d\n", name, when, a, b, a * b, 1300 + int(rand() * 3000) > file[pc]
       }
     }
   }'
 done
-./Numerella --cartella "$classe" >/dev/null 2>&1 &
+HOME="$casa" ./Numerella --cartella "$classe" >/dev/null 2>&1 &
 app=$!
 sleep 2
 win=$(xdotool search --sync --onlyvisible --name '^Numerella - classe' | head -n 1)
