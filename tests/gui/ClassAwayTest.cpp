@@ -406,7 +406,10 @@ class ClassAwayTest : public QObject {
         QTest::mouseClick(m->BtHall, Qt::LeftButton);
         p.Door();
         QTRY_VERIFY(!m->LbAvvisoHoF->isHidden());
-        QVERIFY2(m->LbAvvisoHoF->text().startsWith(kAvvisoDi), qPrintable(m->LbAvvisoHoF->text()));
+        // Unreachable, or there but refused: either way the line says the data is of today.
+        QVERIFY2(m->LbAvvisoHoF->text().startsWith("La cartella della classe non ") &&
+                     m->LbAvvisoHoF->text().contains(": questi dati sono di oggi alle "),
+                 qPrintable(m->LbAvvisoHoF->text()));
         QVERIFY2(m->Memo2->toPlainText().contains("Carla"), qPrintable(m->Memo2->toPlainText()));
         QVERIFY(!m->Memo2->toPlainText().contains("Dario"));
         // The line stands at the page's top, above the list, and covers none of it.
