@@ -198,10 +198,19 @@ void TFrmMain::AscoltaLaSessione() {
                           }
                       },
                       [this] { OfferClassNames(false); }});
-    // The hall-of-fame page's line comes or goes when the folder is lost or found again.
+    // The hall-of-fame page's line comes or goes when the folder is lost or found again;
+    // found again, the other PCs' entries are read at once, not at the next opening.
     session_.SeguiLaCartella([self = QPointer<TFrmMain>(this)] {
-        if (self && self->hallPage_) {
-            self->ShowHallLines();
+        if (!self || !self->hallPage_) {
+            return;
+        }
+        self->ShowHallLines();
+        if (self->session_.StatoDellaCartella().raggiunta) {
+            self->session_.Guarda([self] {
+                if (self && self->hallPage_) {
+                    self->ShowHallLines();
+                }
+            });
         }
     });
 }

@@ -420,9 +420,10 @@ class ClassAwayTest : public QObject {
         QVERIFY(m->LbAvvisoHoF->height() >= m->LbAvvisoHoF->heightForWidth(m->Memo2->width()));
         QCOMPARE(m->Memo2->geometry().bottom(), m->StatusBar1->geometry().top() - 1);
 
+        // Nothing is asked of the page: the session's own retry finds the folder again
+        // within its few seconds, and the page reads the other PCs' entries at once.
         r.Back(via);
-        p.program->GetSession().Guarda();  // a later look, as the door's own make them
-        QTRY_VERIFY(m->LbAvvisoHoF->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(m->LbAvvisoHoF->isHidden(), Session::kRiprovaMassimaMs + 5'000);
         QTRY_VERIFY2(m->Memo2->toPlainText().contains("Dario"),
                      qPrintable(m->Memo2->toPlainText()));
         QCOMPARE(m->Memo2->geometry().top(), 0);
