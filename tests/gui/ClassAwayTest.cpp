@@ -174,16 +174,6 @@ ProgressSeen OpenProgress(Program& p, const QString& name) {
     return seen;
 }
 
-QStringList RowsShown(QTableWidget* g) {
-    QStringList rows;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        if (!g->isRowHidden(r)) {
-            rows << g->verticalHeaderItem(r)->text();
-        }
-    }
-    return rows;
-}
-
 // Counts the teacher's password boxes and the Setup dialogs that come up, and closes them:
 // while the class's password cannot be read, neither may come.
 struct Doors {
@@ -316,7 +306,7 @@ class ClassAwayTest : public QObject {
         TFrmClasse* classe = OpenClasse(p);
         QVERIFY(classe);
         QVERIFY(classe->LbAvviso->isHidden());
-        QCOMPARE(RowsShown(classe->Griglia), QStringList({"2", "3", "4"}));
+        QCOMPARE(ShownRows(classe->Griglia), QStringList({"2", "3", "4"}));
         QCOMPARE(classe->Tabella->item(0, 3)->text(), QString("0 di 33"));
         classe->close();
 
@@ -333,14 +323,14 @@ class ClassAwayTest : public QObject {
         QVERIFY2(classe->LbAvviso->text().startsWith(kAvvisoDi),
                  qPrintable(classe->LbAvviso->text()));
         QCOMPARE(Column0(classe->Tabella), QStringList({"Gianni", "Giulia", "Marco"}));
-        QCOMPARE(RowsShown(classe->Griglia), QStringList({"2", "3", "4"}));
+        QCOMPARE(ShownRows(classe->Griglia), QStringList({"2", "3", "4"}));
         classe->close();
 
         r.Back(Via::Rinominata);
         classe = OpenClasse(p);
         QVERIFY(classe);
         QVERIFY(classe->LbAvviso->isHidden());
-        QCOMPARE(RowsShown(classe->Griglia), QStringList({"2", "3", "4", "5", "6"}));
+        QCOMPARE(ShownRows(classe->Griglia), QStringList({"2", "3", "4", "5", "6"}));
         QCOMPARE(classe->Tabella->item(0, 3)->text(), QString("0 di 55"));
         classe->close();
     }

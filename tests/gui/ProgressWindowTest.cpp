@@ -23,23 +23,13 @@ using Numerella::Esito;
 using Numerella::Padronanza;
 using Numerella::TDailyChart;
 using Numerella::TFrmProgressi;
+using NumerellaTest::ShownRows;
 using NumerellaTest::Program;
 
 namespace {
 
 // A range of tables that shows the rows of 6, 7 and 8 the tests below answer.
 const QByteArray kUpToEight = "[PARAMETRI]\r\nTabellinaMax=8\r\n";
-
-// The rows of the grid shown, as "2 x".."10 x".
-QStringList ShownRows(QTableWidget* g) {
-    QStringList rows;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        if (!g->isRowHidden(r)) {
-            rows << g->verticalHeaderItem(r)->text();
-        }
-    }
-    return rows;
-}
 
 // 28 December 2026, as a day number (days since 30 December 1899).
 const int kToday = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 28)));

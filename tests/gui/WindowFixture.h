@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -243,5 +244,17 @@ struct Program {
     int Product() { return main->Rules().Fattore1() * main->Rules().Fattore2(); }
     void ClickProduct() { QTest::mouseClick(Tile(Product()), Qt::LeftButton); }
 };
+
+// The rows of a grid that are shown, by their headers ("2 x".."10 x" in the progress
+// window, "2".."10" in Classe).
+inline QStringList ShownRows(QTableWidget* g) {
+    QStringList rows;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (!g->isRowHidden(r)) {
+            rows << g->verticalHeaderItem(r)->text();
+        }
+    }
+    return rows;
+}
 
 }  // namespace NumerellaTest
