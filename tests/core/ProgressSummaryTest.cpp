@@ -272,6 +272,18 @@ TEST(Summary, MostMissedCountsTheLatestFiveOnly) {
     EXPECT_EQ(s.Fact(8, 9).level, Padronanza::Sicura);
 }
 
+// What the summary and the schedule say of 7 x 8: the verdict, whether it is provisional,
+// and whether the schedule holds it known well (box 4 or 5, nothing left to confirm).
+template <typename Case>
+void ExpectVerdictOf78(const ProgressSummary& summary, const Calendario& calendario,
+                       const Case& expected) {
+    const FactProgress f = summary.Fact(7, 8);
+    EXPECT_EQ(f.level, expected.level);
+    EXPECT_EQ(f.provisional, expected.provisional);
+    const StatoFatto s = calendario.Stato(7, 8);
+    EXPECT_EQ(s.scatola >= kScatolaSaputa && !s.daConfermare, expected.knownWellInTheSchedule);
+}
+
 // Training answers are counted apart and judge nothing; two attempts are too few to
 // judge, and say so.
 TEST(Summary, TrainingApartAndFewAttemptsProvisional) {
@@ -347,11 +359,7 @@ TEST_P(ShownKnown, IsKnownWellEverywhere) {
         summary.Add(t);
         calendario.Add(t);
     }
-    const FactProgress f = summary.Fact(7, 8);
-    EXPECT_EQ(f.level, GetParam().level);
-    EXPECT_EQ(f.provisional, GetParam().provisional);
-    const StatoFatto s = calendario.Stato(7, 8);
-    EXPECT_EQ(s.scatola >= kScatolaSaputa && !s.daConfermare, GetParam().knownWellInTheSchedule);
+    ExpectVerdictOf78(summary, calendario, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,11 +435,7 @@ TEST_P(JudgedWhenGiven, InTheSummaryAndTheSchedule) {
         }
         add(Try(7, 8, e, ms, kDay + day + 0.5));
     }
-    const FactProgress f = summary.Fact(7, 8);
-    EXPECT_EQ(f.level, GetParam().level);
-    EXPECT_EQ(f.provisional, GetParam().provisional);
-    const StatoFatto s = calendario.Stato(7, 8);
-    EXPECT_EQ(s.scatola >= kScatolaSaputa && !s.daConfermare, GetParam().knownWellInTheSchedule);
+    ExpectVerdictOf78(summary, calendario, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
