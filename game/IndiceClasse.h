@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Profile.h"
+
 namespace Numerella {
 
 class IndiceClasse {
@@ -47,7 +49,7 @@ class IndiceClasse {
     std::size_t CartelleListate() const { return listate_; }
     std::size_t CartelleGuardate() const { return guardate_; }
 
-    static constexpr std::int64_t kAssestamentoMs = 2'000;
+    static constexpr std::int64_t kAssestamentoMs = Platform::Profile{}.mtimeSettleMs;
     static constexpr std::int64_t kVuoteMs = 60'000;
 
   private:

@@ -1,11 +1,11 @@
 #include "Session.h"
 
 #include <QPromise>
-#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
 
+#include "platform/Files.h"
 #include "store/Alunni.h"
 #include "store/ClassRoot.h"
 #include "store/GameLog.h"
@@ -537,7 +537,8 @@ std::string Session::PercheNonRaggiungibile() const {
     const std::string pcs = files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs;
     for (const std::string& folder : {pcs, files_.ClassRecordFolder()}) {
         if (!MakeFolderIfMissing(folder)) {
-            if (errno != EACCES && errno != EPERM && errno != EROFS) {
+            const Platform::Error why = Platform::LastError();
+            if (why != Platform::Error::Denied && why != Platform::Error::ReadOnly) {
                 break;
             }
             std::string parent = folder.substr(0, folder.size() - 1);

@@ -1,26 +1,26 @@
 #include "ClassRoot.h"
 
-#include <fcntl.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QByteArray>
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <tuple>
 
+#include "platform/System.h"
 #include "store/FileStore.h"
 
 namespace Numerella {
+
+using namespace Platform;
 
 namespace {
 
 // What a verified marker looked like: while the class folder and its marker are the same
 // files, unchanged, the marker is not read again (on a share that is a look at attributes
 // the client keeps, not an opening on the server).
-using Seen = std::tuple<dev_t, ino_t, dev_t, ino_t, off_t, std::int64_t>;
+using Seen =
+    std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, long long, std::int64_t>;
 
 struct Guarded {
     std::string identity;
@@ -74,21 +74,17 @@ std::optional<std::string> IdentityIn(const std::string& bytes) {
     return line;
 }
 
-std::optional<std::string> ReadMarker(int folderFd) {
-    const int fd = OpenOwnFile(folderFd, ClassRoot::kContrassegno,
-                               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+std::optional<std::string> ReadMarker(const File& folder) {
+    File file = folder.OpenBeneath(ClassRoot::kContrassegno, kRead | kNoBlock);
+    if (!file.IsOpen()) {
         return std::nullopt;
     }
-    struct stat st {};
     std::string bytes(128, '\0');
-    ssize_t got = -1;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        do {
-            got = ::pread(fd, bytes.data(), bytes.size(), 0);
-        } while (got < 0 && errno == EINTR);
+    long long got = -1;
+    if (file.LookSelf().Is(Kind::File)) {
+        got = file.ReadAt(0, bytes.data(), bytes.size());
     }
-    ::close(fd);
+    file.Close();
     if (got <= 0) {
         return std::nullopt;
     }
@@ -99,18 +95,17 @@ std::optional<std::string> ReadMarker(int folderFd) {
 // Whether the folder open at rootFd is the guarded class folder now. No lock is held
 // while the share is asked: a share that hangs holds this thread, never another's look
 // at its own files.
-bool IsTheGuardedOne(const std::string& folder, int rootFd) {
-    struct stat root {
-    }, marker{};
-    if (fstat(rootFd, &root) != 0 ||
-        fstatat(rootFd, ClassRoot::kContrassegno, &marker, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(marker.st_mode)) {
+bool IsTheGuardedOne(const std::string& folder, const File& rootFolder) {
+    const Look root = rootFolder.LookSelf();
+    if (root.Is(Kind::Missing)) {
         return false;
     }
-    const Seen seen{
-        root.st_dev,    root.st_ino,
-        marker.st_dev,  marker.st_ino,
-        marker.st_size, marker.st_mtim.tv_sec * 1'000'000'000LL + marker.st_mtim.tv_nsec};
+    const Look marker = rootFolder.LookAt(ClassRoot::kContrassegno);
+    if (!marker.Is(Kind::File)) {
+        return false;
+    }
+    const Seen seen{root.identity.device,  root.identity.inode,  marker.identity.device,
+                    marker.identity.inode, marker.identity.size, marker.identity.mtimeNs};
     {
         const std::lock_guard hold(Guard());
         const Guarded& g = Folders()[folder];
@@ -123,7 +118,7 @@ bool IsTheGuardedOne(const std::string& folder, int rootFd) {
     if (ClassRoot::UnmountedMountPointOf(folder)) {
         return false;
     }
-    const std::optional<std::string> found = ReadMarker(rootFd);
+    const std::optional<std::string> found = ReadMarker(rootFolder);
     if (!found) {
         return false;
     }
@@ -170,46 +165,32 @@ bool ClassRoot::IsTheClass(const std::string& folder) {
     return at.IsOpen();
 }
 
-bool ClassRoot::OfTheClass(const struct stat& folder, const struct stat& classFolder) {
-    return folder.st_uid == classFolder.st_uid || folder.st_uid == ::geteuid() ||
-           folder.st_gid == classFolder.st_gid || (classFolder.st_mode & S_IWOTH) != 0;
+bool ClassRoot::OfTheClass(const Look& folder, const Look& classFolder) {
+    return folder.uid == classFolder.uid || folder.uid == EffectiveUser() ||
+           folder.gid == classFolder.gid || classFolder.AnybodyWrites();
 }
 
-void ClassRoot::LikeItsFolder(int dirFd, int fd) {
-    struct stat folder {
-    }, made{};
-    if (fstat(dirFd, &folder) != 0 || fstat(fd, &made) != 0 || made.st_uid != ::geteuid()) {
-        return;
-    }
-    if (made.st_gid != folder.st_gid) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);  // a group this account has
-    }
-    const mode_t mode =
-        S_ISDIR(made.st_mode) ? (folder.st_mode & 07777) | S_IRWXU : 0644 | (folder.st_mode & 0022);
-    if ((made.st_mode & 07777) != mode) {
-        (void)::fchmod(fd, mode);
-    }
+void ClassRoot::LikeItsFolder(const File& folder, const File& made) {
+    TakeGroupAndModes(folder, made);
 }
 
 std::optional<std::string> ClassRoot::MarkerOf(const std::string& folder) {
-    const int fd = ::open(WithoutSeparator(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const File dir = File::Open(WithoutSeparator(folder), kNameOnly | kFolder);
+    if (!dir.IsOpen()) {
         return std::nullopt;
     }
-    auto found = ReadMarker(fd);
-    ::close(fd);
-    return found;
+    return ReadMarker(dir);
 }
 
 std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
     if (UnmountedMountPointOf(folder)) {
         return std::nullopt;
     }
-    const int fd = ::open(WithoutSeparator(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    File dir = File::Open(WithoutSeparator(folder), kNameOnly | kFolder);
+    if (!dir.IsOpen()) {
         return std::nullopt;
     }
-    std::optional<std::string> identity = ReadMarker(fd);
+    std::optional<std::string> identity = ReadMarker(dir);
     if (!identity) {
         // A new marker is written whole beside the name and then put there: linked when
         // the file system can (two PCs that mark at once keep the first); where it cannot,
@@ -222,38 +203,35 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
                     .toHex()
                     .toStdString();
             const std::string temporary =
-                std::string(".") + kContrassegno + "." + std::to_string(::getpid()) + ".tmp";
-            const int out = OpenOwnFile(fd, temporary,
-                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-            if (out >= 0) {
+                std::string(".") + kContrassegno + "." + std::to_string(ProcessId()) + ".tmp";
+            File out = dir.OpenBeneath(temporary, kWrite | kCreate | kExclusive, 0644);
+            if (out.IsOpen()) {
                 const std::string text = made + "\n";
                 const bool written =
-                    ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                    ::fsync(out) == 0;
-                ::close(out);
-                struct stat there {};
-                if (written && ::linkat(fd, temporary.c_str(), fd, kContrassegno, 0) != 0) {
-                    if (fstatat(fd, kContrassegno, &there, AT_SYMLINK_NOFOLLOW) != 0) {
-                        const int at =
-                            OpenOwnFile(fd, kContrassegno,
-                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-                        if (at >= 0) {
-                            if (::write(at, text.data(), text.size()) ==
-                                static_cast<ssize_t>(text.size())) {
-                                ::fsync(at);
+                    out.Write(text.data(), text.size()) == static_cast<long long>(text.size()) &&
+                    out.Sync();
+                out.Close();
+                if (written && !dir.Link(temporary, kContrassegno)) {
+                    const Look there = dir.LookAt(kContrassegno);
+                    if (there.Is(Kind::Missing)) {
+                        File at =
+                            dir.OpenBeneath(kContrassegno, kWrite | kCreate | kExclusive, 0644);
+                        if (at.IsOpen()) {
+                            if (at.Write(text.data(), text.size()) ==
+                                static_cast<long long>(text.size())) {
+                                at.Sync();
                             }
-                            ::close(at);
                         }
-                    } else if (S_ISREG(there.st_mode) && !ReadMarker(fd)) {
-                        ::renameat(fd, temporary.c_str(), fd, kContrassegno);
+                    } else if (there.Is(Kind::File) && !ReadMarker(dir)) {
+                        dir.Rename(temporary, kContrassegno);
                     }
                 }
-                ::unlinkat(fd, temporary.c_str(), 0);
+                dir.Remove(temporary);
             }
-            identity = ReadMarker(fd);
+            identity = ReadMarker(dir);
         }
     }
-    ::close(fd);
+    dir.Close();
     if (identity) {
         const std::lock_guard hold(Numerella::Guard());
         const auto it = Folders().find(folder);
@@ -269,10 +247,10 @@ std::optional<std::string> ClassRoot::MarkIfNew(const std::string& folder) {
     if (!Guards(folder) || !IdentityOf(folder).empty()) {
         return std::nullopt;
     }
-    struct stat st {};
     const std::string path = WithoutSeparator(folder);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::lstat((folder + kContrassegno).c_str(), &st) == 0 || errno != ENOENT) {
+    if (!LookAtPath(path, true).Is(Kind::Folder) ||
+        !LookAtPath(folder + kContrassegno, false).Is(Kind::Missing) ||
+        LastError() != Error::Missing) {
         return std::nullopt;
     }
     return Mark(folder);
@@ -288,12 +266,11 @@ ClassRoot::Standing ClassRoot::StandingOf(const std::string& folder, std::string
         }
         return Standing::NotMounted;
     }
-    struct stat st {};
-    if (::stat(WithoutSeparator(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!LookAtPath(WithoutSeparator(folder), true).Is(Kind::Folder)) {
         return Standing::Missing;
     }
-    if (::lstat((folder + kContrassegno).c_str(), &st) != 0) {
-        return errno == ENOENT ? Standing::NoMarker : Standing::Missing;
+    if (LookAtPath(folder + kContrassegno, false).Is(Kind::Missing)) {
+        return LastError() == Error::Missing ? Standing::NoMarker : Standing::Missing;
     }
     const std::optional<std::string> there = MarkerOf(folder);
     const std::string known = IdentityOf(folder);
@@ -321,21 +298,20 @@ ParentFolder::ParentFolder(const std::string& path) {
     if (root.empty()) {
         const auto [folder, name] = SplitFolder(p);
         name_ = name.empty() ? std::string(".") : name;
-        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder_ = File::Open(folder.empty() ? "." : folder, kNameOnly | kFolder);
         return;
     }
     guarded_ = true;
-    int at = ::open(WithoutSeparator(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (at < 0) {
+    File at = File::Open(WithoutSeparator(root), kNameOnly | kFolder);
+    if (!at.IsOpen()) {
         return;
     }
     if (!IsTheGuardedOne(root, at)) {
-        ::close(at);
-        errno = ENOTCONN;
+        at.Close();
+        SetLastError(Error::NotConnected);
         return;
     }
-    struct stat classFolder {};
-    fstat(at, &classFolder);
+    const Look classFolder = at.LookSelf();
     const std::string rest = p.size() > root.size() ? p.substr(root.size()) : std::string();
     std::string name = ".";
     for (std::size_t from = 0; from < rest.size();) {
@@ -346,37 +322,32 @@ ParentFolder::ParentFolder(const std::string& path) {
             continue;
         }
         if (part == "..") {
-            ::close(at);
-            errno = EACCES;  // never out of the class folder
+            at.Close();
+            SetLastError(Error::Denied);  // never out of the class folder
             return;
         }
         if (slash >= rest.size()) {
             name = part;
             break;
         }
-        const int next = ::openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
-        const int error = errno;
-        struct stat st {};
+        File next = at.OpenFolderName(part);
+        const Error error = LastError();
+        const Look st = next.LookSelf();
         const bool theClass =
-            next >= 0 && fstat(next, &st) == 0 && ClassRoot::OfTheClass(st, classFolder);
-        ::close(at);
+            next.IsOpen() && !st.Is(Kind::Missing) && ClassRoot::OfTheClass(st, classFolder);
+        at.Close();
         if (!theClass) {
-            if (next >= 0) {
-                ::close(next);
-            }
-            errno = next < 0 ? error : EACCES;
+            const bool opened = next.IsOpen();
+            next.Close();
+            SetLastError(opened ? Error::Denied : error);
             return;
         }
-        at = next;
+        at = std::move(next);
     }
-    fd_ = at;
+    folder_ = std::move(at);
     name_ = name;
 }
 
-ParentFolder::~ParentFolder() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+ParentFolder::~ParentFolder() = default;
 
 }  // namespace Numerella

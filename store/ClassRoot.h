@@ -13,8 +13,8 @@
 //    identity yet takes the one it finds.
 //  - anybody who can write the folder can put a symbolic link in it, and the program may
 //    run as root. So every path beneath the class folder is walked one name at a time
-//    (openat with O_PATH | O_NOFOLLOW | O_DIRECTORY for each folder, which asks nothing of
-//    a FUSE client): a folder that is a link, is no folder, or belongs to nobody of the
+//    (Platform::File::OpenFolderName for each folder, which asks nothing of a FUSE
+//    client): a folder that is a link, is no folder, or belongs to nobody of the
 //    class is never gone through. The class folder's own path is the technician's and is
 //    resolved as it is.
 //
@@ -25,9 +25,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Files.h"
 #include "store/MountPoints.h"
-
-struct stat;
 
 namespace Numerella {
 
@@ -84,18 +83,16 @@ class ClassRoot {
     // Whether a folder beneath the class folder belongs to the class: it is owned by the
     // class folder's owner or by this program's user, or has the class folder's group, or
     // the class folder lets anybody write it (then every account is the class's).
-    static bool OfTheClass(const struct stat& folder, const struct stat& classFolder);
-    // A file or folder the program made (fd) in a folder beneath the class folder (dirFd)
-    // takes that folder's group and write bits, whatever this account's umask: a folder
-    // made by the first child's account must let the other accounts make theirs. Best
-    // effort (a share may keep its own modes); only what this account owns.
-    static void LikeItsFolder(int dirFd, int fd);
+    static bool OfTheClass(const Platform::Look& folder, const Platform::Look& classFolder);
+    // A file or folder the program made in a folder beneath the class folder takes that
+    // folder's group and write bits (Platform::TakeGroupAndModes).
+    static void LikeItsFolder(const Platform::File& folder, const Platform::File& made);
 };
 
-// The folder a path lies in, opened (O_PATH) for the calls on its last name: openat,
-// fstatat, mkdirat, unlinkat, renameat. Beneath a guarded class folder, the folders are
-// walked as above, and the class folder itself only when it is the class's (else errno
-// is ENOTCONN, as for a share that went). A path that names a folder (a trailing
+// The folder a path lies in, opened (by name only) for the calls on its last name: open,
+// look, make, remove, rename. Beneath a guarded class folder, the folders are walked as
+// above, and the class folder itself only when it is the class's (else the error is
+// Platform::Error::NotConnected, as for a share that went). A path that names a folder (a trailing
 // separator) gives that folder and the name ".".
 class ParentFolder {
   public:
@@ -103,14 +100,14 @@ class ParentFolder {
     ~ParentFolder();
     ParentFolder(const ParentFolder&) = delete;
     ParentFolder& operator=(const ParentFolder&) = delete;
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool IsOpen() const { return folder_.IsOpen(); }
+    const Platform::File& Folder() const { return folder_; }
     const std::string& Name() const { return name_; }
     // Whether the path lies in a guarded class folder.
     bool Guarded() const { return guarded_; }
 
   private:
-    int fd_ = -1;
+    Platform::File folder_;
     std::string name_;
     bool guarded_ = false;
 };

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-struct stat;
+#include "platform/Files.h"
 
 namespace Numerella {
 
@@ -72,18 +72,19 @@ class FileLock {
     // remove, the next try may take it.
     enum class Try { Taken, NoRight, Refused, Held, Stale, Gone };
     Try TryOnce();
-    Try Judge(const struct stat& st, const std::string& text);
+    Try Judge(const Platform::Look& look, const std::string& text);
     bool RemoveStale();
 
     std::string path_;
     std::function<std::int64_t()> steadyMs_;
     std::optional<std::int64_t> serverMinusSteady_;  // the server's clock, once asked
     bool held_ = false;
-    std::uint64_t device_ = 0, inode_ = 0;  // of the lock this object made
-    int held_fd_ = -1;                      // open, with its flock, while held
+    Platform::FileIdentity mine_;  // of the lock this object made
+    Platform::File heldFile_;      // open, with its flock, while held
+    Platform::Profile there_;      // of the lock's file system
     // The lock just judged stale, open until RemoveStale: its inode cannot be reused
     // meanwhile.
-    int judged_fd_ = -1;
+    Platform::File judged_;
 };
 
 }  // namespace Numerella

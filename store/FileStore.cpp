@@ -1,103 +1,49 @@
 #include "FileStore.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <random>
 
+#include "platform/System.h"
 #include "store/ClassRoot.h"
-#include "store/Profilo.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
 
-int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode) {
-    if (dirFd == AT_FDCWD) {
-        // A path: its folder first, walked without links beneath the class folder.
-        const ParentFolder at(name);
-        if (!at.IsOpen()) {
-            return -1;
-        }
-        const int fd = OpenOwnFile(at.Fd(), at.Name(), flags, mode);
-        if (fd >= 0 && at.Guarded() && (flags & O_CREAT)) {
-            ClassRoot::LikeItsFolder(at.Fd(), fd);
-        }
-        return fd;
+using namespace Platform;
+
+File OpenOwnFile(const std::string& path, unsigned access, unsigned mode) {
+    const ParentFolder at(path);
+    if (!at.IsOpen()) {
+        return File();
     }
-    const Profilo there = ProfiloDi(dirFd);
-    if (!there.append) {
-        flags &= ~O_APPEND;  // the writer appends under a lock there
+    File file = at.Folder().OpenBeneath(at.Name(), access, mode);
+    if (file.IsOpen() && at.Guarded() && (access & kCreate)) {
+        ClassRoot::LikeItsFolder(at.Folder(), file);
     }
-    if (there.noFollow) {
-        return ::openat(dirFd, name.c_str(), flags | O_NOFOLLOW, mode);
-    }
-    flags &= ~O_NOFOLLOW;
-    if ((flags & O_CREAT) && (flags & O_EXCL)) {
-        return ::openat(dirFd, name.c_str(), flags, mode);  // never follows a link
-    }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // The name itself, never what a link there points at. An O_PATH opening asks
-        // nothing of the file system, so it takes O_NOFOLLOW, and it does not depend on
-        // what a network client remembers of the file (as a look and then an opening by
-        // name, compared, would: such a client may show a file replaced on the server as
-        // it was for seconds).
-        const int at = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (at < 0) {
-            if (errno != ENOENT || !(flags & O_CREAT)) {
-                return -1;
-            }
-            const int fd = ::openat(dirFd, name.c_str(), flags | O_EXCL, mode);
-            if (fd >= 0 || errno != EEXIST) {
-                return fd;
-            }
-            continue;  // made meanwhile by someone else: look at it
-        }
-        struct stat st {};
-        const bool looked = fstat(at, &st) == 0;
-        const int lookError = errno;
-        if (!looked || S_ISLNK(st.st_mode)) {
-            ::close(at);
-            if (!looked && lookError == ESTALE) {
-                continue;  // a network client's memory of a file gone on the server
-            }
-            errno = looked ? ELOOP : lookError;
-            return -1;
-        }
-        // Opened again through that handle: the very file found, whatever stands at the
-        // name by now.
-        const int fd =
-            ::open(("/proc/self/fd/" + std::to_string(at)).c_str(), flags & ~O_CREAT, mode);
-        const int error = errno;
-        ::close(at);
-        errno = error;
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
+    return file;
 }
 
 bool MayWriteAt(const std::string& path) {
-    struct stat st {};
-    if (!LookAt(path, st)) {
-        return errno == ENOENT;
+    Look look;
+    if (!LookAt(path, look)) {
+        return LastError() == Error::Missing;
     }
-    return S_ISREG(st.st_mode);
+    return look.Is(Kind::File);
 }
 
-bool LookAt(const std::string& path, struct stat& st) {
+bool LookAt(const std::string& path, Look& look) {
     const ParentFolder at(path);
-    return at.IsOpen() && fstatat(at.Fd(), at.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!at.IsOpen()) {
+        return false;
+    }
+    look = at.Folder().LookAt(at.Name());
+    return !look.Is(Kind::Missing);
 }
 
 bool RemoveFile(const std::string& path) {
     const ParentFolder at(path);
-    return at.IsOpen() && ::unlinkat(at.Fd(), at.Name().c_str(), 0) == 0;
+    return at.IsOpen() && at.Folder().Remove(at.Name());
 }
 
 bool OutsideTheProgramsFolders(const std::string& path) {
@@ -115,49 +61,30 @@ FolderHandle::FolderHandle(const std::string& folder, Links links) {
     while (name.size() > 1 && name.back() == '/') {
         name.pop_back();
     }
-    fd_ = links == Links::Refuse ? OpenOwnFile(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dir_ = links == Links::Refuse ? OpenOwnFile(name, kRead | kFolder)
+                                  : File::Open(name, kRead | kFolder);
 }
 
-FolderHandle::~FolderHandle() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+FolderHandle::~FolderHandle() = default;
 
 bool MakeFolderIfMissing(const std::string& folder) {
     const ParentFolder at(folder);
     if (!at.IsOpen()) {
         return false;
     }
-    const char* name = at.Name().c_str();
     // Beneath the class folder a link is no folder; elsewhere (the PC's own folders) the
     // user's links are theirs.
-    const int look = at.Guarded() ? AT_SYMLINK_NOFOLLOW : 0;
-    struct stat st {};
-    if (fstatat(at.Fd(), name, &st, look) == 0) {
-        return S_ISDIR(st.st_mode);
-    }
-    if (errno != ENOENT) {
+    bool made = false;
+    if (!at.Folder().MakeFolderIfMissing(at.Name(), !at.Guarded(), made)) {
         return false;
     }
-    if (::mkdirat(at.Fd(), name, 0777) == 0) {
-        if (at.Guarded()) {
-            const int made = OpenOwnFile(at.Fd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (made >= 0) {
-                ClassRoot::LikeItsFolder(at.Fd(), made);
-                ::close(made);
-            }
+    if (made && at.Guarded()) {
+        const File it = at.Folder().OpenBeneath(at.Name(), kRead | kFolder);
+        if (it.IsOpen()) {
+            ClassRoot::LikeItsFolder(at.Folder(), it);
         }
-        return true;
     }
-    const int error = errno;
-    // Made meanwhile by another PC is as good as made here.
-    if (fstatat(at.Fd(), name, &st, look) == 0 && S_ISDIR(st.st_mode)) {
-        return true;
-    }
-    errno = error;
-    return false;
+    return true;
 }
 
 std::pair<std::string, std::string> SplitFolder(const std::string& path) {
@@ -175,22 +102,8 @@ bool IsPlainName(const std::string& name) {
 std::string TemporaryName(const std::string& name) {
     static std::atomic<unsigned> counter{0};
     std::mt19937 rng(std::random_device{}());
-    return "." + name.substr(0, 200) + "." + std::to_string(::getpid()) + "." +
+    return "." + name.substr(0, 200) + "." + std::to_string(ProcessId()) + "." +
            std::to_string(counter++) + "." + std::to_string(rng()) + ".tmp";
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -213,33 +126,32 @@ StagedSave::StagedSave(const std::string& path, const std::string& bytes, Links 
     }
     // Anything but a regular file (a link, a named pipe, a device, a folder) is not the
     // program's file and is left as it is. A regular file keeps its permissions.
-    mode_t mode = 0666;
-    struct stat st {};
-    if (fstatat(dir_->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode)) {
+    unsigned mode = 0666;
+    const Look there = dir_->Folder().LookAt(name);
+    if (!there.Is(Kind::Missing)) {
+        if (!there.Is(Kind::File)) {
             return;
         }
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
+        mode = there.mode;
+    } else if (LastError() != Error::Missing) {
         return;
     }
     const std::string temporary = TemporaryName(name);
-    const int fd = OpenOwnFile(dir_->Fd(), temporary,
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd < 0) {
+    File file = dir_->Folder().OpenBeneath(temporary, kWrite | kCreate | kExclusive, mode);
+    if (!file.IsOpen()) {
         return;
     }
     // Every write reaches the system at once and is checked, so a full disk is seen here;
     // the data is on the disk before the rename makes it the file.
-    if (st.st_mode != 0) {
-        ::fchmod(fd, mode);  // the umask took bits of the old file's mode away; best effort
+    if (!there.Is(Kind::Missing)) {
+        file.SetMode(mode);  // the umask took bits of the old file's mode away; best effort
     } else if (ClassRoot::Guards(path)) {
-        ClassRoot::LikeItsFolder(dir_->Fd(), fd);
+        ClassRoot::LikeItsFolder(dir_->Folder(), file);
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = file.WriteAll(bytes) && file.Sync();
+    ok = file.Close() && ok;
     if (!ok) {
-        ::unlinkat(dir_->Fd(), temporary.c_str(), 0);
+        dir_->Folder().Remove(temporary);
         return;
     }
     temporary_ = temporary;
@@ -247,7 +159,7 @@ StagedSave::StagedSave(const std::string& path, const std::string& bytes, Links 
 
 StagedSave::~StagedSave() {
     if (!temporary_.empty()) {
-        ::unlinkat(dir_->Fd(), temporary_.c_str(), 0);
+        dir_->Folder().Remove(temporary_);
     }
 }
 
@@ -255,11 +167,11 @@ bool StagedSave::Commit() {
     if (temporary_.empty()) {
         return false;
     }
-    if (::renameat(dir_->Fd(), temporary_.c_str(), dir_->Fd(), name_.c_str()) != 0) {
+    if (!dir_->Folder().Rename(temporary_, name_)) {
         return false;  // the temporary goes with this object
     }
     temporary_.clear();
-    ::fsync(dir_->Fd());  // the rename itself on the disk; a folder that cannot is no error
+    dir_->Folder().Sync();  // the rename itself on the disk; a folder that cannot is no error
     return true;
 }
 
@@ -275,38 +187,32 @@ std::optional<std::string> SaveWholeFile(const std::string& path, const std::str
 ReadOnlyFile::ReadOnlyFile(const std::string& path, Links links) {
     // Non-blocking, so a named pipe (or a device) cannot hold the program at the opening;
     // then anything but a regular file is refused.
-    // O_NOFOLLOW: a link in the place of a file is a file that cannot be read, never the
-    // file it points at (the program may run as root).
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    fd_ =
-        links == Links::Refuse ? OpenOwnFile(AT_FDCWD, path, kFlags) : ::open(path.c_str(), kFlags);
-    if (fd_ < 0) {
+    // No link followed: a link in the place of a file is a file that cannot be read, never
+    // the file it points at (the program may run as root).
+    constexpr unsigned kAccess = kRead | kNoBlock;
+    file_ = links == Links::Refuse ? OpenOwnFile(path, kAccess) : File::Open(path, kAccess);
+    if (!file_.IsOpen()) {
         // A link, dangling or not, is a file that cannot be read, not a missing one (never
-        // followed, it fails with ELOOP). A name that was there when a network client last
+        // followed, it fails as a link). A name that was there when a network client last
         // looked and is gone on the server now is missing.
-        struct stat st {};
-        const bool gone = errno == ENOENT || errno == ESTALE;
-        status_ = gone && (links == Links::Refuse || lstat(path.c_str(), &st) != 0)
+        const bool gone = Gone(LastError());
+        status_ = gone && (links == Links::Refuse || LookAtPath(path, false).Is(Kind::Missing))
                       ? ReadStatus::Missing
                       : ReadStatus::Unreadable;
         return;
     }
-    struct stat st {};
-    status_ =
-        fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? ReadStatus::Read : ReadStatus::Unreadable;
-    size_ = st.st_size;
-    identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                 static_cast<long long>(st.st_size)};
+    const Look look = file_.LookSelf();
+    status_ = look.Is(Kind::File) ? ReadStatus::Read : ReadStatus::Unreadable;
+    size_ = look.Is(Kind::Missing) ? 0 : look.identity.size;
+    identity_ = {look.identity.device, look.identity.inode, size_};
 }
 
 FileIdentity IdentityOf(const std::string& path) {
-    struct stat st {};
-    if (!LookAt(path, st)) {
+    Look look;
+    if (!LookAt(path, look)) {
         return {};
     }
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<long long>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return look.identity;
 }
 
 ReadStatus ForEachCompleteLine(const std::string& path, long long from,
@@ -321,38 +227,27 @@ ReadStatus ForEachCompleteLine(const std::string& path, long long from,
     return lines.Status();
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+ReadOnlyFile::~ReadOnlyFile() = default;
 
 bool ReadOnlyFile::Next(char* into, std::size_t size, std::size_t& got) {
     got = 0;
     if (status_ != ReadStatus::Read) {
         return false;
     }
-    for (;;) {
-        const ssize_t n = ::read(fd_, into, size);
-        if (n >= 0) {
-            got = static_cast<std::size_t>(n);
-            return true;
-        }
-        if (errno != EINTR) {
-            return false;
-        }
+    const long long n = file_.Read(into, size);
+    if (n < 0) {
+        return false;
     }
+    got = static_cast<std::size_t>(n);
+    return true;
 }
 
 std::string ReadOnlyFile::ReadAt(long long offset, std::size_t n) const {
     std::string out(n, '\0');
     std::size_t got = 0;
     while (status_ == ReadStatus::Read && got < n) {
-        const ssize_t r =
-            ::pread(fd_, out.data() + got, n - got, offset + static_cast<long long>(got));
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
+        const long long r =
+            file_.ReadAt(offset + static_cast<long long>(got), out.data() + got, n - got);
         if (r <= 0) {
             break;
         }
@@ -466,49 +361,40 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 AppendFile::AppendFile(const std::string& path) {
-    // O_NOFOLLOW: a link in the place of the file is refused, not followed; O_NONBLOCK: a
-    // named pipe without a reader fails at once instead of waiting for one.
+    // No link followed: a link in the place of the file is refused; no blocking: a named
+    // pipe without a reader fails at once instead of waiting for one.
     if (OutsideTheProgramsFolders(path)) {
         return;
     }
-    fd_ = OpenOwnFile(AT_FDCWD, path,
-                      O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) {
+    file_ = OpenOwnFile(path, kReadWrite | kAppend | kCreate | kNoBlock);
+    if (!file_.IsOpen()) {
         return;
     }
-    // Where the file system refused O_APPEND it was not asked: every write then goes to
+    // Where the file system refused appending it was not asked: every write then goes to
     // the end as it is when it is made, which is the end of the file as long as the
     // writers take turns (a shared record is appended under its lock).
-    append_ = (fcntl(fd_, F_GETFL) & O_APPEND) != 0;
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+    append_ = file_.Appends();
+    const Look look = file_.LookSelf();
+    if (!look.Is(Kind::File)) {
+        file_.Close();
         return;
     }
-    size_ = st.st_size;
+    size_ = look.identity.size;
     char last = '\n';
-    if (size_ > 0 && ::pread(fd_, &last, 1, size_ - 1) != 1) {
+    if (size_ > 0 && file_.ReadAt(size_ - 1, &last, 1) != 1) {
         last = '\0';  // unknown: end the line to be safe
     }
     endsLine_ = last == '\n';
 }
 
-AppendFile::~AppendFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+AppendFile::~AppendFile() = default;
 
 bool AppendFile::Write(const std::string& bytes) {
-    if (!append_ && ::lseek(fd_, 0, SEEK_END) < 0) {
+    if (!append_ && file_.SeekEnd() < 0) {
         return false;
     }
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const long long n = file_.Write(bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
             if (done > 0) {
                 endsLine_ = bytes[done - 1] == '\n';
@@ -522,19 +408,14 @@ bool AppendFile::Write(const std::string& bytes) {
     if (!bytes.empty()) {
         endsLine_ = bytes.back() == '\n';
     }
-    lastTo_ = ::lseek(fd_, 0, SEEK_CUR);
+    lastTo_ = file_.Position();
     lastFrom_ = lastTo_ < 0 ? -1 : lastTo_ - static_cast<long long>(bytes.size());
     return true;
 }
 
 FileIdentity AppendFile::Identity() const {
-    struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0) {
-        return {};
-    }
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<long long>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    const Look look = file_.LookSelf();
+    return look.Is(Kind::Missing) ? FileIdentity{} : look.identity;
 }
 
 std::string AppendFile::Tail(std::size_t n) const {
@@ -543,8 +424,8 @@ std::string AppendFile::Tail(std::size_t n) const {
     std::string out(static_cast<std::size_t>(now.size - from), '\0');
     std::size_t got = 0;
     while (got < out.size()) {
-        const ssize_t r =
-            ::pread(fd_, out.data() + got, out.size() - got, from + static_cast<long long>(got));
+        const long long r =
+            file_.ReadAt(from + static_cast<long long>(got), out.data() + got, out.size() - got);
         if (r <= 0) {
             break;
         }
@@ -555,7 +436,7 @@ std::string AppendFile::Tail(std::size_t n) const {
 }
 
 bool AppendFile::Sync() const {
-    return fd_ >= 0 && ::fsync(fd_) == 0;
+    return file_.Sync();
 }
 
 void BackupBeforeSave::Loaded(const std::string& bytes, bool dropped) {
@@ -608,8 +489,11 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 bool FileExists(const std::string& path) {
     // As a look by path would, through a link at its name (a sound the user chose).
     const ParentFolder at(path);
-    struct stat st {};
-    return at.IsOpen() && fstatat(at.Fd(), at.Name().c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+    if (!at.IsOpen()) {
+        return false;
+    }
+    const Look look = at.Folder().LookAt(at.Name(), true);
+    return !look.Is(Kind::Missing) && !look.Is(Kind::Folder);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -644,43 +528,18 @@ std::vector<FolderEntry> EntriesIn(const std::string& folder, bool owners) {
     while (name.size() > 1 && name.back() == '/') {
         name.pop_back();
     }
-    const int fd = OpenOwnFile(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const File dir = OpenOwnFile(name, kRead | kFolder);
+    std::vector<Entry> entries;
+    if (!dir.IsOpen() || !dir.List(entries, owners)) {
         return out;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return out;
+    for (Entry& e : entries) {
+        const FolderEntry::Kind kind = e.kind == Kind::File     ? FolderEntry::File
+                                       : e.kind == Kind::Folder ? FolderEntry::Folder
+                                       : e.kind == Kind::Link   ? FolderEntry::Link
+                                                                : FolderEntry::Other;
+        out.push_back({std::move(e.name), kind, e.uid, e.gid});
     }
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string n = e->d_name;
-        if (n == "." || n == "..") {
-            continue;
-        }
-        FolderEntry entry{n, FolderEntry::Other, {}};
-        // What the listing tells of the kind is enough unless the owner is asked (or the
-        // file system does not tell): a look at each name is a question to a share.
-        if (!owners && e->d_type != DT_UNKNOWN) {
-            entry.kind = e->d_type == DT_REG   ? FolderEntry::File
-                         : e->d_type == DT_DIR ? FolderEntry::Folder
-                         : e->d_type == DT_LNK ? FolderEntry::Link
-                                               : FolderEntry::Other;
-            out.push_back(std::move(entry));
-            continue;
-        }
-        struct stat st {};
-        if (fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.kind = S_ISREG(st.st_mode)   ? FolderEntry::File
-                         : S_ISDIR(st.st_mode) ? FolderEntry::Folder
-                         : S_ISLNK(st.st_mode) ? FolderEntry::Link
-                                               : FolderEntry::Other;
-            entry.uid = st.st_uid;
-            entry.gid = st.st_gid;
-        }
-        out.push_back(std::move(entry));
-    }
-    ::closedir(dir);
     std::sort(out.begin(), out.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return out;
@@ -697,8 +556,7 @@ std::vector<std::string> NamesIn(const std::string& folder, const std::string& w
     for (FolderEntry& e : EntriesIn(folder)) {
         // As the file managers do, a name that starts with a dot is hidden: the program's
         // own temporaries are named so.
-        if (e.kind == wanted && e.name.front() != '.' &&
-            ::fnmatch(wildcard.c_str(), e.name.c_str(), FNM_CASEFOLD) == 0) {
+        if (e.kind == wanted && e.name.front() != '.' && MatchesWildcard(wildcard, e.name)) {
             out.push_back(std::move(e.name));
         }
     }

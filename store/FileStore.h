@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-struct stat;
+#include "platform/Files.h"
 
 namespace Numerella {
 
@@ -18,14 +18,13 @@ namespace Numerella {
 // (a soundtrack in a music folder) may well be one, and is only played.
 enum class Links { Refuse, Follow };
 
-// Opens one of the program's own files (flags as for open(2)) without ever going through
-// a symbolic link at its last name: with O_NOFOLLOW where the file system takes it; where
-// it does not (see Profilo), by taking the name itself first (O_PATH, which asks
-// nothing of the file system) and opening again the file found through that handle. A
-// link is refused (ELOOP) either way; with O_CREAT|O_EXCL the name is never followed
-// anyway. -1 with errno on failure. dirFd: the folder a relative name is opened from
-// (AT_FDCWD for a path).
-int OpenOwnFile(int dirFd, const std::string& name, int flags, unsigned mode = 0644);
+using Platform::FileIdentity;
+
+// Opens one of the program's own files (access: a sum of Platform::Access) without ever
+// going through a symbolic link at its last name (Platform::File::OpenBeneath): its folder
+// first, walked without links beneath the class folder (ParentFolder), where a file made
+// takes the folder's group and modes. Not open on failure (Platform::LastError tells).
+Platform::File OpenOwnFile(const std::string& path, unsigned access, unsigned mode = 0644);
 
 // Whether the program may write a file at this path: it is missing, or a regular file
 // that is not a symbolic link. Nothing the program writes goes through a link (the
@@ -48,11 +47,11 @@ class FolderHandle {
     ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool IsOpen() const { return dir_.IsOpen(); }
+    const Platform::File& Folder() const { return dir_; }
 
   private:
-    int fd_ = -1;
+    Platform::File dir_;
 };
 
 // Makes a folder when it is missing; its parent must exist, so that a folder of an
@@ -102,14 +101,6 @@ class StagedSave {
 // "Cannot create file <path>" for a UTF-8 path, in the program's Windows-1252 text.
 std::string CannotCreate(const std::string& path);
 
-// Which file a path names and how long it is: another file put in its place, or a file
-// grown or cut, shows as a different identity. A missing file has size -1.
-struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
-    long long size = -1;
-    std::int64_t mtimeNs = 0;  // when it was last changed, by the clock of its file system
-    bool SameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
-};
 // A file opened for appending, as the progress record appends: never through a symbolic
 // link, only a regular file (created when missing), opened so that it cannot block.
 class AppendFile {
@@ -119,7 +110,7 @@ class AppendFile {
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
     bool IsEmpty() const { return size_ == 0; }
     // Whether the file is empty or its last byte ends a line.
     bool EndsLine() const { return endsLine_; }
@@ -136,10 +127,10 @@ class AppendFile {
     bool Sync() const;
 
   private:
-    int fd_ = -1;
+    Platform::File file_;
     long long size_ = 0;
     bool endsLine_ = true;
-    bool append_ = true;  // opened with O_APPEND
+    bool append_ = true;  // every write goes to the end
     long long lastFrom_ = -1, lastTo_ = -1;
 };
 
@@ -197,7 +188,7 @@ class ReadOnlyFile {
     bool Next(char* into, std::size_t size, std::size_t& got);
 
   private:
-    int fd_ = -1;
+    Platform::File file_;
     ReadStatus status_ = ReadStatus::Missing;
     long long size_ = 0;
     FileIdentity identity_;
@@ -260,9 +251,9 @@ std::vector<std::string> SplitTextLines(const std::string& bytes);
 std::string JoinCrLf(const std::vector<std::string>& lines);
 
 bool FileExists(const std::string& path);
-// A look at what stands at a path (lstat's), and its removal (unlink's), through its folder
+// A look at what stands at a path (a link is a link), and its removal, through its folder
 // as every opening goes (walked without links beneath the class folder).
-bool LookAt(const std::string& path, struct stat& st);
+bool LookAt(const std::string& path, Platform::Look& look);
 bool RemoveFile(const std::string& path);
 // What a folder holds, by name (bytes as the file system gives them), each with what it
 // is (a link is a link, never what it points at) and, with owners, whose (uid and gid are

@@ -1,6 +1,5 @@
 #include "ProgramFiles.h"
 
-#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 
@@ -151,15 +150,15 @@ std::vector<std::string> ProgramFiles::PcFoldersOf(const std::string& classFolde
                                                    std::vector<std::string>* skipped) {
     const std::string pcs = classFolder + kRecordsOfThePcs;
     std::vector<std::string> out;
-    struct stat classe {};
+    Platform::Look classe;
     const bool known = LookAt(classFolder, classe);
     for (const FolderEntry& e : EntriesIn(pcs, true)) {
         if (e.name.front() == '.') {
             continue;  // hidden, as the file managers hide it
         }
-        struct stat pc {};
-        pc.st_uid = e.uid;
-        pc.st_gid = e.gid;
+        Platform::Look pc;
+        pc.uid = e.uid;
+        pc.gid = e.gid;
         const char* why = e.kind == FolderEntry::Link                   ? kCollegamento
                           : e.kind != FolderEntry::Folder               ? kNonCartella
                           : known && !ClassRoot::OfTheClass(pc, classe) ? kEstranea

@@ -1,6 +1,5 @@
 #include "Spool.h"
 
-#include <unistd.h>
 #include <QDir>
 
 #include "store/FileLock.h"

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/System.h"
+
 namespace Numerella {
 
 namespace {
@@ -268,9 +270,7 @@ std::optional<Bytes> VersionDataOfFile(const std::string& path) {
 }
 
 std::string RunningExecutablePath() {
-    std::error_code ec;
-    const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string{} : p.string();
+    return Platform::RunningExecutablePath();
 }
 
 TVersionInfo::TVersionInfo() : TVersionInfo(Loader{VersionDataOfFile}) {}

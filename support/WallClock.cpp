@@ -7,6 +7,8 @@
 #include <limits>
 #include <thread>
 
+#include "platform/System.h"
+
 namespace Numerella {
 
 std::int64_t LocalMillis() {
@@ -20,7 +22,7 @@ std::int64_t LocalMillisAt(std::int64_t unixMs) {
     const std::int64_t ms = ((unixMs % 1000) + 1000) % 1000;
     const std::time_t t = static_cast<std::time_t>((unixMs - ms) / 1000);
     std::tm local{};
-    localtime_r(&t, &local);
+    Platform::LocalTime(t, local);
     const year_month_day ymd{year{local.tm_year + 1900},
                              month{static_cast<unsigned>(local.tm_mon + 1)},
                              day{static_cast<unsigned>(local.tm_mday)}};

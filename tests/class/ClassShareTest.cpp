@@ -29,11 +29,11 @@
 #include "game/GameRules.h"
 #include "game/NoWindow.h"
 #include "game/Session.h"
+#include "platform/Files.h"
 #include "store/ClassRoot.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
-#include "store/Profilo.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -146,15 +146,15 @@ class ClassShare : public ::testing::Test {
 TEST_F(ClassShare, EachMountIsKnownForWhatItRefuses) {
     for (const char* mount : {"smb1", "sshfs", "share"}) {
         const std::string folder = std::string(mount) == "share" ? Server("") : At(mount);
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(fd, 0) << folder;
-        const Profilo p = ProfiloDi(fd);
-        ::close(fd);
+        const Platform::File dir =
+            Platform::File::Open(folder, Platform::kRead | Platform::kFolder);
+        ASSERT_TRUE(dir.IsOpen()) << folder;
+        const Platform::Profile p = dir.ProfileOf();
         const bool local = std::string(mount) == "share";
         EXPECT_EQ(p.noFollow, local) << mount;
         EXPECT_EQ(p.append, local) << mount;
-        EXPECT_EQ(p.flockDiTutti, local) << mount;
-        EXPECT_EQ(p.togliAperto, local) << mount;
+        EXPECT_EQ(p.sharedLock, local) << mount;
+        EXPECT_EQ(p.removeOpen, local) << mount;
     }
 }
 
