@@ -111,7 +111,7 @@ std::string TemporaryName(const std::string& name) {
 // Written by hand rather than with QSaveFile: QSaveFile opens the name again after any
 // check of ours and resolves a link it finds then, so its temporary would be renamed over
 // whatever the link points at. Here the name is never resolved after the folder is open:
-// the temporary is made in that folder with O_EXCL, and renameat replaces whatever stands
+// the temporary is made in that folder exclusively, and the rename replaces whatever stands
 // at the name (a link included) without following it.
 StagedSave::StagedSave(const std::string& path, const std::string& bytes, Links folderLinks)
     : path_(path) {

@@ -151,6 +151,7 @@ TEST_F(ClassShare, EachMountIsKnownForWhatItRefuses) {
         ASSERT_TRUE(dir.IsOpen()) << folder;
         const Platform::Profile p = dir.ProfileOf();
         const bool local = std::string(mount) == "share";
+        EXPECT_STREQ(p.name, local ? "local" : "fuse") << mount;
         EXPECT_EQ(p.noFollow, local) << mount;
         EXPECT_EQ(p.append, local) << mount;
         EXPECT_EQ(p.sharedLock, local) << mount;

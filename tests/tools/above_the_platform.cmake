@@ -1,5 +1,6 @@
 # Nothing above the platform room calls the operating system itself: no file of the rooms
-# above it includes a system header (POSIX, Linux or Windows) or uses errno. Run as
+# above it includes a system header (POSIX, Linux or Windows), uses errno, or calls one of
+# the POSIX functions that a standard header may declare as well (localtime_r). Run as
 #   cmake -DSOURCE=<the source folder> -P above_the_platform.cmake
 # It names every file and line that does, and fails then.
 if(NOT SOURCE)
@@ -12,6 +13,8 @@ set(headers "unistd\\.h|fcntl\\.h|sys/[^>\"]*|dirent\\.h|fnmatch\\.h|pwd\\.h|grp
 string(JOIN "" headers ${headers})
 set(include_re "^[ \t]*#[ \t]*include[ \t]*[<\"](${headers})[>\"]")
 set(errno_re "(^|[^A-Za-z0-9_])errno([^A-Za-z0-9_]|$)")
+set(calls_re
+    "(^|[^A-Za-z0-9_])(localtime_r|gmtime_r|timegm|setenv|unsetenv|strerror_r|popen|realpath)[ \t]*\\(")
 
 set(found "")
 set(count 0)
@@ -32,6 +35,8 @@ foreach(room IN LISTS rooms)
         string(APPEND found "\n  ${name}:${number}: includes <${CMAKE_MATCH_1}>")
       elseif(code MATCHES "${errno_re}")
         string(APPEND found "\n  ${name}:${number}: uses errno")
+      elseif(code MATCHES "${calls_re}")
+        string(APPEND found "\n  ${name}:${number}: calls ${CMAKE_MATCH_2}")
       endif()
     endforeach()
   endforeach()
