@@ -220,13 +220,26 @@ TEST_F(ClassShare, ThreePcsPlayingAtOnceLoseAndDoubleNothing) {
                 .bytes;
         EXPECT_NE(training.find(child + " riga 3"), std::string::npos) << training;
     }
+    // Through the first PC's mount the class lists all three. A client of the share may
+    // show progressi/ as it listed it a few seconds ago, before the other PCs made their
+    // folders there, so the teacher's reading is tried again for as long as that lasts.
     LetturaClasse how;
     how.cartella = At("smb1");
+    const std::vector<std::string> expected{"Giulia", "Marco", "Sara"};
     std::vector<std::string> names;
-    for (const AlunnoDellaClasse& row : LeggiClasse(how).alunni) {
-        names.push_back(row.nome);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        names.clear();
+        for (const AlunnoDellaClasse& row : LeggiClasse(how).alunni) {
+            names.push_back(row.nome);
+        }
+        if (names == expected || clock.elapsed() > 20'000) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Giulia", "Marco", "Sara"}));
+    EXPECT_EQ(names, expected);
 }
 
 // 25 PCs at once through the mounts: five children, each on five PCs at the same time.
