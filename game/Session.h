@@ -420,7 +420,7 @@ class Session : public RunEffects {
 
     ProgramFiles files_;
     GameEnvironment env_;
-    SettingsFile settingsFile_;  // holds no state: read and written on either side
+    SettingsFile settingsFile_;  // holds no state; each write is one locked change of its keys
     Ascolto ascolto_;
 
     // The window's side.

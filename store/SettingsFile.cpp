@@ -5,6 +5,9 @@
 #include <QString>
 #include <QSysInfo>
 #include <array>
+#include <functional>
+#include <map>
+#include <mutex>
 
 #include "store/ClassRoot.h"
 #include "store/FileStore.h"
@@ -13,6 +16,56 @@
 namespace Numerella {
 
 using K = SettingsKeys;
+
+namespace {
+
+std::string UnableToWrite(const std::string& path) {
+    return "Unable to write to " + Utf8ToCp1252(path);
+}
+
+// The lock of one settings file in this program, whichever SettingsFile writes it.
+std::mutex& WritesOf(const std::string& path) {
+    static std::mutex guard;
+    static std::map<std::string, std::mutex> writes;
+    const std::lock_guard hold(guard);
+    return writes[path];
+}
+
+// Every change of a settings file in this program, from any thread and through any
+// SettingsFile, is one read-modify-write under that file's own lock: the file is read
+// again, the change sets only its own keys (false: nothing to set), and the file is saved
+// whole once. So no change of one key loses another's made at the same moment (the
+// window's, the door's, the class folder's guard's). A file that cannot be read is never
+// replaced.
+std::optional<std::string> Change(const std::string& path,
+                                  const std::function<bool(IniDocument&)>& edit) {
+    const std::lock_guard hold(WritesOf(path));
+    const FileBytes file = ReadWholeFile(path);
+    if (file.status == ReadStatus::Unreadable) {
+        return UnableToWrite(path);
+    }
+    IniDocument doc = IniDocument::Parse(file.bytes);
+    if (!edit(doc)) {
+        return std::nullopt;
+    }
+    if (SaveWholeFile(path, doc.Serialize())) {
+        return UnableToWrite(path);
+    }
+    return std::nullopt;
+}
+
+using Edits = std::vector<std::pair<const char*, std::string>>;  // keys of one section
+
+std::optional<std::string> Set(const std::string& path, const char* section, Edits edits) {
+    return Change(path, [section, &edits](IniDocument& doc) {
+        for (const auto& [key, value] : edits) {
+            doc.Set(section, key, value);
+        }
+        return true;
+    });
+}
+
+}  // namespace
 
 SettingsFile::SettingsFile(const ProgramFiles& files) : ini_(files.SettingsPath()), files_(files) {
     if (files.HasClassFolder()) {
@@ -54,7 +107,7 @@ std::optional<Settings> SettingsFile::ReadIfReadable() const {
 }
 
 std::optional<std::string> SettingsFile::WriteLastPlayer(const std::string& name) {
-    return ini_.WriteString(K::kGiocatori, K::kLastPlayer, name);
+    return Set(ini_.Path(), K::kGiocatori, {{K::kLastPlayer, name}});
 }
 
 std::optional<std::string> SettingsFile::WriteSettings(const Settings& s,
@@ -66,20 +119,25 @@ std::optional<std::string> SettingsFile::WriteSettings(const Settings& s,
              {K::kSecondiMax, of.SecondiMax},
              {K::kLineeSecondi, of.LineeSecondi}}};
     };
+    // The class file's numbers first, then the PC's own keys: one change of each file.
+    Edits classe;
+    Edits own;
     const auto mine = numbers(s);
     for (std::size_t i = 0; i < mine.size(); ++i) {
         const auto& [key, value] = mine[i];
         if (classIni_ && unchangedFrom && numbers(*unchangedFrom)[i].second == value) {
             continue;
         }
-        if (auto e = Numbers().WriteInteger(K::kParametri, key, value)) {
+        (classIni_ ? classe : own).emplace_back(key, std::to_string(value));
+    }
+    if (!classe.empty()) {
+        if (auto e = Set(classIni_->Path(), K::kParametri, std::move(classe))) {
             return e;
         }
     }
-    if (auto e = ini_.WriteBool(K::kParametri, K::kSuonaMusica, s.SuonaMusica)) {
-        return e;
-    }
-    return ini_.WriteString(K::kParametri, K::kColonnaSonora, s.ColonnaSonora);
+    own.emplace_back(K::kSuonaMusica, s.SuonaMusica ? "1" : "0");
+    own.emplace_back(K::kColonnaSonora, s.ColonnaSonora);
+    return Set(ini_.Path(), K::kParametri, std::move(own));
 }
 
 std::string SettingsFile::ReadCartella() const {
@@ -87,15 +145,27 @@ std::string SettingsFile::ReadCartella() const {
 }
 
 std::optional<std::string> SettingsFile::WriteCartella(const std::string& folder) {
-    return ini_.WriteString(K::kParametri, K::kCartella, Utf8ToCp1252(folder));
+    return Set(ini_.Path(), K::kParametri, {{K::kCartella, Utf8ToCp1252(folder)}});
 }
 
 std::string SettingsFile::Postazione() {
-    std::string station = ini_.ReadString(K::kClasse, K::kPostazione, "");
+    const auto made = [] {
+        return ProgramFiles::StationName(QSysInfo::machineHostName().toStdString(),
+                                         QRandomGenerator::system()->generate());
+    };
+    // Looked for and made in one change: two threads that ask at once keep one name.
+    std::string station;
+    Change(ini_.Path(), [&station, &made](IniDocument& doc) {
+        station = IniText(doc.Value(K::kClasse, K::kPostazione), "");
+        if (!station.empty()) {
+            return false;
+        }
+        station = made();
+        doc.Set(K::kClasse, K::kPostazione, station);
+        return true;
+    });  // kept when it can be
     if (station.empty()) {
-        station = ProgramFiles::StationName(QSysInfo::machineHostName().toStdString(),
-                                            QRandomGenerator::system()->generate());
-        ini_.WriteString(K::kClasse, K::kPostazione, station);  // kept when it can be
+        station = made();  // a file that cannot be read
     }
     return Cp1252ToUtf8(station);
 }
@@ -172,13 +242,12 @@ std::string SettingsFile::Identita(const std::string& folder) const {
 
 void SettingsFile::SetIdentita(const std::string& folder, const std::string& identity) {
     // Kept when it can be: a PC that cannot keep it takes the folder's again next run.
-    if (!ini_.WriteString(K::kClasse, K::kIdentitaDi, Utf8ToCp1252(folder))) {
-        ini_.WriteString(K::kClasse, K::kIdentita, identity);
-    }
+    Set(ini_.Path(), K::kClasse,
+        {{K::kIdentitaDi, Utf8ToCp1252(folder)}, {K::kIdentita, identity}});
 }
 
 std::optional<std::string> SettingsFile::WritePasswordDigest(const std::string& digest) {
-    return Numbers().WriteString(K::kClasse, K::kPassword, digest);
+    return Set(Numbers().Path(), K::kClasse, {{K::kPassword, digest}});
 }
 
 std::optional<std::string> SettingsFile::ReadPasswordIfReadable() const {
@@ -194,9 +263,13 @@ bool SettingsFile::PasswordVista() const {
 }
 
 void SettingsFile::SetPasswordVista(bool seen) {
-    if (PasswordVista() != seen) {
-        ini_.WriteBool(K::kClasse, K::kPasswordVista, seen);  // kept when it can be
-    }
+    Change(ini_.Path(), [seen](IniDocument& doc) {
+        if (IniBool(doc.Value(K::kClasse, K::kPasswordVista), false) == seen) {
+            return false;
+        }
+        doc.Set(K::kClasse, K::kPasswordVista, seen ? "1" : "0");
+        return true;
+    });  // kept when it can be
 }
 
 }  // namespace Numerella

@@ -6,6 +6,12 @@
 // same sections), a number it lacks being the PC's own; the last player, the soundtrack
 // and the class folder itself stay in the PC's file. The class file's section CLASSE holds
 // the teacher's password, as a salted digest only.
+//
+// Each file has one writer in the program: every write, from any thread and through any
+// SettingsFile, reads the file again and sets only its own keys under that file's lock, so
+// the door writing the soundtrack and the class folder's guard writing its identity (or
+// any two writes at once) both stand. Two copies of the program on one PC are not held
+// apart here.
 #pragma once
 
 #include <optional>
@@ -66,8 +72,9 @@ class SettingsFile {
     // refused), when the numbers this PC last read stand. Without a class folder, Read's.
     std::optional<Settings> ReadIfReadable() const;
 
-    // Each returns "Unable to write to <path>" when a write fails; the settings are
-    // written key by key and the first failure stops the rest.
+    // Each returns "Unable to write to <path>" when a write fails; the settings change
+    // each file in one step (the class file's numbers first, then the PC's keys) and the
+    // first failure stops the rest.
     std::optional<std::string> WriteLastPlayer(const std::string& name);
     // unchangedFrom: with a class folder, a number equal to its value there is not
     // written to the class file (the user left it; another PC may have changed it since).
@@ -100,7 +107,6 @@ class SettingsFile {
 
   private:
     // Where the four numbers and the password live: the class file, or the PC's own.
-    IniFile& Numbers() { return classIni_ ? *classIni_ : ini_; }
     const IniFile& Numbers() const { return classIni_ ? *classIni_ : ini_; }
     IniFile ini_;
     std::optional<IniFile> classIni_;

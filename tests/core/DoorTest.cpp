@@ -23,6 +23,7 @@
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/SettingsFile.h"
 
 namespace {
 
@@ -250,6 +251,54 @@ TEST_F(SessionWithItsOwnDoor, SignInNeverWaitsForThePcsSettingsFile) {
     own->Finisci();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told.front().find("Numerella.Ini"), std::string::npos) << told.front();
+}
+
+// The door writes the PC's settings file (the name, the class folder's choice, the
+// soundtrack) while another thread keeps the class folder's identity in it, as the folder's
+// guard does on whichever thread reaches the folder first, all the time the door works:
+// the guard finds its identity right after each change, and every last change stands.
+TEST_F(SessionWithItsOwnDoor, TheDoorsSettingsAndTheGuardsIdentityBothStand) {
+    constexpr int kTimes = 100;
+    const ProgramFiles files = c.Files();
+    const auto identity = [](int i) { return "0000000000" + std::to_string(100000 + i); };
+    std::atomic<bool> go{false};
+    std::atomic<bool> doorDone{false};
+    int kept = 0;
+    std::string lost;
+    std::thread guard([&] {
+        while (!go) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; (i < kTimes || !doorDone) && lost.empty(); ++i) {
+            SettingsFile file(files);
+            file.SetIdentita("/altra/classe/", identity(i));
+            if (file.Identita("/altra/classe/") != identity(i)) {
+                lost = "identity " + std::to_string(i) + " taken back";
+            }
+            kept = i;
+        }
+    });
+    Settings s = own->Impostazioni();
+    go = true;
+    for (int i = 0; i < kTimes; ++i) {
+        own->SignIn("Bambino" + std::to_string(i));
+        EXPECT_FALSE(own->ScegliCartella("/scuola/classe" + std::to_string(i)));
+        s.SuonaMusica = i % 2 == 0;
+        s.ColonnaSonora = "suoni\\musica" + std::to_string(i) + ".wav";
+        EXPECT_FALSE(own->ApplySettings(s, s));
+    }
+    own->Finisci();
+    doorDone = true;
+    guard.join();
+    EXPECT_EQ(lost, "");
+    EXPECT_TRUE(told.empty()) << told.front();
+    const IniFile ini(files.SettingsPath());
+    const std::string last = std::to_string(kTimes - 1);
+    EXPECT_EQ(ini.ReadString("GIOCATORI", "LastPlayer", ""), "Bambino" + last);
+    EXPECT_EQ(ini.ReadString("PARAMETRI", "Cartella", ""), "/scuola/classe" + last);
+    EXPECT_EQ(ini.ReadString("PARAMETRI", "ColonnaSonora", ""), "suoni\\musica" + last + ".wav");
+    EXPECT_FALSE(ini.ReadBool("PARAMETRI", "SuonaMusica", true));
+    EXPECT_EQ(SettingsFile(files).Identita("/altra/classe/"), identity(kept));
 }
 
 // --- The class's index ---------------------------------------------------------------------

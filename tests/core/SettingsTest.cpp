@@ -2,6 +2,10 @@
 #include "store/SettingsFile.h"
 
 #include <array>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +209,118 @@ TEST_F(SettingsFolder, AnUnreadableFileIsNotReplaced) {
     EXPECT_TRUE(QFileInfo(QString::fromStdString(ini)).isDir());
     EXPECT_EQ(Read().lastPlayer, "");
 }
+
+// --- Two writers at once ------------------------------------------------------------------
+
+// One writer of the PC's settings file: its i-th change, and whether the file holds it.
+struct Writer {
+    const char* name;
+    std::function<std::optional<std::string>(SettingsFile&, int)> write;
+    std::function<bool(const std::string& ini, int)> holds;
+};
+
+std::string Nth(const char* what, int i) {
+    return what + std::to_string(i);
+}
+
+std::string IdentityNumber(int i) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016x", static_cast<unsigned>(i));
+    return hex;
+}
+
+const Writer kCartella{
+    "Cartella", [](SettingsFile& f, int i) { return f.WriteCartella(Nth("/scuola/classe", i)); },
+    [](const std::string& ini, int i) {
+        return IniFile(ini).ReadString("PARAMETRI", "Cartella", "") == Nth("/scuola/classe", i);
+    }};
+const Writer kColonnaSonora{
+    "ColonnaSonora",
+    [](SettingsFile& f, int i) {
+        Settings s;
+        s.SuonaMusica = i % 2 == 0;
+        s.ColonnaSonora = Nth("suoni\\musica", i);
+        return f.WriteSettings(s);
+    },
+    [](const std::string& ini, int i) {
+        const IniFile file(ini);
+        return file.ReadString("PARAMETRI", "ColonnaSonora", "") == Nth("suoni\\musica", i) &&
+               file.ReadBool("PARAMETRI", "SuonaMusica", i % 2 != 0) == (i % 2 == 0);
+    }};
+const Writer kLastPlayer{
+    "LastPlayer", [](SettingsFile& f, int i) { return f.WriteLastPlayer(Nth("Bambino", i)); },
+    [](const std::string& ini, int i) {
+        return IniFile(ini).ReadString("GIOCATORI", "LastPlayer", "") == Nth("Bambino", i);
+    }};
+// As the class folder's guard keeps an identity it found, on whichever thread.
+const Writer kIdentita{
+    "Identita",
+    [](SettingsFile& f, int i) -> std::optional<std::string> {
+        f.SetIdentita("/scuola/classe/", IdentityNumber(i));
+        return std::nullopt;
+    },
+    [](const std::string& ini, int i) {
+        return SettingsFile(ProgramFiles::BesideExecutable(ini.substr(0, ini.size() - 4)))
+                   .Identita("/scuola/classe/") == IdentityNumber(i);
+    }};
+const Writer kPasswordVista{"PasswordVista",
+                            [](SettingsFile& f, int i) -> std::optional<std::string> {
+                                f.SetPasswordVista(i % 2 == 0);
+                                return std::nullopt;
+                            },
+                            [](const std::string& ini, int i) {
+                                return IniFile(ini).ReadBool("CLASSE", "PasswordVista", false) ==
+                                       (i % 2 == 0);
+                            }};
+
+struct WritersCase {
+    Writer one, other;
+    friend void PrintTo(const WritersCase& c, std::ostream* os) {
+        *os << c.one.name << " and " << c.other.name;
+    }
+};
+
+class TwoWritersAtOnce : public SettingsFolder,
+                         public ::testing::WithParamInterface<WritersCase> {};
+
+// Two threads, each through a SettingsFile of its own (as the door's and the guard's), each
+// changing its own keys many times at once: each finds its change in the file right after
+// making it (no write of the other took it back), and the file holds the last of both.
+TEST_P(TwoWritersAtOnce, NeitherLosesTheOthersChange) {
+    constexpr int kTimes = 300;
+    WriteFile("Numerella.Ini", "; scritto a mano\r\n[PARAMETRI]\r\nSecondiMax=12\r\n");
+    std::atomic<int> ready{0};
+    const auto run = [this, &ready](const Writer& w, std::string& lost) {
+        SettingsFile file(ProgramFiles::BesideExecutable(exe));
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < kTimes && lost.empty(); ++i) {
+            if (auto error = w.write(file, i)) {
+                lost = *error;
+            } else if (!w.holds(ini, i)) {
+                lost = std::string(w.name) + " " + std::to_string(i) + " taken back";
+            }
+        }
+    };
+    std::string lostOne, lostOther;
+    std::thread one(run, std::cref(GetParam().one), std::ref(lostOne));
+    std::thread other(run, std::cref(GetParam().other), std::ref(lostOther));
+    one.join();
+    other.join();
+    EXPECT_EQ(lostOne, "");
+    EXPECT_EQ(lostOther, "");
+    EXPECT_TRUE(GetParam().one.holds(ini, kTimes - 1));
+    EXPECT_TRUE(GetParam().other.holds(ini, kTimes - 1));
+    const std::string bytes = ReadBytes(ini);
+    EXPECT_EQ(bytes.rfind("; scritto a mano\r\n[PARAMETRI]\r\nSecondiMax=", 0), 0u) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TwoWritersAtOnce,
+                         ::testing::Values(WritersCase{kCartella, kColonnaSonora},
+                                           WritersCase{kLastPlayer, kIdentita},
+                                           WritersCase{kPasswordVista, kCartella}));
 
 }  // namespace
 
