@@ -317,6 +317,31 @@ TEST_P(TwoWritersAtOnce, NeitherLosesTheOthersChange) {
     EXPECT_EQ(bytes.rfind("; scritto a mano\r\n[PARAMETRI]\r\nSecondiMax=", 0), 0u) << bytes;
 }
 
+// This PC's name among the class's PCs is looked for and made in one change: two threads
+// that ask for it at once, on a file that has none yet, get the same name, and it is kept.
+TEST_F(SettingsFolder, TwoThreadsAskingForThePcsNameAtOnceKeepOne) {
+    for (int round = 0; round < 20; ++round) {
+        std::remove(ini.c_str());
+        std::atomic<int> ready{0};
+        std::string names[2];
+        const auto ask = [this, &ready](std::string& name) {
+            SettingsFile file(ProgramFiles::BesideExecutable(exe));
+            ++ready;
+            while (ready.load() < 2) {
+                std::this_thread::yield();
+            }
+            name = file.Postazione();
+        };
+        std::thread one(ask, std::ref(names[0]));
+        std::thread other(ask, std::ref(names[1]));
+        one.join();
+        other.join();
+        ASSERT_FALSE(names[0].empty());
+        ASSERT_EQ(names[0], names[1]) << "round " << round;
+        EXPECT_EQ(SettingsFile(ProgramFiles::BesideExecutable(exe)).Postazione(), names[0]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, TwoWritersAtOnce,
                          ::testing::Values(WritersCase{kCartella, kColonnaSonora},
                                            WritersCase{kLastPlayer, kIdentita},
