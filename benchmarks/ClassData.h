@@ -42,13 +42,13 @@ inline void WriteClass(const std::string& cartella, std::int32_t oggi, int posta
         for (int pc = 0; pc < postazioni; ++pc) {
             files.emplace_back(ProgramFiles::ProgressRecordPath(PcFolder(cartella, pc), name),
                                std::ios::binary);
-            files.back() << ProgressRecord::Header() << "\n";
+            files.back() << RecordLine::Header() << "\n";
         }
         for (int i = 0; i < kRisposte; ++i) {
             const int a = 2 + (i + k) % 9, b = (i * 7 + k) % 11;
             const bool right = (i + k) % 4 != 0;
             files[static_cast<std::size_t>(i / 40 % postazioni)]
-                << ProgressRecord::Line(Attempt{
+                << RecordLine::Of(Attempt{
                        name, end - 365.0 + i * step, i % 5 == 0, a, b, right ? a * b : a * b + 1,
                        right ? Esito::Giusta : Esito::Sbagliata, 900 + (i * 31 + k) % 6000})
                 << "\n";

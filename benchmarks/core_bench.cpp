@@ -65,8 +65,8 @@ std::string MakeHallOfFameFile(const std::string& path, int lines, bool inOrder)
     std::string bytes;
     const double start = MyPro::EncodeDateTime({2004, 3, 1, 19, 5, 7, 0});
     for (int i = 0; i < lines; ++i) {
-        bytes += HallOfFame::EntryLine("Giocatore " + std::to_string(i * 7919 % 100000),
-                                       start + i % 500, "19:05:07", i % 200) +
+        bytes += HallOfFameLine::Of("Giocatore " + std::to_string(i * 7919 % 100000),
+                                    start + i % 500, "19:05:07", i % 200) +
                  "\r\n";
     }
     SaveWholeFile(path, bytes);
@@ -103,7 +103,7 @@ void BM_HallOfFameAddAndSave100k(benchmark::State& state) {
     int i = 0;
     const double start = MyPro::EncodeDateTime({2026, 12, 14, 9, 0, 0, 0});
     for (auto _ : state) {
-        hof.Add(HallOfFame::EntryLine("Nuovo " + std::to_string(i++), start, "09:00:00", 150));
+        hof.Add(HallOfFameLine::Of("Nuovo " + std::to_string(i++), start, "09:00:00", 150));
         benchmark::DoNotOptimize(hof.Save());
     }
 }
@@ -114,13 +114,12 @@ BENCHMARK(BM_HallOfFameAddAndSave100k)->Unit(benchmark::kMillisecond);
 // A year of daily play: 50,000 judged questions of one player, written as the record of
 // "Anna"; returns the time of the first.
 double WriteYearOfPlay(const ProgressRecord& record) {
-    std::string bytes = std::string(ProgressRecord::Header()) + "\n";
+    std::string bytes = std::string(RecordLine::Header()) + "\n";
     const double start = MyPro::EncodeDateTime({2026, 1, 1, 16, 0, 0, 0});
     for (int i = 0; i < 50000; ++i) {
         const int a = 2 + i % 9, b = i * 7 % 11;
-        bytes += ProgressRecord::Line(Attempt{"Anna", start + i / 137.0, i % 5 == 0, a, b, a * b,
-                                              i % 4 ? Esito::Giusta : Esito::Sbagliata,
-                                              900 + i % 4000}) +
+        bytes += RecordLine::Of(Attempt{"Anna", start + i / 137.0, i % 5 == 0, a, b, a * b,
+                                        i % 4 ? Esito::Giusta : Esito::Sbagliata, 900 + i % 4000}) +
                  "\n";
     }
     SaveWholeFile(record.PathFor("Anna"), bytes);
@@ -146,12 +145,12 @@ void BM_ProgressSummary(benchmark::State& state) {
     const ProgressRecord record(dir.path().toStdString() + "/");
     {
         std::ofstream file(record.PathFor("Anna"), std::ios::binary);
-        file << ProgressRecord::Header() << "\n";
+        file << RecordLine::Header() << "\n";
         const double start = MyPro::EncodeDateTime({2024, 1, 1, 16, 0, 0, 0});
         std::string piece;
         for (std::int64_t i = 0; i < state.range(0); ++i) {
             const int a = 2 + static_cast<int>(i % 9), b = static_cast<int>(i * 7 % 11);
-            piece += ProgressRecord::Line(
+            piece += RecordLine::Of(
                          Attempt{"Anna", start + static_cast<double>(i) / 9137.0, i % 5 == 0, a, b,
                                  a * b, i % 4 ? Esito::Giusta : Esito::Sbagliata, 900 + i % 4000}) +
                      "\n";

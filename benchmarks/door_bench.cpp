@@ -102,7 +102,7 @@ void Measure(benchmark::State& state, bool extraFolders) {
                                  MyPro::Now(),
                                  "12:00:00",
                                  {"Numerella"},
-                                 HallOfFame::EntryLine(child, MyPro::Now(), "12:00", 90),
+                                 HallOfFameLine::Of(child, MyPro::Now(), "12:00", 90),
                                  false};
         gameEnd.Time([&] { session.GameFinished(game, {}); });
         hand(session);

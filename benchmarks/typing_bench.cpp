@@ -38,12 +38,12 @@ class SilentSound : public SoundPlayer {
 
 void WriteRecord(const std::string& path, long lines) {
     std::ofstream out(path, std::ios::binary);
-    out << ProgressRecord::Header() << "\n";
+    out << RecordLine::Header() << "\n";
     const double start = MyPro::Now() - 365;
     for (long i = 0; i < lines; ++i) {
         const int a = 2 + static_cast<int>(i % 9), b = static_cast<int>(i * 7 % 11);
-        out << ProgressRecord::Line(Attempt{"Giulia", start + static_cast<double>(i) / 2740.0,
-                                            i % 5 == 0, a, b, a * b, Esito::Giusta, 2100})
+        out << RecordLine::Of(Attempt{"Giulia", start + static_cast<double>(i) / 2740.0, i % 5 == 0,
+                                      a, b, a * b, Esito::Giusta, 2100})
             << "\n";
     }
 }

@@ -7,8 +7,8 @@
 //  - only names a child could type are offered;
 //  - the PC's answer reaches its own record, or waits in its spool;
 //  - every note for the teacher is text a window can show.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,8 +38,8 @@ using namespace Numerella;
 
 // Never blocks on a named pipe the layout put at that name, nor follows a link there.
 void Write(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW |
-                                            O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return;
     }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(pc);
     fs::create_directories(outside + "privata");
     Write(outside + "privata/Numerella.HoF",
-          HallOfFame::EntryLine("PRIVATA", 46370.5, "12:00", 99) + "\r\n");
+          HallOfFameLine::Of("PRIVATA", 46370.5, "12:00", 99) + "\r\n");
     Write(outside + "segreto.txt", "segreto\n");
     // The class folder marked as the teacher's Setup marks it, and the PC's station fixed.
     ClassRoot::Mark(classe);
@@ -119,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default:
                 fs::create_directory(at, ignored);
                 Write(at + "/" + HallOfFame::kOwnEntries, in.ConsumeRandomLengthString(512));
-                Write(at + "/Progressi-" + EntryName(in) + ".tsv",
-                      std::string(ProgressRecord::Header()) + "\n" +
-                          in.ConsumeRandomLengthString(1024));
+                Write(
+                    at + "/Progressi-" + EntryName(in) + ".tsv",
+                    std::string(RecordLine::Header()) + "\n" + in.ConsumeRandomLengthString(1024));
                 if (in.ConsumeBool()) {
                     fs::create_symlink(outside + "segreto.txt", at + "/Progressi-Link.tsv",
                                        ignored);
@@ -141,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // (a fresh one would hold every save for its ten seconds).
             Write(classe + "Numerella.HoF.lock", in.ConsumeRandomLengthString(64));
             fs::last_write_time(classe + "Numerella.HoF.lock",
-                                fs::file_time_type::clock::now() - std::chrono::hours(1),
-                                ignored);
+                                fs::file_time_type::clock::now() - std::chrono::hours(1), ignored);
             break;
         case 1:
             fs::create_directory(classe + "Numerella.HoF.lock", ignored);
@@ -171,12 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               46370.5,
                               "12:00:00",
                               {"Numerella di Anna"},
-                              HallOfFame::EntryLine("Anna", 46370.5, "12:00", 80),
+                              HallOfFameLine::Of("Anna", 46370.5, "12:00", 80),
                               false},
                              {});
         // The answer is in this PC's record, or waits in its spool.
         std::size_t found = 0;
-        const std::string line = ProgressRecord::Line(answer);
+        const std::string line = RecordLine::Of(answer);
         for (const std::string& path :
              {ProgramFiles::ProgressRecordPath(files.ClassRecordFolder(), "Anna"),
               files.SpoolFolder() + "Progressi-Anna.tsv"}) {

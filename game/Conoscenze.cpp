@@ -129,8 +129,7 @@ bool Conoscenze::Di(const std::string& player, std::int32_t secondi,
 void Conoscenze::Scritta(const Attempt& attempt) {
     const auto& written = record_.LastWritten();
     const auto known = conoscenze_.find(attempt.player);
-    if (known == conoscenze_.end() || !written ||
-        written->line != ProgressRecord::Line(attempt) + "\n" ||
+    if (known == conoscenze_.end() || !written || written->line != RecordLine::Of(attempt) + "\n" ||
         !record_.Waiting(attempt.player).empty()) {
         return;
     }

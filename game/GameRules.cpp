@@ -6,7 +6,7 @@
 
 #include "game/SuMisura.h"
 #include "store/Fatti.h"
-#include "store/HallOfFame.h"
+#include "store/HallOfFameLine.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -414,7 +414,7 @@ void GameRules::DisplayFinale() {
     // not compare, so it never enters the hall of fame. A game stopped early enters it
     // only with more than 40 points.
     if (!suMisura_ && (!interrotto_ || punti_ > 40)) {
-        game.voceHoF = HallOfFame::EntryLine(nome_ + suffisso, oraInizio_, game.ora, finale);
+        game.voceHoF = HallOfFameLine::Of(nome_ + suffisso, oraInizio_, game.ora, finale);
     }
     // Told now that the report is up and no question is open.
     for (const std::string& error :

@@ -1,5 +1,7 @@
 #include "ProgressSummary.h"
 
+#include "store/ProgressRecord.h"
+
 #include <algorithm>
 #include <cmath>
 

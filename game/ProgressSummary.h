@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "store/Fatti.h"
-#include "store/ProgressRecord.h"
+#include "store/RecordLine.h"
 #include "store/Settings.h"
 
 namespace Numerella {
+
+class ProgressRecord;
 
 // How well a fact is known, from its kRecenti most recent attempts.
 enum class Padronanza { MaiChiesta, Sicura, DaConfermare, Lenta, Incerta, Difficile };

@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 
-#include "store/ProgressRecord.h"
 #include "support/WallClock.h"
 
 namespace Numerella {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "store/ProgressRecord.h"
+#include "store/RecordLine.h"
 
 namespace Numerella {
 

@@ -1,5 +1,7 @@
 #include "SuMisura.h"
 
+#include "store/ProgressRecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>

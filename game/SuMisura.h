@@ -38,9 +38,11 @@
 #include "game/ProgressSummary.h"
 #include "game/RulesShared.h"
 #include "store/Fatti.h"
-#include "store/ProgressRecord.h"
+#include "store/RecordLine.h"
 
 namespace Numerella {
+
+class ProgressRecord;
 
 inline constexpr std::int32_t kScatole = 5;
 inline constexpr std::array<std::int32_t, kScatole> kGiorniPerScatola = {0, 1, 3, 7, 21};

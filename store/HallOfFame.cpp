@@ -23,14 +23,6 @@ HallOfFame::HallOfFame(std::string filePath)
     collator_->setNumericMode(false);
 }
 
-std::string HallOfFame::EntryLine(const std::string& name, double oraInizio,
-                                  const std::string& timeText, std::int32_t finalScore) {
-    const std::int32_t key = static_cast<std::int32_t>(180 - static_cast<std::int64_t>(finalScore));
-    return SpaziSinistra(key, 3) + " " + AllineaSinistra(name, 32) + "- " +
-           AllineaSinistra(DataLunga(oraInizio), 18) + "- " + Sinistra(timeText, 5) + " -" +
-           SpaziSinistra(finalScore, 4);
-}
-
 HallOfFame::Entry HallOfFame::MakeEntry(const std::string& line) const {
     return Entry{QString::fromUtf8(Cp1252ToUtf8(line)), line};
 }

@@ -19,6 +19,7 @@
 
 #include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/HallOfFameLine.h"
 #include "store/ProgramFiles.h"
 
 namespace Numerella {
@@ -26,11 +27,6 @@ namespace Numerella {
 class HallOfFame {
   public:
     explicit HallOfFame(std::string filePath);
-
-    // The 69-character entry line of a game. name is the player's name with its
-    // " (Incompleto)" suffix already added; timeText is TimeToStr(oraInizio).
-    static std::string EntryLine(const std::string& name, double oraInizio,
-                                 const std::string& timeText, std::int32_t finalScore);
 
     // Loads the file, replacing what is held. A missing file gives an empty list. A file
     // that exists but cannot be read gives an empty list too, and then the list is never

@@ -53,16 +53,16 @@ std::string CsvRow(const std::vector<std::string>& fields) {
 }
 
 std::string ProgressCsv(const std::vector<Attempt>& attempts) {
-    std::string csv = kCsvByteOrderMark + Row(ProgressRecord::Header());
+    std::string csv = kCsvByteOrderMark + Row(RecordLine::Header());
     for (const Attempt& t : attempts) {
-        csv += Row(ProgressRecord::Line(t));
+        csv += Row(RecordLine::Of(t));
     }
     return csv;
 }
 
 std::string ProgressCsv(const ProgressRecord& record, const std::string& player) {
-    std::string csv = kCsvByteOrderMark + Row(ProgressRecord::Header());
-    record.ForEach(player, [&csv](const Attempt& t) { csv += Row(ProgressRecord::Line(t)); });
+    std::string csv = kCsvByteOrderMark + Row(RecordLine::Header());
+    record.ForEach(player, [&csv](const Attempt& t) { csv += Row(RecordLine::Of(t)); });
     return csv;
 }
 

@@ -20,55 +20,6 @@
 
 namespace Numerella {
 
-namespace {
-
-const char* EsitoText(Esito e) {
-    switch (e) {
-        case Esito::Giusta:
-            return "giusta";
-        case Esito::Sbagliata:
-            return "sbagliata";
-        case Esito::Scaduta:
-            break;
-    }
-    return "scaduta";
-}
-
-std::string Two(int n) {
-    return MyPro::ZeriSinistra(static_cast<std::int32_t>(n), 2);
-}
-
-std::optional<std::int64_t> Number(std::string_view s) {
-    std::int64_t v = 0;
-    if (s.empty() || s.size() > 18) {
-        return std::nullopt;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (error != std::errc() || end != s.data() + s.size()) {
-        return std::nullopt;
-    }
-    return v;
-}
-
-// The tab-separated fields of a line, as views into it.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
-         tab = line.find('\t', start)) {
-        out.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    out.push_back(line.substr(start));
-    return out;
-}
-
-}  // namespace
-
-const char* ProgressRecord::Header() {
-    return "giocatore\tdata_ora\tmodo\tfattore1\tfattore2\trisposta\tesito\tms";
-}
-
 std::string ProgressRecord::PathFor(const std::string& player) const {
     return ProgramFiles::ProgressRecordPath(own_.empty() ? folder_ : own_, player);
 }
@@ -129,7 +80,7 @@ std::optional<std::string> ProgressRecord::FirstPlayerIn(const std::string& path
     }
     const std::string start = file.ReadAt(0, kBeginning);
     for (const std::string& line : SplitTextLines(start.substr(0, start.rfind('\n') + 1))) {
-        if (auto t = Parse(line)) {
+        if (auto t = RecordLine::Parse(line)) {
             return t->player;
         }
     }
@@ -146,78 +97,6 @@ void ProgressRecord::ForEachMerged(const std::vector<std::string>& paths,
     Merge(readers, take);
 }
 
-std::string ProgressRecord::Line(const Attempt& t) {
-    const MyPro::DateParts d = MyPro::DecodeDateTime(t.when);
-    const std::string when = std::to_string(d.year) + "-" + Two(d.month) + "-" + Two(d.day) + " " +
-                             Two(d.hour) + ":" + Two(d.minute) + ":" + Two(d.second);
-    return t.player + "\t" + when + "\t" +
-           (t.training   ? "training"
-            : t.suMisura ? "su misura"
-                         : "gioco") +
-           "\t" + std::to_string(t.a) + "\t" + std::to_string(t.b) + "\t" +
-           (t.answer ? std::to_string(*t.answer) : std::string()) + "\t" + EsitoText(t.esito) +
-           "\t" + std::to_string(t.ms);
-}
-
-std::optional<Attempt> ProgressRecord::Parse(std::string_view line) {
-    const std::vector<std::string_view> f = Fields(line);
-    if (f.size() != 8 || f[0].empty() || f[1].size() != 19) {
-        return std::nullopt;
-    }
-    Attempt t;
-    t.player = std::string(f[0]);
-    const std::string_view w = f[1];
-    const auto y = Number(w.substr(0, 4)), mo = Number(w.substr(5, 2)), da = Number(w.substr(8, 2)),
-               h = Number(w.substr(11, 2)), mi = Number(w.substr(14, 2)),
-               s = Number(w.substr(17, 2));
-    if (!y || !mo || !da || !h || !mi || !s || w[4] != '-' || w[7] != '-' || w[10] != ' ' ||
-        *mo < 1 || *mo > 12 || *da < 1 || *h > 23 || *mi > 59 || *s > 59 || *y < 1900 ||
-        *y > 9999) {
-        return std::nullopt;
-    }
-    // A day its month does not have (31 April, 29 February of a common year) is no date.
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = *y % 4 == 0 && (*y % 100 != 0 || *y % 400 == 0);
-    if (*da > kDays[*mo - 1] + (*mo == 2 && leap ? 1 : 0)) {
-        return std::nullopt;
-    }
-    t.when =
-        MyPro::EncodeDateTime({static_cast<std::uint16_t>(*y), static_cast<std::uint16_t>(*mo),
-                               static_cast<std::uint16_t>(*da), static_cast<std::uint16_t>(*h),
-                               static_cast<std::uint16_t>(*mi), static_cast<std::uint16_t>(*s), 0});
-    if (f[2] != "gioco" && f[2] != "training" && f[2] != "su misura") {
-        return std::nullopt;
-    }
-    t.training = f[2] == "training";
-    t.suMisura = f[2] == "su misura";
-    const auto a = Number(f[3]), b = Number(f[4]), ms = Number(f[7]);
-    if (!a || !b || !ms || !NellaGriglia(*a, *b) || *ms < 0) {
-        return std::nullopt;
-    }
-    t.a = static_cast<std::int32_t>(*a);
-    t.b = static_cast<std::int32_t>(*b);
-    t.ms = *ms;
-    if (f[6] == "giusta") {
-        t.esito = Esito::Giusta;
-    } else if (f[6] == "sbagliata") {
-        t.esito = Esito::Sbagliata;
-    } else if (f[6] == "scaduta") {
-        t.esito = Esito::Scaduta;
-    } else {
-        return std::nullopt;
-    }
-    if (!f[5].empty()) {
-        const auto answer = Number(f[5]);
-        if (!answer || *answer < 0 || *answer > 2147483647) {
-            return std::nullopt;
-        }
-        t.answer = static_cast<std::int32_t>(*answer);
-    } else if (t.esito != Esito::Scaduta) {
-        return std::nullopt;
-    }
-    return t;
-}
-
 // Appended, not rewritten: every line reaches the disk as it is judged. A last line torn
 // by a crash or a failed write gets a line end first, so it stays a line of its own that
 // reading skips.
@@ -230,7 +109,7 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
     for (const std::string& line : it->lines) {
         std::string bytes;
         if (file.IsEmpty()) {
-            bytes = std::string(Header()) + "\n";
+            bytes = std::string(RecordLine::Header()) + "\n";
         } else if (!file.EndsLine()) {
             bytes = "\n";
         }
@@ -401,7 +280,7 @@ bool ProgressRecord::Deliver(const std::string& path, bool& unreachable, bool ol
     if (delivered < pending.size()) {
         std::string before;
         if (file.IsEmpty()) {
-            before = std::string(Header()) + "\n";
+            before = std::string(RecordLine::Header()) + "\n";
         } else if (!file.EndsLine()) {
             before = "\n";
         }
@@ -491,7 +370,7 @@ bool ProgressRecord::Attende() const {
 
 void ProgressRecord::Accoda(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
-    const std::string line = Line(attempt) + "\n";
+    const std::string line = RecordLine::Of(attempt) + "\n";
     const std::lock_guard guard(waitingMutex_);
     const bool inMemoryAlready = std::any_of(waiting_.begin(), waiting_.end(),
                                              [&path](const Pending& w) { return w.path == path; });
@@ -528,7 +407,7 @@ std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
         return std::nullopt;
     }
     const std::string path = PathFor(attempt.player);
-    const auto it = WaitInMemory(path, Line(attempt) + "\n");
+    const auto it = WaitInMemory(path, RecordLine::Of(attempt) + "\n");
     if (Flush(it)) {
         return std::nullopt;
     }
@@ -565,7 +444,7 @@ void OfThePlayer(std::string_view line, DelGiocatore& ofThePlayer,
     if (tab == std::string_view::npos || !ofThePlayer(line.substr(0, tab))) {
         return;  // another player's line, the column names, or no line at all
     }
-    if (auto t = ProgressRecord::Parse(line)) {
+    if (auto t = RecordLine::Parse(line)) {
         take(*t);
     }
 }
@@ -638,7 +517,7 @@ bool RecordReader::Next(Attempt& out) {
             (!player_.empty() && !ofThePlayer_(line.substr(0, tab)))) {
             continue;  // the column names, another child's line, or no line at all
         }
-        if (auto t = ProgressRecord::Parse(line)) {
+        if (auto t = RecordLine::Parse(line)) {
             out = std::move(*t);
             return true;
         }

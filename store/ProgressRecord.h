@@ -2,12 +2,8 @@
 // in training, one file per player, appended as questions are judged.
 //
 // The file is tab-separated text in UTF-8, which spreadsheets open as it is
-// ("Progressi-<name>.tsv" in the folder of the program's writable files). Its first line
-// names the columns:
-//   giocatore  data_ora  modo  fattore1  fattore2  risposta  esito  ms
-// data_ora is "YYYY-MM-DD hh:mm:ss" local time, modo "gioco", "training" or "su misura"
-// (a game of questions chosen from the record), risposta
-// empty on a timeout, esito "giusta", "sbagliata" or "scaduta", ms the time taken.
+// ("Progressi-<name>.tsv" in the folder of the program's writable files), one answer a
+// line as store/RecordLine tells it, under a first line that names the columns.
 // A crash loses at most the line being written; a torn or foreign line (or any garbage,
 // NUL bytes included) is skipped on reading, never fatal, and never hides what follows.
 // Lines that cannot be written are kept and written, in order, at the next append that
@@ -27,22 +23,10 @@
 
 #include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/RecordLine.h"
 #include "store/Spool.h"
 
 namespace Numerella {
-
-enum class Esito { Giusta, Sbagliata, Scaduta };
-
-struct Attempt {
-    std::string player;  // UTF-8
-    double when = 0;     // local date and time (days since 30 December 1899)
-    bool training = false;
-    std::int32_t a = 0, b = 0;
-    std::optional<std::int32_t> answer;  // none on a timeout
-    Esito esito = Esito::Giusta;
-    std::int64_t ms = 0;
-    bool suMisura = false;  // a "Su misura" game (training is false then)
-};
 
 // Tells the lines of one child: the spelling asked for at once, any other spelling by its
 // key (the child typed the name another way, before names were matched). A file holds runs
@@ -172,11 +156,6 @@ class ProgressRecord {
     // time order), the earliest head first, the earlier file first on equal times.
     static void Merge(std::vector<RecordReader>& readers,
                       const std::function<void(const Attempt&)>& take);
-
-    // The line of an attempt, and back; a line that is not one gives nothing.
-    static std::string Line(const Attempt& attempt);
-    static std::optional<Attempt> Parse(std::string_view line);
-    static const char* Header();
 
   private:
     struct Pending {

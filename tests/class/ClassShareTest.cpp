@@ -568,8 +568,8 @@ TEST_F(ClassShare, LinksAmongThePcsFoldersAreNeitherReadNorWrittenThroughSshfs) 
     const std::string elsewhere = outside.path().toStdString() + "/";
     ::chmod(elsewhere.c_str(), 0755);
     const std::string planted =
-        std::string(ProgressRecord::Header()) + "\n" +
-        ProgressRecord::Line(Attempt{"Pirata", 46370.5, false, 2, 2, 4, Esito::Giusta, 900}) + "\n";
+        std::string(RecordLine::Header()) + "\n" +
+        RecordLine::Of(Attempt{"Pirata", 46370.5, false, 2, 2, 4, Esito::Giusta, 900}) + "\n";
     std::ofstream(elsewhere + "Progressi-Pirata.tsv", std::ios::binary) << planted;
     std::filesystem::create_directory_symlink(elsewhere, Server("progressi/fuori"));
     LetturaClasse how;

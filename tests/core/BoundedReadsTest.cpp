@@ -96,7 +96,7 @@ PartitaFinita AnnasGame() {
     game.oraInizio = 46370.5;
     game.ora = "12:00:00";
     game.report = {"Anna"};
-    game.voceHoF = HallOfFame::EntryLine("Anna", 46370.5, "12:00:00", 80);
+    game.voceHoF = HallOfFameLine::Of("Anna", 46370.5, "12:00:00", 80);
     return game;
 }
 
@@ -163,13 +163,13 @@ TEST(RecordsMergedAsStreams, TakeEveryAnswerInOrderWithoutHoldingThem) {
     std::vector<std::string> paths;
     constexpr int kLines = 300'000;  // about 15 MB a file
     for (int f = 0; f < 2; ++f) {
-        std::string bytes = std::string(ProgressRecord::Header()) + "\n";
+        std::string bytes = std::string(RecordLine::Header()) + "\n";
         bytes.reserve(static_cast<std::size_t>(kLines) * 48);
         for (int i = 0; i < kLines; ++i) {
             Attempt t = NumerellaTest::ClassPc::Answer("Anna", 3, 4, 0);
             t.when = 46000 + (2 * i + f) / 86400.0;  // the two files interleave second by second
             t.ms = 2 * i + f;
-            bytes += ProgressRecord::Line(t) + "\n";
+            bytes += RecordLine::Of(t) + "\n";
         }
         paths.push_back(dir.filePath(QString("pc%1.tsv").arg(f)).toStdString());
         WriteBytes(paths.back(), bytes);

@@ -105,7 +105,7 @@ TEST(ClassFolderUnreachable, NothingIsLostNorDoubledAndTheChildIsToldOnce) {
                            46370.5,
                            "12:00:00",
                            {"Numerella di Giulia"},
-                           HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                           HallOfFameLine::Of("Giulia", 46370.5, "12:00", 90),
                            false};
         const std::vector<std::string> told = session.GameFinished(game, {});
         EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
@@ -119,9 +119,8 @@ TEST(ClassFolderUnreachable, NothingIsLostNorDoubledAndTheChildIsToldOnce) {
     const std::vector<std::string> lines = c.RecordLines("Giulia");
     ASSERT_EQ(lines.size(), 13u);  // the column names and twelve answers
     for (int n = 0; n < 12; ++n) {
-        EXPECT_EQ(
-            lines[static_cast<std::size_t>(n + 1)],
-            ProgressRecord::Line(ClassPc::Answer("Giulia", n < 10 ? 3 : 4, n < 10 ? n : n - 10, n)))
+        EXPECT_EQ(lines[static_cast<std::size_t>(n + 1)],
+                  RecordLine::Of(ClassPc::Answer("Giulia", n < 10 ? 3 : 4, n < 10 ? n : n - 10, n)))
             << "in order, line " << n;
     }
     EXPECT_NE(ReadBytes(c.classe + "Numerella.HoF").find("Giulia"), std::string::npos);
@@ -136,10 +135,10 @@ TEST(ClassFolderUnreachable, NothingIsLostNorDoubledAndTheChildIsToldOnce) {
 TEST(ClassFolderUnreachable, LinesDeliveredBeforeTheSpoolWentAreNotWrittenTwice) {
     ClassPc c;
     const ProgramFiles f = c.Files();
-    const std::string line = ProgressRecord::Line(ClassPc::Answer("Giulia", 2, 2, 1)) + "\n";
+    const std::string line = RecordLine::Of(ClassPc::Answer("Giulia", 2, 2, 1)) + "\n";
     QDir().mkpath(QString::fromStdString(f.ClassRecordFolder()));
     WriteBytes(ProgramFiles::ProgressRecordPath(f.ClassRecordFolder(), "Giulia"),
-               std::string(ProgressRecord::Header()) + "\n" + line);
+               std::string(RecordLine::Header()) + "\n" + line);
     QDir().mkpath(QString::fromStdString(f.SpoolFolder()));
     WriteBytes(f.SpoolFolder() + "Progressi-Giulia.tsv", line);
     Session session(f, c.Env());
@@ -255,12 +254,12 @@ TEST_P(RecordMerge, TakesTheAnswersOfAllFilesInOrderOfTime) {
     QTemporaryDir dir;
     std::vector<std::string> paths;
     for (const auto& file : GetParam().files) {
-        std::string bytes = std::string(ProgressRecord::Header()) + "\n";
+        std::string bytes = std::string(RecordLine::Header()) + "\n";
         for (const auto& [when, mark] : file) {
             Attempt t = ClassPc::Answer("Anna", 3, 4, 0);
             t.when = 46000 + when / 86400.0;
             t.ms = mark;
-            bytes += ProgressRecord::Line(t) + "\n";
+            bytes += RecordLine::Of(t) + "\n";
         }
         paths.push_back(dir.filePath(QString::number(paths.size())).toStdString());
         WriteBytes(paths.back(), bytes);
@@ -330,13 +329,13 @@ TEST(ClassNames, OneChildHoweverTheNameWasTyped) {
     ClassPc c;
     const std::string otherPc = c.classe + "progressi/altro-pc/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(otherPc)));
-    std::string spaced = std::string(ProgressRecord::Header()) + "\n";
+    std::string spaced = std::string(RecordLine::Header()) + "\n";
     std::string trained = spaced;
     for (int n = 0; n < 5; ++n) {
-        spaced += ProgressRecord::Line(ClassPc::Answer(" bruno", 3, n, n)) + "\n";
+        spaced += RecordLine::Of(ClassPc::Answer(" bruno", 3, n, n)) + "\n";
         Attempt t = ClassPc::Answer("Bruno", 4, n, 10 + n);
         t.training = true;
-        trained += ProgressRecord::Line(t) + "\n";
+        trained += RecordLine::Of(t) + "\n";
     }
     WriteBytes(ProgramFiles::ProgressRecordPath(otherPc, " bruno"), spaced);
     WriteBytes(ProgramFiles::ProgressRecordPath(otherPc, "Bruno"), trained);
@@ -405,10 +404,10 @@ TEST(ClassHallOfFame, AnOpenPcShowsWhatOthersSavedSince) {
         ConLaCartella(ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc),
                       {"--cartella", c.classe}, nullptr),
         other.Env());
-    another.HallOfFameDellaPorta().Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00", 70));
+    another.HallOfFameDellaPorta().Add(HallOfFameLine::Of("Carla", 46370.5, "09:00", 70));
     ASSERT_FALSE(another.HallOfFameDellaPorta().Save());
     open.HallOfFameDellaPorta().Add(
-        HallOfFame::EntryLine("Dario", 46370.5, "10:00", 60));  // not saved
+        HallOfFameLine::Of("Dario", 46370.5, "10:00", 60));  // not saved
     EXPECT_EQ(open.ListaHoF().Count(), 1u);
     const HallOfFame& now = open.HallOfFameAttuale();
     ASSERT_EQ(now.Count(), 2u);
@@ -679,7 +678,7 @@ INSTANTIATE_TEST_SUITE_P(
         Befell{"a_line_cut_off_then_finished",
                [](ClassKept& k) {
                    const std::string line =
-                       ProgressRecord::Line(ClassPc::Answer("Anna", 7, 8, 200)) + "\n";
+                       RecordLine::Of(ClassPc::Answer("Anna", 7, 8, 200)) + "\n";
                    AppendFile file(k.Path("pc1", "Anna"));
                    ASSERT_TRUE(file.Write(line.substr(0, 10)));
                    k.kept.Leggi(k.how);  // read while the line was being written

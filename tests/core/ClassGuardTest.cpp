@@ -118,7 +118,7 @@ TEST(UnmountedShare, NothingGoesIntoTheEmptyFolderAndAllArrivesWhenItIsBack) {
     ASSERT_EQ(lines.size(), 7u);  // the column names and six answers
     for (int n = 0; n < 6; ++n) {
         EXPECT_EQ(lines[static_cast<std::size_t>(n + 1)],
-                  ProgressRecord::Line(ClassPc::Answer("Giulia", 3, n, n)));
+                  RecordLine::Of(ClassPc::Answer("Giulia", 3, n, n)));
     }
     EXPECT_NE(ReadBytes(c.share + "Numerella.HoF").find("Giulia"), std::string::npos);
     EXPECT_TRUE(QDir(QString::fromStdString(files.SpoolFolder())).entryList(QDir::Files).empty());
@@ -237,10 +237,10 @@ TEST(LinksInTheClassFolder, AreNeverGoneThroughAndTheTeacherIsTold) {
     QDir().mkpath(QString::fromStdString(leaked));
     ::chmod(secret.c_str(), 0700);
     WriteBytes(leaked + HallOfFame::kOwnEntries,
-               HallOfFame::EntryLine("RIGA-PRIVATA", 46370.5, "12:00", 99) + "\r\n");
+               HallOfFameLine::Of("RIGA-PRIVATA", 46370.5, "12:00", 99) + "\r\n");
     WriteBytes(ProgramFiles::ProgressRecordPath(leaked, "Segreto"),
-               std::string(ProgressRecord::Header()) + "\n" +
-                   ProgressRecord::Line(ClassPc::Answer("Segreto", 2, 2, 1)) + "\n");
+               std::string(RecordLine::Header()) + "\n" +
+                   RecordLine::Of(ClassPc::Answer("Segreto", 2, 2, 1)) + "\n");
     const ProgramFiles files = c.Files();
     const std::string pcs = c.classe + ProgramFiles::kRecordsOfThePcs;
     QDir().mkpath(QString::fromStdString(pcs));
@@ -295,8 +295,8 @@ TEST(StrangersFolder, IsPassedOverAndTold) {
     QDir().mkpath(QString::fromStdString(stranger));
     ::chmod(c.classe.c_str(), 0755);
     WriteBytes(ProgramFiles::ProgressRecordPath(stranger, "Intruso"),
-               std::string(ProgressRecord::Header()) + "\n" +
-                   ProgressRecord::Line(ClassPc::Answer("Intruso", 2, 2, 1)) + "\n");
+               std::string(RecordLine::Header()) + "\n" +
+                   RecordLine::Of(ClassPc::Answer("Intruso", 2, 2, 1)) + "\n");
     ASSERT_EQ(::chown(stranger.c_str(), 54321, 54321), 0);
     std::vector<std::string> skipped;
     EXPECT_TRUE(ProgramFiles::PcFoldersOf(c.classe, &skipped).empty());
@@ -386,15 +386,15 @@ TEST(EmptyingTheClassHallOfFame, EmptiesWhatItCanAllTogetherAndNamesTheRest) {
         QDir().mkpath(QString::fromStdString(pcs + pc));
     }
     WriteBytes(pcs + "aula-1/" + HallOfFame::kOwnEntries,
-               HallOfFame::EntryLine("Anna", 46370.5, "12:00", 80) + "\r\n");
+               HallOfFameLine::Of("Anna", 46370.5, "12:00", 80) + "\r\n");
     ASSERT_EQ(::mkfifo((pcs + "aula-2/" + HallOfFame::kOwnEntries).c_str(), 0644), 0);
     QTemporaryDir elsewhere;
     const std::string outside = elsewhere.path().toStdString() + "/";
     WriteBytes(outside + HallOfFame::kOwnEntries,
-               HallOfFame::EntryLine("Esterno", 46370.5, "12:00", 70) + "\r\n");
+               HallOfFameLine::Of("Esterno", 46370.5, "12:00", 70) + "\r\n");
     std::filesystem::create_directory_symlink(outside, pcs + "aula-4");
     WriteBytes(c.classe + "Numerella.HoF",
-               HallOfFame::EntryLine("Bruno", 46370.5, "12:00", 60) + "\r\n");
+               HallOfFameLine::Of("Bruno", 46370.5, "12:00", 60) + "\r\n");
 
     Session session(files, c.Env());
     ASSERT_EQ(session.HallOfFameAttuale().Count(), 2u);  // Anna's and Bruno's
@@ -418,7 +418,7 @@ TEST(EmptyingTheClassHallOfFame, IsNothingAtAllWhenTheSharedFileCannotBeReplaced
     const ProgramFiles files = c.Files();
     const std::string own = c.classe + ProgramFiles::kRecordsOfThePcs + "aula-1/";
     QDir().mkpath(QString::fromStdString(own));
-    const std::string anna = HallOfFame::EntryLine("Anna", 46370.5, "12:00", 80) + "\r\n";
+    const std::string anna = HallOfFameLine::Of("Anna", 46370.5, "12:00", 80) + "\r\n";
     WriteBytes(own + HallOfFame::kOwnEntries, anna);
     const std::string shared = c.classe + "Numerella.HoF";
     WriteBytes(shared, anna);
@@ -473,10 +473,10 @@ TEST_P(ClassNamesOffered, OnlyWhatAChildCouldHaveTyped) {
     QDir().mkpath(QString::fromStdString(other));
     Attempt t = ClassPc::Answer(GetParam().name, 2, 3, 1);
     WriteBytes(other + "Progressi-x.tsv",
-               std::string(ProgressRecord::Header()) + "\n" + ProgressRecord::Line(t) + "\n");
+               std::string(RecordLine::Header()) + "\n" + RecordLine::Of(t) + "\n");
     WriteBytes(other + "Progressi-Marta.tsv",
-               std::string(ProgressRecord::Header()) + "\n" +
-                   ProgressRecord::Line(ClassPc::Answer("Marta", 2, 3, 1)) + "\n");
+               std::string(RecordLine::Header()) + "\n" +
+                   RecordLine::Of(ClassPc::Answer("Marta", 2, 3, 1)) + "\n");
     Session session(c.Files(), c.Env());
     const std::vector<std::string> names = session.NomiClasse();
     EXPECT_EQ(names.size(), GetParam().offered ? 2u : 1u);
@@ -499,8 +499,8 @@ TEST(LatinFileName, IsReadUnderItsDecodedName) {
     const std::string other = c.classe + ProgramFiles::kRecordsOfThePcs + "altro-pc/";
     QDir().mkpath(QString::fromStdString(other));
     WriteBytes(other + "Progressi-Latin\xE8.tsv",
-               std::string(ProgressRecord::Header()) + "\n" +
-                   ProgressRecord::Line(ClassPc::Answer("Latin\xC3\xA8", 2, 3, 1)) + "\n");
+               std::string(RecordLine::Header()) + "\n" +
+                   RecordLine::Of(ClassPc::Answer("Latin\xC3\xA8", 2, 3, 1)) + "\n");
     EXPECT_EQ(ProgramFiles::PlayerOfRecordFile("Progressi-Latin\xE8.tsv"), "Latin\xC3\xA8");
     Session session(files, c.Env());
     EXPECT_EQ(session.Progress("Latin\xC3\xA8").Fact(2, 3).attempts, 1u);
@@ -515,8 +515,7 @@ TEST(LatinFileName, IsReadUnderItsDecodedName) {
 // as of today, and the teacher is told of the child's record.
 TEST(RecordDates, ImpossibleOnesAreNoDatesAndFutureOnesAreToday) {
     const auto at = [](const char* when) {
-        return ProgressRecord::Parse(std::string("Anna\t") + when +
-                                     "\tgioco\t3\t4\t12\tgiusta\t1500");
+        return RecordLine::Parse(std::string("Anna\t") + when + "\tgioco\t3\t4\t12\tgiusta\t1500");
     };
     EXPECT_FALSE(at("2026-02-31 10:00:00"));
     EXPECT_FALSE(at("2026-04-31 10:00:00"));
@@ -530,11 +529,11 @@ TEST(RecordDates, ImpossibleOnesAreNoDatesAndFutureOnesAreToday) {
     const std::string other = c.classe + ProgramFiles::kRecordsOfThePcs + "altro-pc/";
     QDir().mkpath(QString::fromStdString(other));
     WriteBytes(other + "Progressi-Anna.tsv",
-               std::string(ProgressRecord::Header()) + "\n" +
+               std::string(RecordLine::Header()) + "\n" +
                    "Anna\t9999-12-31 10:00:00\tgioco\t3\t4\t12\tgiusta\t1500\n");
     WriteBytes(other + "Progressi-Bruno.tsv",
-               std::string(ProgressRecord::Header()) + "\n" +
-                   ProgressRecord::Line(ClassPc::Answer("Bruno", 2, 3, 1)) + "\n");
+               std::string(RecordLine::Header()) + "\n" +
+                   RecordLine::Of(ClassPc::Answer("Bruno", 2, 3, 1)) + "\n");
     Session session(c.Files(), c.Env());
     LetturaClasse how = session.LetturaDellaClasse();
     how.oggi = 46370;

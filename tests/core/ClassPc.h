@@ -55,7 +55,7 @@ struct ClassPc {
                 46370.5,
                 "12:00:00",
                 {"Numerella di Giulia"},
-                Numerella::HallOfFame::EntryLine("Giulia", 46370.5, "12:00", 90),
+                Numerella::HallOfFameLine::Of("Giulia", 46370.5, "12:00", 90),
                 false};
     }
     static Attempt Answer(const std::string& player, int a, int b, int n) {

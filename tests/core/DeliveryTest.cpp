@@ -58,7 +58,7 @@ Attempt AnswerOf(int mark) {
 }
 
 std::string LineOf(int mark) {
-    return ProgressRecord::Line(AnswerOf(mark)) + "\n";
+    return RecordLine::Of(AnswerOf(mark)) + "\n";
 }
 
 std::string Lines(std::initializer_list<int> marks) {
@@ -83,7 +83,7 @@ class DeliveryCutShort : public ::testing::TestWithParam<Cut> {};
 
 TEST_P(DeliveryCutShort, LeavesEveryAnswerOnceAndInOrder) {
     SpoolingPc c;
-    const std::string header = std::string(ProgressRecord::Header()) + "\n";
+    const std::string header = std::string(RecordLine::Header()) + "\n";
     const long long at = static_cast<long long>(header.size() + LineOf(0).size());
     WriteBytes(c.RecordPath(), header + LineOf(0) + GetParam().record);
     if (!GetParam().spool.empty()) {

@@ -168,7 +168,7 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
     std::vector<std::string> lines;
     for (int n = 0; n < 10; ++n) {
         const Attempt answer = ClassPc::Answer("Giulia", 4, n, n);
-        lines.push_back(ProgressRecord::Line(answer));
+        lines.push_back(RecordLine::Of(answer));
         own->Judged(answer);
     }
     const std::string spool = c.Files().SpoolFolder() + "Progressi-Giulia.tsv";
@@ -391,8 +391,8 @@ TEST_F(ClassIndex, TenThousandRecordFiles) {
     for (int i = 0; i < 10'000; ++i) {
         const std::string name = "Alunno " + std::to_string(i);
         NumerellaTest::WriteBytes(ProgramFiles::ProgressRecordPath(pc, name),
-                                  std::string(ProgressRecord::Header()) + "\n" +
-                                      ProgressRecord::Line(ClassPc::Answer(name, 2, 3, i)) + "\n");
+                                  std::string(RecordLine::Header()) + "\n" +
+                                      RecordLine::Of(ClassPc::Answer(name, 2, 3, i)) + "\n");
     }
     ASSERT_TRUE(indice.Aggiorna());
     ASSERT_EQ(indice.Nomi().size(), 10'000u);
@@ -414,7 +414,7 @@ TEST_F(ClassIndex, TheHallOfFameLooksIntoEmptyPcFoldersOnceAMinute) {
     }
     const auto entries = [this](const std::string& pc, const std::string& name) {
         NumerellaTest::WriteBytes(Pc(pc) + HallOfFame::kOwnEntries,
-                                  HallOfFame::EntryLine(name, 46370.5, "09:00:00", 70) + "\r\n");
+                                  HallOfFameLine::Of(name, 46370.5, "09:00:00", 70) + "\r\n");
     };
     entries("pc42", "Carla");
     HallOfFame hof(c.Files().HallOfFamePath());

@@ -123,7 +123,7 @@ TEST(SaveRace, TheHallOfFameSavedUnderTheLockHoldsToo) {
     {
         Swapper swapper(hof.FilePath(), shadow.path);
         for (int i = 0; swapper.Swaps() < 5'000; ++i) {
-            hof.Add(HallOfFame::EntryLine("Anna " + std::to_string(i % 100), 38047.5, "19:05", 90));
+            hof.Add(HallOfFameLine::Of("Anna " + std::to_string(i % 100), 38047.5, "19:05", 90));
             hof.Save();
         }
     }
@@ -168,7 +168,7 @@ TEST_P(LockPathObstacle, IsTheErrorAtOnceAndStaysAsItWas) {
     Folder f;
     HallOfFame hof(f.path + "Numerella.HoF");
     hof.Load();
-    hof.Add(HallOfFame::EntryLine("Anna", 38047.5, "19:05", 90));
+    hof.Add(HallOfFameLine::Of("Anna", 38047.5, "19:05", 90));
     GetParam().make(hof.LockPath(), f.path);
     struct stat before {};
     ASSERT_EQ(lstat(hof.LockPath().c_str(), &before), 0);
@@ -333,7 +333,7 @@ TEST(LockHeldByAnotherCopy, TheSaveWaitsForItAndKeepsBothEntries) {
     Folder f;
     HallOfFame mine(f.path + "Numerella.HoF");
     mine.Load();
-    mine.Add(HallOfFame::EntryLine("Anna", 38047.5, "19:05", 90));
+    mine.Add(HallOfFameLine::Of("Anna", 38047.5, "19:05", 90));
     WriteBytes(mine.LockPath(), LockOf(getppid(), ThisHost()));
     int pauses = 0;
     // The other copy saves its entry and gives the lock back while this one waits.
@@ -341,7 +341,7 @@ TEST(LockHeldByAnotherCopy, TheSaveWaitsForItAndKeepsBothEntries) {
         if (++pauses == 3) {
             HallOfFame other(mine.FilePath());
             other.Load();
-            other.Add(HallOfFame::EntryLine("Bea", 38047.5, "19:06", 80));
+            other.Add(HallOfFameLine::Of("Bea", 38047.5, "19:06", 80));
             ASSERT_FALSE(SaveWholeFile(other.FilePath(), JoinCrLf(other.Lines())));
             unlink(mine.LockPath().c_str());
         }

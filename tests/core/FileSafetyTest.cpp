@@ -65,7 +65,7 @@ std::vector<Saver> EverySave() {
              HallOfFame hof(folder + "Numerella.HoF");
              hof.Load();
              for (int i = 0; i < 400; ++i) {
-                 hof.Add(HallOfFame::EntryLine("P" + std::to_string(i), 38047.5, "19:05:07", 100));
+                 hof.Add(HallOfFameLine::Of("P" + std::to_string(i), 38047.5, "19:05:07", 100));
              }
              const auto error = hof.Save();
              return error && *error == "Cannot create file " + folder + "Numerella.HoF";
@@ -155,7 +155,7 @@ class DamagedHallOfFame : public ::testing::Test {
     QTemporaryDir dir;
     std::string path = dir.path().toStdString() + "/Numerella.HoF";
     std::string Line(const std::string& name, int score) {
-        return HallOfFame::EntryLine(name, 38047.5, "19:05:07", score);
+        return HallOfFameLine::Of(name, 38047.5, "19:05:07", score);
     }
 };
 

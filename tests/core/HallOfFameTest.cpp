@@ -20,7 +20,7 @@ double Start() {
 }
 
 std::string Line(const std::string& name, std::int32_t score) {
-    return HallOfFame::EntryLine(name, Start(), "19:05:07", score);
+    return HallOfFameLine::Of(name, Start(), "19:05:07", score);
 }
 
 class HallOfFameFile : public ::testing::Test {
@@ -37,23 +37,23 @@ class HallOfFameFile : public ::testing::Test {
 };
 
 TEST(EntryLine, TheExampleOfAnna) {
-    const std::string line = HallOfFame::EntryLine("Anna", Start(), "19.05.07", 152);
+    const std::string line = HallOfFameLine::Of("Anna", Start(), "19.05.07", 152);
     EXPECT_EQ(line, " 28 Anna                            - 01 Marzo 2004     - 19.05 - 152");
     EXPECT_EQ(line.size(), 69u);
 }
 
 TEST(EntryLine, AnHourWithoutLeadingZeroKeepsTheSeparator) {
-    const std::string line = HallOfFame::EntryLine("Anna", Start(), "9:05:07", 100);
+    const std::string line = HallOfFameLine::Of("Anna", Start(), "9:05:07", 100);
     EXPECT_EQ(line.substr(58, 5), "9:05:");
 }
 
 TEST(EntryLine, AShortTimeTextGivesAShorterLine) {
-    EXPECT_EQ(HallOfFame::EntryLine("Anna", Start(), "9:05", 100).size(), 68u);
+    EXPECT_EQ(HallOfFameLine::Of("Anna", Start(), "9:05", 100).size(), 68u);
 }
 
 TEST(EntryLine, ALongNameWithItsSuffixIsCutTo32) {
     const std::string name = "Massimiliano Rossi 1" + std::string(" (Incompleto)");  // 33
-    const std::string line = HallOfFame::EntryLine(name, Start(), "19:05:07", 90);
+    const std::string line = HallOfFameLine::Of(name, Start(), "19:05:07", 90);
     EXPECT_EQ(line.substr(4, 32), "Massimiliano Rossi 1 (Incompleto");
     EXPECT_EQ(line.size(), 69u);
 }

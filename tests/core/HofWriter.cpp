@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
     std::getline(std::cin, go);
     const int entries = std::stoi(argv[3]);
     for (int i = 0; i < entries; ++i) {
-        hof.Add(Numerella::HallOfFame::EntryLine(argv[2] + std::to_string(i), 38047.5, "19:05:07",
-                                                 100 + i));
+        hof.Add(Numerella::HallOfFameLine::Of(argv[2] + std::to_string(i), 38047.5, "19:05:07",
+                                              100 + i));
         if (auto error = hof.Save()) {
             std::cout << "error " << *error << std::endl;
             return 1;

@@ -39,7 +39,7 @@ TEST_F(ProgressFile, AppendsLinesUnderOneHeaderAndReadsThemBack) {
     ASSERT_FALSE(record.Append(Try("Anna", 7, 8, Esito::Giusta, 1500)));
     ASSERT_FALSE(record.Append(Try("Anna", 3, 4, Esito::Scaduta, 8000)));
     EXPECT_EQ(ReadBytes(record.PathFor("Anna")),
-              std::string(ProgressRecord::Header()) + "\n" +
+              std::string(RecordLine::Header()) + "\n" +
                   "Anna\t2004-03-01 19:05:07\tgioco\t7\t8\t56\tgiusta\t1500\n" +
                   "Anna\t2004-03-01 19:05:07\tgioco\t3\t4\t\tscaduta\t8000\n");
     const std::vector<Attempt> back = record.Read("Anna");

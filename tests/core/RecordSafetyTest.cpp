@@ -99,9 +99,9 @@ TEST_F(Folder, GarbageInTheRecordHidesNothingAfterIt) {
 }
 
 TEST_F(Folder, ALongRecordIsReadAcrossThePiecesItIsReadIn) {
-    std::string bytes = std::string(ProgressRecord::Header()) + "\r\n";
+    std::string bytes = std::string(RecordLine::Header()) + "\r\n";
     for (int i = 0; i < 20000; ++i) {
-        bytes += ProgressRecord::Line(Try("Anna", 2 + i % 9, i % 11)) + (i % 2 ? "\r\n" : "\n");
+        bytes += RecordLine::Of(Try("Anna", 2 + i % 9, i % 11)) + (i % 2 ? "\r\n" : "\n");
     }
     WriteBytes(record.PathFor("Anna"), bytes);
     const std::vector<Attempt> back = record.Read("Anna");
@@ -232,7 +232,7 @@ TEST_F(Folder, NoFileIsWrittenThroughASymbolicLink) {
          [&] {
              HallOfFame h(hof);
              h.Load();
-             h.Add(HallOfFame::EntryLine("Anna", 38047.5, "19:05:07", 100));
+             h.Add(HallOfFameLine::Of("Anna", 38047.5, "19:05:07", 100));
              return h.Save().has_value();
          }},
         {"game log", folder + "Numerella-Anna-20040301-19.05.07.log",
@@ -559,7 +559,7 @@ TEST_F(TwoCopies, SavingAtTheSameTimeLosesNoEntry) {
 TEST_F(TwoCopies, EmptyingIsOnPurposeAndTheNextSaveKeepsTheOthers) {
     HallOfFame mine(hof);
     mine.Load();
-    mine.Add(HallOfFame::EntryLine("Anna", 38047.5, "19:05:07", 100));
+    mine.Add(HallOfFameLine::Of("Anna", 38047.5, "19:05:07", 100));
     ASSERT_FALSE(mine.Save());
     auto other = Start("Bruno", 1);
     ASSERT_EQ(Said(*other), "loaded");
@@ -571,7 +571,7 @@ TEST_F(TwoCopies, EmptyingIsOnPurposeAndTheNextSaveKeepsTheOthers) {
     EXPECT_EQ(ReadBytes(hof), "");  // "Cancella" empties the file whatever it held
     auto again = Start("Carla", 1);
     ASSERT_EQ(Said(*again), "loaded");
-    mine.Add(HallOfFame::EntryLine("Dario", 38047.5, "19:05:07", 90));
+    mine.Add(HallOfFameLine::Of("Dario", 38047.5, "19:05:07", 90));
     again->write("\n");
     ASSERT_EQ(Said(*again), "saved");
     again->waitForFinished();

@@ -185,8 +185,8 @@ TEST(SessionKnows, AFileReplacedOrCutIsReadAgainWhole) {
     // Another file at the record's place, shorter: what was held counts no more.
     const std::string path = s.session->Record().PathFor("Anna");
     const std::string replacement = path + ".new";
-    WriteBytes(replacement, std::string(ProgressRecord::Header()) + "\n" +
-                                ProgressRecord::Line(Answer(9, 9)) + "\n");
+    WriteBytes(replacement,
+               std::string(RecordLine::Header()) + "\n" + RecordLine::Of(Answer(9, 9)) + "\n");
     ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
     EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 0u);
     EXPECT_EQ(s.session->Progress("Anna").Fact(9, 9).attempts, 1u);
@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                                0},
                       Obstacle{"ATornLastLine",
                                [](const std::string& path) {
-                                   WriteBytes(path, std::string(ProgressRecord::Header()) + "\n" +
-                                                        ProgressRecord::Line(Answer(7, 8)) +
+                                   WriteBytes(path, std::string(RecordLine::Header()) + "\n" +
+                                                        RecordLine::Of(Answer(7, 8)) +
                                                         "\nAnna\t2004-03");
                                },
                                1}),

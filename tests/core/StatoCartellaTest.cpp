@@ -71,9 +71,9 @@ void MarcosRecord(const ClassPc& c) {
     miss.answer = 31;
     miss.esito = Esito::Sbagliata;
     std::ofstream(ProgramFiles::ProgressRecordPath(c.classe + "progressi/altro/", "Marco"))
-        << ProgressRecord::Header() << "\n"
-        << ProgressRecord::Line(miss) << "\n"
-        << ProgressRecord::Line(ClassPc::Answer("Marco", 3, 4, 1)) << "\n";
+        << RecordLine::Header() << "\n"
+        << RecordLine::Of(miss) << "\n"
+        << RecordLine::Of(ClassPc::Answer("Marco", 3, 4, 1)) << "\n";
 }
 
 // A door Qui: the record as last read stays while the folder is away, this PC's answers
@@ -201,7 +201,7 @@ TEST(WhileTheFolderIsAway, TheHallOfFameIsWhatThisPcLastRead) {
     ClassPc c;
     MarcosRecord(c);
     HallOfFame carla(c.classe + ProgramFiles::kHallOfFameName);  // as another PC saved it
-    carla.Add(HallOfFame::EntryLine("Carla", 46370.5, "09:00:00", 70));
+    carla.Add(HallOfFameLine::Of("Carla", 46370.5, "09:00:00", 70));
     ASSERT_FALSE(carla.Save());
     GameEnvironment env = c.Env();
     double now = At(2027, 1, 12, 10, 32);

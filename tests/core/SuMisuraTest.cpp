@@ -1,6 +1,7 @@
 // "Su misura": the schedule of a fact from its attempts, and the ten questions planned
 // from a child's record.
 #include "game/SuMisura.h"
+#include "store/ProgressRecord.h"
 
 #include <gtest/gtest.h>
 

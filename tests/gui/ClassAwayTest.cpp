@@ -378,7 +378,7 @@ class ClassAwayTest : public QObject {
         const auto save = [](const QString& folder, const char* name, int points) {
             AnotherPc other(folder);
             other.session->HallOfFameDellaPorta().Add(
-                Numerella::HallOfFame::EntryLine(name, 46370.5, "09:00:00", points));
+                Numerella::HallOfFameLine::Of(name, 46370.5, "09:00:00", points));
             QVERIFY(!other.session->HallOfFameDellaPorta().Save());
         };
         save(r.Path(), "Carla", 70);

@@ -52,13 +52,13 @@ struct ClassFolder {
              static_cast<std::uint16_t>(today.day()), 10, 0, 0, 0});
         const std::string file = Numerella::ProgramFiles::ProgressRecordPath(
             (path + "progressi/altro-pc/").toStdString(), spelling);
-        std::string bytes = std::string(Numerella::ProgressRecord::Header()) + "\n";
+        std::string bytes = std::string(Numerella::RecordLine::Header()) + "\n";
         for (int b = 0; b <= 10; ++b, ++n) {
             const bool wrong = b == missed;
             bytes +=
-                Numerella::ProgressRecord::Line(Attempt{
-                    spelling, now - n / 1440.0, training, table, b, table * b + (wrong ? 1 : 0),
-                    wrong ? Esito::Sbagliata : Esito::Giusta, 1500}) +
+                Numerella::RecordLine::Of(Attempt{spelling, now - n / 1440.0, training, table, b,
+                                                  table * b + (wrong ? 1 : 0),
+                                                  wrong ? Esito::Sbagliata : Esito::Giusta, 1500}) +
                 "\n";
         }
         QFile f(QString::fromStdString(file));

@@ -187,7 +187,7 @@ class ClassPcTest : public QObject {
 
         AnotherPc other(c.path);
         other.session->HallOfFameDellaPorta().Add(
-            Numerella::HallOfFame::EntryLine("Carla", 46370.5, "09:00:00", 70));
+            Numerella::HallOfFameLine::Of("Carla", 46370.5, "09:00:00", 70));
         QVERIFY(!other.session->HallOfFameDellaPorta().Save());
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         QTRY_VERIFY2(p.main->Memo2->toPlainText().contains("Carla"),

@@ -185,7 +185,7 @@ class ClassWindowTest : public QObject {
         ClassFolder c;
         const std::string file = Numerella::ProgramFiles::ProgressRecordPath(
             (c.path + "progressi/altro-pc/").toStdString(), "Sara");
-        std::string bytes = std::string(Numerella::ProgressRecord::Header()) + "\n";
+        std::string bytes = std::string(Numerella::RecordLine::Header()) + "\n";
         const double when = MyPro::EncodeDateTime(
             {static_cast<std::uint16_t>(QDate::currentDate().year()),
              static_cast<std::uint16_t>(QDate::currentDate().month()),
@@ -196,7 +196,7 @@ class ClassWindowTest : public QObject {
             if (esito == Esito::Sbagliata) {
                 answer = 3 * b + 1;
             }
-            bytes += Numerella::ProgressRecord::Line(
+            bytes += Numerella::RecordLine::Of(
                          Attempt{"Sara", when + b / 1440.0, false, 3, b, answer, esito, 8000}) +
                      "\n";
         }

@@ -172,7 +172,7 @@ class KeyboardAndAccessTest : public QObject {
     void emptyingTheHallOfFameIsAskedFirst() {
         Program p;
         p.program->GetSession().HallOfFameDellaPorta().Add(
-            Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
+            Numerella::HallOfFameLine::Of("Anna", 38047.5, "12:00:00", 150));
         QVERIFY(!p.program->GetSession().HallOfFameDellaPorta().Save());
         const QByteArray before = p.Bytes("Numerella.HoF");
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);

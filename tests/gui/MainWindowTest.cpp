@@ -621,9 +621,9 @@ class MainWindowTest : public QObject {
     void hallOfFamePageFromTheNameScreen() {
         Program p;
         p.program->GetSession().HallOfFameDellaPorta().Add(
-            Numerella::HallOfFame::EntryLine("Zeno", 38047.5, "12:00:00", 90));
+            Numerella::HallOfFameLine::Of("Zeno", 38047.5, "12:00:00", 90));
         p.program->GetSession().HallOfFameDellaPorta().Add(
-            Numerella::HallOfFame::EntryLine("Anna", 38047.5, "12:00:00", 150));
+            Numerella::HallOfFameLine::Of("Anna", 38047.5, "12:00:00", 150));
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         QCOMPARE(p.main->Memo2->geometry(), QRect(0, 0, 782, 524));
         QVERIFY(p.main->BtTorna->isVisible());
