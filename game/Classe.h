@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <QCollator>
-#include <QLocale>
-
 #include "game/Conoscenze.h"
 #include "game/StatoCartella.h"
 #include "store/Alunni.h"
@@ -165,22 +162,6 @@ std::string DataItaliana(std::int32_t day);
 // The weeks of a trend as a line of small bars (UTF-8), oldest first, each as tall as its
 // share of the busiest week; a week with no answer is a dot. Readable without a chart.
 std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settimane);
-
-// Names in the order a person sorts them: "Anna" before "bruno", "Alunno 2" before
-// "Alunno 10".
-class ComeUnaPersona {
-  public:
-    ComeUnaPersona() {
-        collator_.setCaseSensitivity(Qt::CaseInsensitive);
-        collator_.setNumericMode(true);
-    }
-    bool operator()(const std::string& a, const std::string& b) const {
-        return collator_.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
-    }
-
-  private:
-    QCollator collator_{QLocale(QLocale::Italian, QLocale::Italy)};
-};
 
 // The names of the children who have a record in the folder (UTF-8), as a person sorts
 // them, read from the first line of each record, without spaces around them; one name a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/Classe.h"
 #include "store/Alunni.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"

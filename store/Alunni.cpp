@@ -1,5 +1,7 @@
 #include "Alunni.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 
@@ -32,6 +34,17 @@ bool NomeDigitabile(const std::string& name) {
 
 std::string SenzaSpaziAttorno(const std::string& name) {
     return QString::fromStdString(name).trimmed().toStdString();
+}
+
+ComeUnaPersona::ComeUnaPersona() {
+    auto collator = std::make_shared<QCollator>(QLocale(QLocale::Italian, QLocale::Italy));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setNumericMode(true);
+    collator_ = std::move(collator);
+}
+
+bool ComeUnaPersona::operator()(const std::string& a, const std::string& b) const {
+    return collator_->compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
 }
 
 }  // namespace Numerella

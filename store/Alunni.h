@@ -3,7 +3,10 @@
 // in a class's records or anywhere else a name is looked up. Names here are UTF-8.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class QCollator;
 
 namespace Numerella {
 
@@ -20,5 +23,16 @@ std::string SenzaSpaziAttorno(const std::string& name);
 // child as the class's: a record planted in the shared folder may name anything.
 inline constexpr int kLunghezzaNome = 20;
 bool NomeDigitabile(const std::string& name);
+
+// Names in the order a person sorts them: "Anna" before "bruno", "Alunno 2" before
+// "Alunno 10". Its copies share one collator.
+class ComeUnaPersona {
+  public:
+    ComeUnaPersona();
+    bool operator()(const std::string& a, const std::string& b) const;
+
+  private:
+    std::shared_ptr<const QCollator> collator_;
+};
 
 }  // namespace Numerella

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "platform/System.h"
-#include "store/FileStore.h"
+#include "store/PathText.h"
 
 namespace Numerella {
 

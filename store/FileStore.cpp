@@ -87,11 +87,6 @@ bool MakeFolderIfMissing(const std::string& folder) {
     return true;
 }
 
-std::pair<std::string, std::string> SplitFolder(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    return {folder, path.substr(folder.size())};
-}
-
 namespace {
 
 bool IsPlainName(const std::string& name) {
@@ -494,32 +489,6 @@ bool FileExists(const std::string& path) {
     }
     const Look look = at.Folder().LookAt(at.Name(), true);
     return !look.Is(Kind::Missing) && !look.Is(Kind::Folder);
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
-}
-
-std::string ChangeExtension(const std::string& path, const std::string& extension) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return path + extension;
-    }
-    return path.substr(0, dot) + extension;
-}
-
-std::string NativePath(const std::string& storedPath) {
-    std::string out = storedPath;
-#ifndef _WIN32
-    for (char& c : out) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-#endif
-    return Cp1252ToUtf8(out);
 }
 
 std::vector<FolderEntry> EntriesIn(const std::string& folder, bool owners) {

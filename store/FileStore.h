@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "store/PathText.h"
 
 namespace Numerella {
 
@@ -59,9 +60,6 @@ class FolderHandle {
 // to be made: some network clients (sshfs) answer that with an error, not EEXIST. True
 // when the folder is there.
 bool MakeFolderIfMissing(const std::string& folder);
-
-// A path's folder (with its trailing separator, or empty) and its file name.
-std::pair<std::string, std::string> SplitFolder(const std::string& path);
 
 // Writes the bytes to a new temporary file in the target's folder and renames it over the
 // target only when every write and the sync succeeded, so a crash or a full disk never
@@ -269,15 +267,5 @@ std::vector<FolderEntry> EntriesIn(const std::string& folder, bool owners = fals
 // folders set its folders; in order of name, none when the folder cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder, const std::string& wildcard,
                                  bool folders = false);
-
-// Path helpers over UTF-8 paths with '/' as the separator.
-std::string FolderOf(const std::string& path);  // with its trailing separator
-std::string ChangeExtension(const std::string& path, const std::string& extension);
-
-// A stored path uses '\' as its separator, as the settings file writes it, so that the
-// file moves between systems unchanged; this turns it into the platform's form only
-// where a file is opened or tested: the separators become '/' and the Windows-1252
-// text becomes a UTF-8 path.
-std::string NativePath(const std::string& storedPath);
 
 }  // namespace Numerella
