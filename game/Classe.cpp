@@ -14,6 +14,7 @@
 #include "store/Alunni.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/PcFolders.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressExport.h"
 #include "store/ProgressRecord.h"
@@ -114,8 +115,7 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
     }
     // Files that no PC reads, so the teacher knows what is missing and why.
     std::vector<std::string> saltate;
-    const std::vector<std::string> pcs =
-        nota ? nota->pcs : ProgramFiles::PcFoldersOf(how.cartella, &saltate);
+    const std::vector<std::string> pcs = nota ? nota->pcs : PcFoldersOf(how.cartella, &saltate);
     classe.avvisi = nota ? nota->saltate : saltate;
     for (const std::string& pc : pcs) {
         if (IdentityOf(pc + HallOfFame::kOwnEntries).size > HallOfFame::kLargestOwnEntries) {

@@ -4,6 +4,7 @@
 
 #include "store/Alunni.h"
 #include "store/FileStore.h"
+#include "store/PcFolders.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 
@@ -37,7 +38,7 @@ bool IndiceClasse::Aggiorna() {
         std::map<std::string, Cartella> seen;
         seen[cartella_] = std::move(cartelle_[cartella_]);
         saltate_.clear();
-        for (const std::string& pc : ProgramFiles::PcFoldersOf(cartella_, &saltate_)) {
+        for (const std::string& pc : PcFoldersOf(cartella_, &saltate_)) {
             seen[pc] = std::move(cartelle_[pc]);
         }
         cartelle_ = std::move(seen);  // a PC's folder that went takes its children with it

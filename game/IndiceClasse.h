@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/Profile.h"
+#include "store/PcFolders.h"
 
 namespace Numerella {
 

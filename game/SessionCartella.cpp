@@ -112,7 +112,7 @@ std::string Session::PercheRifiutata() const {
     const std::string folder = files_.ClassFolder();
     const std::string shown = Shown(folder);
     const std::string adotta = "\xABNumerella --adotta " + shown + "\xBB";
-    const std::string marker = std::string(" (") + ClassRoot::kContrassegno + ")";
+    const std::string marker = std::string(" (") + ProgramFiles::kContrassegno + ")";
     std::string mountPoint;
     switch (ClassRoot::StandingOf(folder, &mountPoint)) {
         case ClassRoot::Standing::TheClass:

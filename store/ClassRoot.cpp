@@ -9,6 +9,7 @@
 
 #include "platform/System.h"
 #include "store/PathText.h"
+#include "store/ProgramFiles.h"
 
 namespace Numerella {
 
@@ -75,7 +76,7 @@ std::optional<std::string> IdentityIn(const std::string& bytes) {
 }
 
 std::optional<std::string> ReadMarker(const File& folder) {
-    File file = folder.OpenBeneath(ClassRoot::kContrassegno, kRead | kNoBlock);
+    File file = folder.OpenBeneath(ProgramFiles::kContrassegno, kRead | kNoBlock);
     if (!file.IsOpen()) {
         return std::nullopt;
     }
@@ -100,7 +101,7 @@ bool IsTheGuardedOne(const std::string& folder, const File& rootFolder) {
     if (root.Is(Kind::Missing)) {
         return false;
     }
-    const Look marker = rootFolder.LookAt(ClassRoot::kContrassegno);
+    const Look marker = rootFolder.LookAt(ProgramFiles::kContrassegno);
     if (!marker.Is(Kind::File)) {
         return false;
     }
@@ -202,8 +203,8 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
                 QByteArray(reinterpret_cast<const char*>(random), sizeof random)
                     .toHex()
                     .toStdString();
-            const std::string temporary =
-                std::string(".") + kContrassegno + "." + std::to_string(ProcessId()) + ".tmp";
+            const std::string temporary = ProgramFiles::TemporaryName(ProgramFiles::kContrassegno,
+                                                                      std::to_string(ProcessId()));
             File out = dir.OpenBeneath(temporary, kWrite | kCreate | kExclusive, 0644);
             if (out.IsOpen()) {
                 const std::string text = made + "\n";
@@ -211,11 +212,11 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
                     out.Write(text.data(), text.size()) == static_cast<long long>(text.size()) &&
                     out.Sync();
                 out.Close();
-                if (written && !dir.Link(temporary, kContrassegno)) {
-                    const Look there = dir.LookAt(kContrassegno);
+                if (written && !dir.Link(temporary, ProgramFiles::kContrassegno)) {
+                    const Look there = dir.LookAt(ProgramFiles::kContrassegno);
                     if (there.Is(Kind::Missing)) {
-                        File at =
-                            dir.OpenBeneath(kContrassegno, kWrite | kCreate | kExclusive, 0644);
+                        File at = dir.OpenBeneath(ProgramFiles::kContrassegno,
+                                                  kWrite | kCreate | kExclusive, 0644);
                         if (at.IsOpen()) {
                             if (at.Write(text.data(), text.size()) ==
                                 static_cast<long long>(text.size())) {
@@ -223,7 +224,7 @@ std::optional<std::string> ClassRoot::Mark(const std::string& folder) {
                             }
                         }
                     } else if (there.Is(Kind::File) && !ReadMarker(dir)) {
-                        dir.Rename(temporary, kContrassegno);
+                        dir.Rename(temporary, ProgramFiles::kContrassegno);
                     }
                 }
                 dir.Remove(temporary);
@@ -249,7 +250,7 @@ std::optional<std::string> ClassRoot::MarkIfNew(const std::string& folder) {
     }
     const std::string path = WithoutSeparator(folder);
     if (!LookAtPath(path, true).Is(Kind::Folder) ||
-        !LookAtPath(folder + kContrassegno, false).Is(Kind::Missing) ||
+        !LookAtPath(folder + ProgramFiles::kContrassegno, false).Is(Kind::Missing) ||
         LastError() != Error::Missing) {
         return std::nullopt;
     }
@@ -269,7 +270,7 @@ ClassRoot::Standing ClassRoot::StandingOf(const std::string& folder, std::string
     if (!LookAtPath(WithoutSeparator(folder), true).Is(Kind::Folder)) {
         return Standing::Missing;
     }
-    if (LookAtPath(folder + kContrassegno, false).Is(Kind::Missing)) {
+    if (LookAtPath(folder + ProgramFiles::kContrassegno, false).Is(Kind::Missing)) {
         return LastError() == Error::Missing ? Standing::NoMarker : Standing::Missing;
     }
     const std::optional<std::string> there = MarkerOf(folder);

@@ -32,8 +32,6 @@ namespace Numerella {
 
 class ClassRoot {
   public:
-    static constexpr const char* kContrassegno = "Numerella-classe.id";
-
     // Guards a class folder (UTF-8, with its trailing separator) for the rest of the run.
     // identity: the one this PC kept for it; empty when it has none yet, and then the
     // first identity found in the folder is taken and told to `adopted` (on whichever

@@ -11,6 +11,7 @@
 
 #include "platform/System.h"
 #include "store/FileStore.h"
+#include "store/ProgramFiles.h"
 
 namespace Numerella {
 
@@ -26,8 +27,8 @@ std::int64_t SteadyMillis() {
 // What the file server's clock says now: the time stamp it gives a file made beside the
 // lock (removed at once). Nothing when none can be made there.
 std::optional<std::int64_t> ServerNowMillis(const std::string& lockPath) {
-    const std::string probe = lockPath + "." + std::to_string(ProcessId()) + "-" +
-                              std::to_string(SteadyMillis()) + ".ora";
+    const std::string probe = ProgramFiles::ClockProbePath(
+        lockPath, std::to_string(ProcessId()) + "-" + std::to_string(SteadyMillis()));
     File file = OpenOwnFile(probe, kWrite | kCreate | kExclusive | kNoBlock);
     if (!file.IsOpen()) {
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "platform/System.h"
 #include "store/ClassRoot.h"
+#include "store/ProgramFiles.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
@@ -97,8 +98,9 @@ bool IsPlainName(const std::string& name) {
 std::string TemporaryName(const std::string& name) {
     static std::atomic<unsigned> counter{0};
     std::mt19937 rng(std::random_device{}());
-    return "." + name.substr(0, 200) + "." + std::to_string(ProcessId()) + "." +
-           std::to_string(counter++) + "." + std::to_string(rng()) + ".tmp";
+    return ProgramFiles::TemporaryName(name.substr(0, 200), std::to_string(ProcessId()) + "." +
+                                                                std::to_string(counter++) + "." +
+                                                                std::to_string(rng()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/PcFolders.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 #include "support/WallClock.h"
@@ -123,7 +124,7 @@ std::vector<std::string> HallOfFame::PcsEntryFiles() {
     const std::int64_t now = steadyMs_ ? steadyMs_() : SteadyMillis();
     const FileIdentity folder = IdentityOf(classFolder_ + ProgramFiles::kRecordsOfThePcs);
     if (!pcs_.listate || folder.mtimeNs != pcs_.mtimeNs || now - pcs_.listateAlle >= kSenzaVociMs) {
-        pcs_.cartelle = ProgramFiles::PcFoldersOf(classFolder_);
+        pcs_.cartelle = PcFoldersOf(classFolder_);
         pcs_.mtimeNs = folder.mtimeNs;
         pcs_.listateAlle = now;
         pcs_.listate = true;

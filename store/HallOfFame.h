@@ -20,6 +20,7 @@
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFameLine.h"
+#include "store/PcFolders.h"
 #include "store/ProgramFiles.h"
 
 namespace Numerella {

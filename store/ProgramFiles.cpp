@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "store/ClassRoot.h"
-#include "store/FileStore.h"
-#include "store/Settings.h"
+#include "store/PathText.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
@@ -146,32 +144,6 @@ std::string ProgramFiles::ClassSettingsPath() const {
     return HasClassFolder() ? classFolder_ + "Numerella.Ini" : std::string();
 }
 
-std::vector<std::string> ProgramFiles::PcFoldersOf(const std::string& classFolder,
-                                                   std::vector<std::string>* skipped) {
-    const std::string pcs = classFolder + kRecordsOfThePcs;
-    std::vector<std::string> out;
-    Platform::Look classe;
-    const bool known = LookAt(classFolder, classe);
-    for (const FolderEntry& e : EntriesIn(pcs, true)) {
-        if (e.name.front() == '.') {
-            continue;  // hidden, as the file managers hide it
-        }
-        Platform::Look pc;
-        pc.uid = e.uid;
-        pc.gid = e.gid;
-        const char* why = e.kind == FolderEntry::Link                   ? kCollegamento
-                          : e.kind != FolderEntry::Folder               ? kNonCartella
-                          : known && !ClassRoot::OfTheClass(pc, classe) ? kEstranea
-                                                                        : nullptr;
-        if (!why) {
-            out.push_back(pcs + e.name + "/");
-        } else if (skipped) {
-            skipped->push_back(std::string(kRecordsOfThePcs) + Mostrabile(e.name) + ": " + why);
-        }
-    }
-    return out;
-}
-
 std::string ProgramFiles::ClassRecordFolder() const {
     return HasClassFolder() ? classFolder_ + kRecordsOfThePcs + station_ + "/" : std::string();
 }
@@ -253,8 +225,7 @@ std::string ProgramFiles::SoundPath(const std::string& storedPath) const {
 }
 
 std::string ProgramFiles::FallbackSoundtrack() const {
-    return Utf8ToCp1252(installed_ ? soundFolder_ : ProgramFolder()) +
-           Settings::kDefaultColonnaSonora;
+    return Utf8ToCp1252(installed_ ? soundFolder_ : ProgramFolder()) + kMusica;
 }
 
 std::string ProgramFiles::SoundChooserFolder() const {

@@ -74,12 +74,7 @@ class ProgramFiles {
     // files of that name (kRecordsOfThePcs), merged when read.
     std::string ClassRecordFolder() const;
     static constexpr const char* kRecordsOfThePcs = "progressi/";
-    // The folders of the class's PCs in a class folder (each with its separator). What
-    // stands there but is no PC's folder is passed over, and told in skipped (UTF-8, for
-    // the teacher: "progressi/<name>: <why>"): a link (it could lead a PC, even one run as
-    // root, anywhere), anything but a folder, a folder of nobody of the class.
-    static std::vector<std::string> PcFoldersOf(const std::string& classFolder,
-                                                std::vector<std::string>* skipped = nullptr);
+    // Why a PC's folder is passed over (PcFoldersOf, store/PcFolders).
     static constexpr const char* kCollegamento =
         "\xC3\xA8 un collegamento, non una cartella: non letto";
     static constexpr const char* kNonCartella = "non \xC3\xA8 una cartella: non letto";
@@ -100,6 +95,8 @@ class ProgramFiles {
     std::string TrainingLogFolder() const;
     // The gong's stored path: the sounds' folder, as the settings store the soundtrack.
     static constexpr const char* kGong = "suoni\\gong1.wav";
+    // The soundtrack's stored path, the setting's default (Settings::kDefaultColonnaSonora).
+    static constexpr const char* kMusica = "suoni\\musica1.wav";
     // Where a sound given by its stored path (Windows-1252, "\" as separator, relative
     // or absolute) is opened: a UTF-8 path in the platform's form.
     std::string SoundPath(const std::string& storedPath) const;
@@ -154,6 +151,22 @@ class ProgramFiles {
     // The copy of a file kept before a save over it, and the lock of a shared file.
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }
     static std::string LockPath(const std::string& path) { return path + ".lock"; }
+    // The explanation for parents ("Che cos'è?"), built into the program as a resource.
+    static constexpr const char* kLeggimi = ":/testi/LEGGIMI";
+    // The class folder's marker, which holds the class's identity (store/ClassRoot).
+    static constexpr const char* kContrassegno = "Numerella-classe.id";
+    // The journal of a record's delivery, beside the record's name in the PC's spool.
+    static std::string JournalName(const std::string& name) { return name + ".consegna"; }
+    // The file made beside a lock to learn the file server's clock; unique: this
+    // process's and this moment's own text.
+    static std::string ClockProbePath(const std::string& lockPath, const std::string& unique) {
+        return lockPath + "." + unique + ".ora";
+    }
+    // The temporary a file is written as before it takes its name, hidden beside it;
+    // unique: this save's own text.
+    static std::string TemporaryName(const std::string& name, const std::string& unique) {
+        return "." + name + "." + unique + ".tmp";
+    }
 
   private:
     explicit ProgramFiles(std::string exePath) : exePath_(std::move(exePath)) {}

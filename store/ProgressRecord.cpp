@@ -14,6 +14,7 @@
 #include "store/Fatti.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/PcFolders.h"
 #include "store/ProgramFiles.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
@@ -47,7 +48,7 @@ std::vector<std::string> ProgressRecord::RecordFilesIn(const std::string& folder
     const std::string key = player.empty() ? std::string() : ChiaveAlunno(player);
     std::vector<std::string> files;
     std::vector<std::string> folders{folder};
-    for (const std::string& pc : ProgramFiles::PcFoldersOf(folder)) {
+    for (const std::string& pc : PcFoldersOf(folder)) {
         folders.push_back(pc);
     }
     for (const std::string& in : folders) {
@@ -181,13 +182,11 @@ struct Journal {
     }
 };
 
-constexpr const char* kJournal = ".consegna";
-
 }  // namespace
 
 std::size_t ProgressRecord::DeliveredBefore(const std::string& path, const std::string& name,
                                             const std::vector<std::string>& pending) const {
-    const auto text = spool_.Waiting(name + kJournal);
+    const auto text = spool_.Waiting(ProgramFiles::JournalName(name));
     const auto journal = text ? Journal::Of(*text) : std::nullopt;
     if (!journal) {
         return 0;
@@ -273,8 +272,9 @@ bool ProgressRecord::Deliver(const std::string& path, bool& unreachable, bool ol
         return true;
     }
     std::size_t delivered = DeliveredBefore(path, name, pending);
-    if (olderSpool && delivered == 0 && !spooled.empty() && !spool_.Waiting(name + kJournal) &&
-        !file.IsEmpty() && file.Tail(spooled.size()) == spooled) {
+    if (olderSpool && delivered == 0 && !spooled.empty() &&
+        !spool_.Waiting(ProgramFiles::JournalName(name)) && !file.IsEmpty() &&
+        file.Tail(spooled.size()) == spooled) {
         delivered = pending.size() - fromMemory;  // delivered by a version that kept no journal
     }
     if (delivered < pending.size()) {
@@ -290,7 +290,8 @@ bool ProgressRecord::Deliver(const std::string& path, bool& unreachable, bool ol
         }
         const bool alone = delivered + 1 == pending.size() && (before.empty() || file.IsEmpty());
         const Journal journal{file.Identity().size, static_cast<long long>(before.size()), lines};
-        spool_.Put(name + kJournal, journal.Text());  // when the PC's disk is full: without one
+        spool_.Put(ProgramFiles::JournalName(name),
+                   journal.Text());  // when the PC's disk is full: without one
         if (!file.Write(before + lines) || !file.Sync()) {
             unreachable = true;
             return false;  // a part may be there: the journal tells the next delivery what
@@ -300,7 +301,7 @@ bool ProgressRecord::Deliver(const std::string& path, bool& unreachable, bool ol
         }
     }
     if (Delivered(path, name, spooled, fromMemory)) {
-        spool_.Done(name + kJournal);
+        spool_.Done(ProgramFiles::JournalName(name));
     }
     return true;
 }

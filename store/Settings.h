@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "store/ProgramFiles.h"
+
 namespace Numerella {
 
 struct Settings {
@@ -14,7 +16,7 @@ struct Settings {
     static constexpr std::int32_t kDefaultSecondiMax = 8;
     static constexpr std::int32_t kDefaultLineeSecondi = 10;
     static constexpr bool kDefaultSuonaMusica = true;
-    static constexpr const char* kDefaultColonnaSonora = "suoni\\musica1.wav";
+    static constexpr const char* kDefaultColonnaSonora = ProgramFiles::kMusica;
 
     std::int32_t TabellinaMin = kDefaultTabellinaMin;
     std::int32_t TabellinaMax = kDefaultTabellinaMax;

@@ -200,7 +200,7 @@ std::optional<Adozione> AdottaLaCartella(const ProgramFiles& own,
     const std::string folder = own.WithClassFolder(*chosen, "pc").ClassFolder();
     const std::string shown =
         Utf8ToCp1252(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
-    const std::string marker = ClassRoot::kContrassegno;
+    const std::string marker = ProgramFiles::kContrassegno;
     if (const auto point = ClassRoot::UnmountedMountPointOf(folder)) {
         return Adozione{1, "La cartella " + shown + " non \xE8 stata adottata: \xE8 in " +
                                Utf8ToCp1252(*point) +

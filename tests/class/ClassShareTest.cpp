@@ -513,7 +513,7 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
 // class's identity writes nothing through either mount and says so, and delivers once the
 // marker is back.
 TEST_F(ClassShare, ANewFolderIsMarkedByTheFirstPcAndOneWithoutTheMarkerIsNotWritten) {
-    ASSERT_TRUE(RemoveFile(Server(ClassRoot::kContrassegno)));
+    ASSERT_TRUE(RemoveFile(Server(ProgramFiles::kContrassegno)));
     const std::vector<std::string> mounts = {"smb1", "sshfs"};
     for (const std::string& mount : mounts) {
         Finish(Player(At(mount), "Nina" + mount, 1));
@@ -534,7 +534,7 @@ TEST_F(ClassShare, ANewFolderIsMarkedByTheFirstPcAndOneWithoutTheMarkerIsNotWrit
     }
     EXPECT_EQ(ClassRoot::MarkerOf(Server("")), marker) << "one marker for the class";
 
-    ASSERT_TRUE(RemoveFile(Server(ClassRoot::kContrassegno)));
+    ASSERT_TRUE(RemoveFile(Server(ProgramFiles::kContrassegno)));
     std::this_thread::sleep_for(std::chrono::seconds(21));  // every client sees it gone
     for (std::size_t pc = 0; pc < mounts.size(); ++pc) {
         const std::string child = "Nina" + mounts[pc];
@@ -544,7 +544,7 @@ TEST_F(ClassShare, ANewFolderIsMarkedByTheFirstPcAndOneWithoutTheMarkerIsNotWrit
         EXPECT_EQ(Record(child).size(), 10u) << "nothing written there";
     }
     EXPECT_FALSE(ClassRoot::MarkerOf(Server(""))) << "a PC that kept the identity marks nothing";
-    std::ofstream(Server(ClassRoot::kContrassegno), std::ios::binary) << *marker << "\n";
+    std::ofstream(Server(ProgramFiles::kContrassegno), std::ios::binary) << *marker << "\n";
     for (std::size_t pc = 0; pc < mounts.size(); ++pc) {
         const std::string child = "Nina" + mounts[pc];
         for (int tries = 0; tries < 40 && Record(child).size() < 20; ++tries) {

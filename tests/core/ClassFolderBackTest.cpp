@@ -188,14 +188,14 @@ TEST(UnmountedMountPoint, IsNeverMarkedNorWrittenAndTheShareMissingIsNamed) {
         EXPECT_TRUE(QDir(QString::fromStdString(classe)).isEmpty()) << "not even a marker";
 
         // A marker left there by hand is none while the share is not mounted.
-        std::filesystem::copy_file(share + "classe/" + ClassRoot::kContrassegno,
-                                   classe + ClassRoot::kContrassegno);
+        std::filesystem::copy_file(share + "classe/" + ProgramFiles::kContrassegno,
+                                   classe + ProgramFiles::kContrassegno);
         session.Judged(ClassPc::Answer("Giulia", 3, 2, 2));
         session.RiprovaLaConsegna();
         EXPECT_EQ(
             QDir(QString::fromStdString(classe)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-            QStringList{ClassRoot::kContrassegno});
-        std::filesystem::remove(classe + ClassRoot::kContrassegno);
+            QStringList{ProgramFiles::kContrassegno});
+        std::filesystem::remove(classe + ProgramFiles::kContrassegno);
 
         if (::mount(share.c_str(), aula.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             GTEST_SKIP() << "this machine does not let the tests bind a folder";
@@ -228,7 +228,7 @@ TEST_P(RefusedFolder, SaysWhyAndWhatToDo) {
         first.Judged(ClassPc::Answer("Giulia", 3, 0, 0));
     }
     const std::string how = r.how;
-    const std::string marker = c.classe + ClassRoot::kContrassegno;
+    const std::string marker = c.classe + ProgramFiles::kContrassegno;
     if (how == "nomarker") {
         ASSERT_TRUE(RemoveFile(marker));
     } else if (how == "other") {
@@ -250,7 +250,7 @@ TEST_P(RefusedFolder, SaysWhyAndWhatToDo) {
         EXPECT_EQ(session.PasswordNonLeggibile(), Session::kPasswordNonLeggibile);
         return;
     }
-    EXPECT_TRUE(Contains(told[0], ClassRoot::kContrassegno));
+    EXPECT_TRUE(Contains(told[0], ProgramFiles::kContrassegno));
     EXPECT_EQ(session.PasswordNonLeggibile(),
               "La password della classe non si pu\xF2 leggere. " + motivo);
     QFuture<Classe> reading = session.LeggiLaClasse(session.LetturaDellaClasse());

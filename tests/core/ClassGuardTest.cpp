@@ -20,6 +20,7 @@
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
 #include "store/Password.h"
+#include "store/PcFolders.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
@@ -153,11 +154,11 @@ TEST_P(ClassMarker, TellsTheClassFolderFromAnyOther) {
     }
     const std::string marker = m.marker;
     if (marker.empty()) {
-        ASSERT_TRUE(RemoveFile(c.classe + ClassRoot::kContrassegno));
+        ASSERT_TRUE(RemoveFile(c.classe + ProgramFiles::kContrassegno));
     } else if (marker == "other") {
-        WriteBytes(c.classe + ClassRoot::kContrassegno, other + "\n");
+        WriteBytes(c.classe + ProgramFiles::kContrassegno, other + "\n");
     } else if (marker != "same") {
-        WriteBytes(c.classe + ClassRoot::kContrassegno, marker);
+        WriteBytes(c.classe + ProgramFiles::kContrassegno, marker);
     }
     const ProgramFiles files = c.Files();
     EXPECT_EQ(ClassRoot::IsTheClass(files.ClassFolder()), m.theClass);
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassMarkerFile, ALinkOrAFolderIsNone) {
     for (const bool link : {true, false}) {
         ClassPc c;
-        const std::string marker = c.classe + ClassRoot::kContrassegno;
+        const std::string marker = c.classe + ProgramFiles::kContrassegno;
         const std::string elsewhere = c.pc + "marker";
         std::filesystem::copy_file(marker, elsewhere);
         ASSERT_TRUE(RemoveFile(marker));
@@ -208,7 +209,7 @@ TEST(ClassMarkerFile, ALinkOrAFolderIsNone) {
 TEST(SetupMarksTheFolder, OnlyWhereThePcKeptNoIdentity) {
     for (const bool kept : {false, true}) {
         ClassPc c;
-        const std::string marker = c.classe + ClassRoot::kContrassegno;
+        const std::string marker = c.classe + ProgramFiles::kContrassegno;
         const std::string identity = ReadBytes(marker);
         if (kept) {
             SettingsFile(ProgramFiles::Installed(c.pc + "Numerella", c.pc, c.pc))
@@ -299,7 +300,7 @@ TEST(StrangersFolder, IsPassedOverAndTold) {
                    RecordLine::Of(ClassPc::Answer("Intruso", 2, 2, 1)) + "\n");
     ASSERT_EQ(::chown(stranger.c_str(), 54321, 54321), 0);
     std::vector<std::string> skipped;
-    EXPECT_TRUE(ProgramFiles::PcFoldersOf(c.classe, &skipped).empty());
+    EXPECT_TRUE(PcFoldersOf(c.classe, &skipped).empty());
     EXPECT_EQ(skipped, std::vector<std::string>{std::string("progressi/estranea: ") +
                                                 ProgramFiles::kEstranea});
     EXPECT_EQ(ReadWholeFile(ProgramFiles::ProgressRecordPath(stranger, "Intruso")).status,
@@ -307,7 +308,7 @@ TEST(StrangersFolder, IsPassedOverAndTold) {
         << "nor is anything opened through it";
     // In a class folder that every account may write, every account is of the class.
     ::chmod(c.classe.c_str(), 0777);
-    EXPECT_EQ(ProgramFiles::PcFoldersOf(c.classe).size(), 1u);
+    EXPECT_EQ(PcFoldersOf(c.classe).size(), 1u);
 }
 
 // Two children's accounts on the PCs of a class folder that every account may write, each

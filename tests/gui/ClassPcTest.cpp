@@ -264,7 +264,7 @@ class ClassPcTest : public QObject {
         const std::string folder = c.path.toStdString();
         const std::optional<std::string> identity = Numerella::ClassRoot::MarkerOf(folder);
         QVERIFY(identity);
-        QVERIFY(QFile::remove(c.path + Numerella::ClassRoot::kContrassegno));
+        QVERIFY(QFile::remove(c.path + Numerella::ProgramFiles::kContrassegno));
         const QByteArray ini = "[CLASSE]\r\nIdentitaDi=" + QByteArray::fromStdString(folder) +
                                "\r\nIdentita=" + QByteArray::fromStdString(*identity) +
                                "\r\nPasswordVista=1\r\n";
@@ -276,7 +276,7 @@ class ClassPcTest : public QObject {
                      !p.warningTexts[0].contains(QString::fromUtf8("non è raggiungibile")),
                  qPrintable(p.warningTexts[0]));
         QVERIFY(!p.main->findChild<TFrmClasse*>("FrmClasse"));
-        QVERIFY(!QFile::exists(c.path + Numerella::ClassRoot::kContrassegno));
+        QVERIFY(!QFile::exists(c.path + Numerella::ProgramFiles::kContrassegno));
     }
 
     // After "Cambia giocatore" the next child's counters start blank, not with the
