@@ -12,10 +12,6 @@
 #include "game/ProgressSummary.h"
 #include "game/SuMisura.h"
 #include "store/Alunni.h"
-#include "store/FileStore.h"
-#include "store/HallOfFame.h"
-#include "store/PcFolders.h"
-#include "store/ProgramFiles.h"
 #include "store/ProgressExport.h"
 #include "store/ProgressRecord.h"
 #include "support/Italiano.h"
@@ -23,24 +19,6 @@
 #include "support/WallClock.h"
 
 namespace Numerella {
-
-namespace {
-
-// The record files of the folder by child, as they are now: a child's record is one file
-// on each PC it played on, all of one name.
-std::map<std::string, Identita> RecordsByName(const std::string& cartella,
-                                              std::vector<std::string>* tooLarge) {
-    std::map<std::string, Identita> out;
-    std::vector<FileIdentity> identities;
-    const std::vector<std::string> paths =
-        ProgressRecord::RecordFilesIn(cartella, tooLarge, {}, &identities);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        out[SplitFolder(paths[i]).second][paths[i]] = identities[i];
-    }
-    return out;
-}
-
-}  // namespace
 
 std::optional<int> Conteggio::Percento() const {
     if (risposte == 0) {
@@ -89,43 +67,19 @@ void ClasseTenuta::DelBambino::Add(const Attempt& t) {
 }
 
 Classe LeggiClasse(const LetturaClasse& how) {
-    return ClasseTenuta().Leggi(how);
+    return ClasseTenuta().Leggi(how, ClassFilesIn(how.cartella));
 }
 
-Classe ClasseTenuta::Leggi(const LetturaClasse& how, const Nota* nota) {
+Classe ClasseTenuta::Leggi(const LetturaClasse& how, const ClassFiles& files) {
     Classe classe;
     if (how.cartella != cartella_ || how.secondi != secondi_) {
         registri_.clear();
         cartella_ = how.cartella;
         secondi_ = how.secondi;  // each child's "fast" is judged against it
     }
-    std::vector<std::string> tooLarge;
-    std::map<std::string, Identita> records;
-    if (nota) {
-        for (const std::string& path : nota->records) {
-            const FileIdentity identity = IdentityOf(path);
-            if (identity.size > ProgressRecord::kLargestInClass) {
-                tooLarge.push_back(path);
-            } else {
-                records[SplitFolder(path).second][path] = identity;
-            }
-        }
-    } else {
-        records = RecordsByName(how.cartella, &tooLarge);
-    }
     // Files that no PC reads, so the teacher knows what is missing and why.
-    std::vector<std::string> saltate;
-    const std::vector<std::string> pcs = nota ? nota->pcs : PcFoldersOf(how.cartella, &saltate);
-    classe.avvisi = nota ? nota->saltate : saltate;
-    for (const std::string& pc : pcs) {
-        if (IdentityOf(pc + HallOfFame::kOwnEntries).size > HallOfFame::kLargestOwnEntries) {
-            tooLarge.push_back(pc + HallOfFame::kOwnEntries);
-        }
-    }
-    for (const std::string& path : tooLarge) {
-        classe.avvisi.push_back(path.substr(std::min(path.size(), how.cartella.size())) +
-                                ": troppo grande, non letto");
-    }
+    classe.avvisi = files.skipped;
+    const auto& records = files.records;
     std::erase_if(registri_, [&records](const auto& r) { return !records.contains(r.first); });
     std::size_t done = 0;
     for (const auto& [name, now] : records) {

@@ -15,6 +15,7 @@
 #include "game/Conoscenze.h"
 #include "game/StatoCartella.h"
 #include "store/Alunni.h"
+#include "store/ClassFiles.h"
 #include "store/Fatti.h"
 
 namespace Numerella {
@@ -101,23 +102,18 @@ struct LetturaClasse {
 // What the session's door keeps of the class's records between two readings of the class:
 // each record (the files of one name, one on each PC the child played on) as far as it
 // was read, its answers taken child by child. A reading lists the folders and looks at
-// each file's identity; only what was added since is read (the lines appended to one
-// file of a record), or else that record again. So "Classe" opened again, or refreshed,
+// each file's identity (store/ClassFiles, which hands them to Leggi); only what was
+// added since is read (the lines appended to one file of a record), or else that record
+// again. So "Classe" opened again, or refreshed,
 // waits for a listing and the last answers, not for a year of the class's play; memory
 // holds what is told of each child, never the answers.
 class ClasseTenuta {
   public:
-    // What the class's index found in the folder, so that a reading lists nothing: every
-    // record file, and the PCs' folders that hold any.
-    struct Nota {
-        std::vector<std::string> records;
-        std::vector<std::string> pcs;
-        std::vector<std::string> saltate;  // what stood among the PCs' folders, passed over
-    };
-    // Brings what is kept up to the folder as it is now, and gives the class. Names that
-    // differ only by upper/lower case or spaces are one child (see StessoAlunno). Without
-    // a nota the folder is listed.
-    Classe Leggi(const LetturaClasse& how, const Nota* nota = nullptr);
+    // Brings what is kept up to the folder's files as they are now (ClassFilesIn or
+    // ClassFilesOf of how.cartella), and gives the class; what the files passed over
+    // are the class's avvisi. Names that differ only by upper/lower case or spaces are
+    // one child (see StessoAlunno).
+    Classe Leggi(const LetturaClasse& how, const ClassFiles& files);
 
   private:
     // What a record tells of a child.
@@ -136,7 +132,8 @@ class ClasseTenuta {
     std::map<std::string, Registro> registri_;  // by the records' file name
 };
 
-// Reads every record of the class folder once (a ClasseTenuta of its own).
+// Reads every record of the class folder once (a ClasseTenuta of its own, handed
+// ClassFilesIn of the folder).
 Classe LeggiClasse(const LetturaClasse& how);
 
 // The class table as the teacher's CSV file, as a spreadsheet set to Italian opens it in

@@ -701,7 +701,7 @@ LetturaClasse Session::LetturaDellaClasse() const {
 // spool.
 Classe Session::ClasseAllaPorta(LetturaClasse how) {
     if (!indice_ || how.cartella != files_.ClassFolder()) {
-        return classeTenuta_.Leggi(how);
+        return classeTenuta_.Leggi(how, ClassFilesIn(how.cartella));
     }
     if (Raggiunta()) {
         if (std::optional<Settings> numeri = settingsFile_.ReadIfReadable()) {
@@ -711,9 +711,9 @@ Classe Session::ClasseAllaPorta(LetturaClasse how) {
             how.secondi = numeri->SecondiMax;
         }
         indice_->Aggiorna();
-        const ClasseTenuta::Nota nota{indice_->Records(), indice_->CartelleConRecord(),
-                                      indice_->Saltate()};
-        Classe classe = classeTenuta_.Leggi(how, &nota);
+        Classe classe = classeTenuta_.Leggi(
+            how, ClassFilesOf(how.cartella, indice_->Records(), indice_->CartelleConRecord(),
+                              indice_->Saltate()));
         if (Raggiunta()) {
             statoClasse_ = {true, {}, env_.now()};
             classe.cartella = statoClasse_;
@@ -729,7 +729,7 @@ Classe Session::ClasseAllaPorta(LetturaClasse how) {
     } else if (spool_.Active()) {
         LetturaClasse own = how;
         own.cartella = spool_.Folder();
-        classe = ClasseTenuta().Leggi(own);
+        classe = ClasseTenuta().Leggi(own, ClassFilesIn(own.cartella));
     }
     statoClasse_ = {false, PercheNonRaggiungibile(), statoClasse_.lettaAlle};
     classe.cartella = statoClasse_;

@@ -512,7 +512,7 @@ TEST(ClassView, CountsWhatEachChildKnowsByTheirOwnSpeed) {
     std::map<int, std::vector<std::size_t>> sapute;
     for (int secondi : {10, 5, 10}) {
         how.secondi = secondi;
-        for (const AlunnoDellaClasse& a : kept.Leggi(how).alunni) {
+        for (const AlunnoDellaClasse& a : kept.Leggi(how, ClassFilesIn(how.cartella)).alunni) {
             sapute[secondi].push_back(a.sapute);
         }
     }
@@ -576,9 +576,9 @@ struct ClassKept {
     ClasseTenuta keptByIndex;
     Classe ReadByIndex() {
         indice.Aggiorna();
-        const ClasseTenuta::Nota nota{indice.Records(), indice.CartelleConRecord(),
-                                      indice.Saltate()};
-        return keptByIndex.Leggi(how, &nota);
+        const ClassFiles files = ClassFilesOf(how.cartella, indice.Records(),
+                                              indice.CartelleConRecord(), indice.Saltate());
+        return keptByIndex.Leggi(how, files);
     }
     ClassKept() {
         how.cartella = c.classe;
@@ -639,11 +639,11 @@ class ClassKeptBetweenReadings : public ::testing::TestWithParam<Befell> {};
 
 TEST_P(ClassKeptBetweenReadings, GivesWhatAReadingFromNothingGives) {
     ClassKept k;
-    const std::string before = ClassKept::Shown(k.kept.Leggi(k.how));
+    const std::string before = ClassKept::Shown(k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella)));
     EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), before);
     GetParam().change(k);
     const std::string fresh = ClassKept::Shown(LeggiClasse(k.how));
-    EXPECT_EQ(ClassKept::Shown(k.kept.Leggi(k.how)), fresh);
+    EXPECT_EQ(ClassKept::Shown(k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella))), fresh);
     EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), fresh);
     if (std::string(GetParam().name) != "nothing") {
         EXPECT_NE(fresh, before) << "the change shows in the view";
@@ -681,7 +681,9 @@ INSTANTIATE_TEST_SUITE_P(
                        RecordLine::Of(ClassPc::Answer("Anna", 7, 8, 200)) + "\n";
                    AppendFile file(k.Path("pc1", "Anna"));
                    ASSERT_TRUE(file.Write(line.substr(0, 10)));
-                   k.kept.Leggi(k.how);  // read while the line was being written
+                   k.kept.Leggi(
+                       k.how,
+                       ClassFilesIn(k.how.cartella));  // read while the line was being written
                    ASSERT_TRUE(file.Write(line.substr(10)));
                }}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -691,17 +693,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassKeptBetweenReadings, ReadsOnlyTheRecordsThatChanged) {
     ClassKept k;
     constexpr std::size_t kBruno = 2;
-    k.kept.Leggi(k.how);
+    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
     std::size_t reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how);
+    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, kBruno) << "nothing changed";
     k.Answers("pc2", "Anna", 60, 3, 0);
     reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how);
+    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, 1 + kBruno) << "the end of Anna's file";
     k.Answers("pc3", "Anna", 63, 3, 0);
     reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how);
+    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, 3 + kBruno) << "Anna's three files";
 }
 
