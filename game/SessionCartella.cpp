@@ -100,12 +100,9 @@ void Session::SegnaSeNuova() {
     }
 }
 
+// What StatoAllaPorta tells of a folder not reached, and nothing of one reached.
 std::string Session::MotivoAllaPorta() const {
-    if (!files_.HasClassFolder() || !ClassRoot::Guards(files_.ClassFolder()) ||
-        ClassRoot::IsTheClass(files_.ClassFolder())) {
-        return {};
-    }
-    return PercheRifiutata();
+    return Raggiunta() ? std::string() : PercheRifiutata();
 }
 
 std::string Session::PercheRifiutata() const {
