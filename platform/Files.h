@@ -137,6 +137,9 @@ class File {
     // Takes the lock of this handle without waiting: Error::None when taken, WouldBlock when
     // another handle holds it, Unsupported where the file system has none.
     Error TryLock() const;
+    // Gives back the lock of this handle (the close gives it back as well, and the system
+    // does when the process ends, however it ends).
+    void Unlock() const;
     // What the file system of this file or folder refuses (learned once per file system).
     Profile ProfileOf() const;
 

@@ -386,6 +386,12 @@ Error File::TryLock() const {
     return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? Error::None : LastError();
 }
 
+void File::Unlock() const {
+    if (fd_ >= 0) {
+        (void)::flock(fd_, LOCK_UN);
+    }
+}
+
 Profile File::ProfileOf() const {
     return ProfileOfFd(fd_);
 }

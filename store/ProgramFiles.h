@@ -67,6 +67,15 @@ class ProgramFiles {
     std::string ClassSettingsPath() const;
     // The PC's own folder of results waiting for the class folder, with its separator.
     std::string SpoolFolder() const;
+    // The PC's outbox in it (store/Outbox): everything waiting for the class folder.
+    std::string OutboxPath() const { return SpoolFolder() + kOutboxName; }
+    static constexpr const char* kOutboxName = "Numerella-da-consegnare.txt";
+    // A file of the spool folder that could not be read, kept under this name beside it
+    // (stamp: when, "YYYYMMDD-HHMMSS-mmm"), and the wildcard of such names.
+    static std::string SetAsideName(const std::string& name, const std::string& stamp) {
+        return "Messo-da-parte-" + stamp + "-" + name;
+    }
+    static constexpr const char* kSetAside = "Messo-da-parte-*";
     // Where this PC appends the children's progress records in the class folder:
     // "progressi/<station>/" in it. Each PC appends only to its own files: the clients of a
     // file server show a file as it was for a while (sshfs for 20 s), so two PCs appending

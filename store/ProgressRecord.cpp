@@ -186,7 +186,16 @@ struct Journal {
 
 std::size_t ProgressRecord::DeliveredBefore(const std::string& path, const std::string& name,
                                             const std::vector<std::string>& pending) const {
-    const auto text = spool_.Waiting(ProgramFiles::JournalName(name));
+    return DeliveredByJournal(path, spool_.Waiting(ProgramFiles::JournalName(name)), pending);
+}
+
+std::vector<std::string> ProgressRecord::WholeLinesOf(std::string_view text) {
+    return WholeLines(text);
+}
+
+std::size_t ProgressRecord::DeliveredByJournal(const std::string& path,
+                                               const std::optional<std::string>& text,
+                                               const std::vector<std::string>& pending) {
     const auto journal = text ? Journal::Of(*text) : std::nullopt;
     if (!journal) {
         return 0;

@@ -132,6 +132,14 @@ class ProgressRecord {
     // The same, one at a time, without holding the record in memory.
     void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
     std::vector<Attempt> Waiting(const std::string& player) const;
+    // How many of the lines waiting for a record (pending, whole lines with their ends, in
+    // order) a delivery cut short already put in the record at recordPath, by its journal's
+    // text (the spool's ".consegna"); 0 without a journal or when it tells nothing of them.
+    static std::size_t DeliveredByJournal(const std::string& recordPath,
+                                          const std::optional<std::string>& journalText,
+                                          const std::vector<std::string>& pending);
+    // A text's whole lines, each with its end; a last line without one is not taken.
+    static std::vector<std::string> WholeLinesOf(std::string_view text);
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
 
