@@ -23,6 +23,10 @@ struct Profile {
     bool sharedLock = true;    // a file's lock is seen by every PC of the folder
     bool removeOpen = true;    // a file still open can be removed
     bool staleHandles = true;  // a name gone on the server may answer with a stale handle
+    // Gives a file a second name (a hard link): a lock is then made whole, its owner written
+    // in the file before it takes the lock's name. Some clients of a share refuse it
+    // (smbnetfs), so on FUSE a lock is made by an exclusive creation and written after.
+    bool hardLink = true;
     // A file another PC has open for a look may refuse its removal for a moment (Samba's
     // EBUSY): tried again this many times, this far apart.
     int busyRetries = 20;

@@ -26,7 +26,8 @@ constexpr Row kTable[] = {
                          .noFollow = false,
                          .append = false,
                          .sharedLock = false,
-                         .removeOpen = false}},
+                         .removeOpen = false,
+                         .hardLink = false}},
 };
 
 Profile Learn(int fd) {

@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -120,12 +121,72 @@ std::string FileLock::Contents() {
     return std::to_string(ProcessId()) + "\nNumerella\n" + HostName() + "\n";
 }
 
+// The lock's file written and locked beside the lock path, then linked to it: another copy
+// finds either no lock or a whole one.
+std::optional<FileLock::Try> FileLock::MakeWhole() {
+    static std::atomic<unsigned> tries{0};
+    const std::string temporary = ProgramFiles::LockTemporaryPath(
+        path_, std::to_string(ProcessId()) + "-" + std::to_string(++tries));
+    File file = OpenOwnFile(temporary, kReadWrite | kCreate | kExclusive | kNoBlock);
+    if (!file.IsOpen()) {
+        return Try::NoRight;
+    }
+    there_ = file.ProfileOf();
+    if (!there_.hardLink) {
+        file.Close();
+        RemoveFile(temporary);
+        return std::nullopt;
+    }
+    (void)file.TryLock();  // the lock's flock, before anybody can find it
+    const std::string text = Contents();
+    const Look look = file.WriteAll(text) && file.Sync() ? file.LookSelf() : Look{};
+    if (look.Is(Kind::Missing)) {
+        file.Close();
+        RemoveFile(temporary);
+        return Try::NoRight;
+    }
+    const auto [folder, name] = SplitFolder(temporary);
+    const FolderHandle dir(folder);
+    const bool linked = dir.IsOpen() && dir.Folder().Link(name, SplitFolder(path_).second);
+    const Error why = LastError();
+    RemoveFile(temporary);
+    if (linked) {
+        return Made(std::move(file), look);
+    }
+    file.Close();
+    if (why == Error::Exists) {
+        SetLastError(Error::Exists);
+        return Try::Held;  // judged by the caller
+    }
+    return std::nullopt;  // links refused here after all: made the other way
+}
+
+FileLock::Try FileLock::Made(File file, const Look& look) {
+    if (there_.sharedLock && there_.removeOpen) {
+        heldFile_ = std::move(file);
+    } else {
+        file.Close();
+    }
+    held_ = true;
+    mine_ = look.identity;
+    {
+        const std::lock_guard<std::mutex> guard(seenMutex);
+        HeldLocks().insert(path_);
+    }
+    return Try::Taken;
+}
+
 FileLock::Try FileLock::TryOnce() {
     if (OutsideTheProgramsFolders(path_)) {
         return Try::NoRight;
     }
-    File file = OpenOwnFile(path_, kWrite | kCreate | kExclusive | kNoBlock);
-    if (file.IsOpen()) {
+    const std::optional<Try> whole = linksRefused_ ? std::nullopt : MakeWhole();
+    linksRefused_ = !whole;
+    if (whole && *whole != Try::Held) {
+        return *whole;
+    }
+    File file = whole ? File() : OpenOwnFile(path_, kWrite | kCreate | kExclusive | kNoBlock);
+    if (!whole && file.IsOpen()) {
         // Locked before it is written: a copy that finds it half-written and judges it
         // stale still cannot remove it. Not on a FUSE client of a share: its flock is
         // this PC's alone, and a handle kept open there keeps the file from being removed
@@ -144,18 +205,10 @@ FileLock::Try FileLock::TryOnce() {
             RemoveFile(path_);
             return Try::NoRight;
         }
-        if (keep) {
-            heldFile_ = std::move(file);
-        } else {
-            file.Close();
-        }
-        held_ = true;
-        mine_ = look.identity;
-        {
-            const std::lock_guard<std::mutex> guard(seenMutex);
-            HeldLocks().insert(path_);
-        }
-        return Try::Taken;
+        return Made(std::move(file), look);
+    }
+    if (whole) {
+        SetLastError(Error::Exists);
     }
     if (LastError() != Error::Exists) {
         return Try::NoRight;
@@ -195,6 +248,7 @@ FileLock::Try FileLock::TryOnce() {
 // steady clock is stale too, whatever its stamp.
 FileLock::Try FileLock::Judge(const Look& look, const std::string& text) {
     const std::int64_t now = steadyMs_();
+    std::int64_t unchangedMs = 0;
     {
         const std::lock_guard<std::mutex> guard(seenMutex);
         Seen& seen = SeenLocks()[path_];
@@ -206,6 +260,7 @@ FileLock::Try FileLock::Judge(const Look& look, const std::string& text) {
         } else if (now - seen.since > kStaleMs) {
             return Try::Stale;
         }
+        unchangedMs = now - seen.since;
     }
     // The server's clock is asked once per lock, by a file made beside it; after that it
     // is that answer moved on by this copy's steady clock, so a wait of many tries makes
@@ -223,7 +278,12 @@ FileLock::Try FileLock::Judge(const Look& look, const std::string& text) {
     const auto second = first == std::string::npos ? first : text.find('\n', first + 1);
     const auto third = second == std::string::npos ? second : text.find('\n', second + 1);
     if (third == std::string::npos) {
-        return Try::Held;  // being written, or not one of ours: judged by its age alone
+        // Empty or half-written: its copy died between making it and writing its owner (or
+        // it is not one of ours). Writing takes microseconds, so a short age tells.
+        const bool old = unchangedMs > kHalfWrittenMs ||
+                         (serverMinusSteady_ &&
+                          steadyMs_() + *serverMinusSteady_ - look.mtimeMs > kHalfWrittenMs);
+        return old ? Try::Stale : Try::Held;
     }
     const std::string host = text.substr(second + 1, third - second - 1);
     char* end = nullptr;

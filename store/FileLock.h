@@ -42,6 +42,13 @@ class FileLock {
     // a file made beside it at the look. A lock seen unchanged for as long by this copy
     // is stale as well (one dated in the future would never be old).
     static constexpr std::int64_t kStaleMs = 30'000;
+    // A lock is made with its owner in it, in one step (written beside it, then given the
+    // lock's name) where the file system makes a second name of a file (Profile::hardLink):
+    // an empty or half-written lock is then an older version's, or one made where that step
+    // is refused, by a copy killed between its creation and its writing. Such a lock is
+    // stale once it is this old by the server's clock, or seen unchanged for this long: its
+    // writing takes microseconds.
+    static constexpr std::int64_t kHalfWrittenMs = 2'000;
 
     // How long each of the program's locks is waited for while another copy holds it: the
     // lock policy of every file, in one place. The hall of fame at a game's end (the child
@@ -72,6 +79,10 @@ class FileLock {
     // remove, the next try may take it.
     enum class Try { Taken, NoRight, Refused, Held, Stale, Gone };
     Try TryOnce();
+    // Makes the lock whole in one step; nothing when the file system cannot (the caller
+    // then creates it and writes it).
+    std::optional<Try> MakeWhole();
+    Try Made(Platform::File file, const Platform::Look& look);
     Try Judge(const Platform::Look& look, const std::string& text);
     bool RemoveStale();
 
@@ -79,6 +90,7 @@ class FileLock {
     std::function<std::int64_t()> steadyMs_;
     std::optional<std::int64_t> serverMinusSteady_;  // the server's clock, once asked
     bool held_ = false;
+    bool linksRefused_ = false;  // the lock's file system makes no second name: not asked again
     Platform::FileIdentity mine_;  // of the lock this object made
     Platform::File heldFile_;      // open, with its flock, while held
     Platform::Profile there_;      // of the lock's file system

@@ -171,6 +171,10 @@ class ProgramFiles {
     static std::string ClockProbePath(const std::string& lockPath, const std::string& unique) {
         return lockPath + "." + unique + ".ora";
     }
+    // A lock as it is written before it takes the lock's name (unique: this try's own text).
+    static std::string LockTemporaryPath(const std::string& lockPath, const std::string& unique) {
+        return lockPath + "." + unique + ".new";
+    }
     // The temporary a file is written as before it takes its name, hidden beside it;
     // unique: this save's own text.
     static std::string TemporaryName(const std::string& name, const std::string& unique) {
