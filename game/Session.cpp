@@ -21,7 +21,6 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     : files_(std::move(files)),
       env_(std::move(env)),
       settingsFile_(files_),
-      spool_(files_.HasClassFolder() ? files_.SpoolFolder() : std::string()),
       listaHoF_(files_.HallOfFamePath()),
       record_(files_.GameLogFolder()),
       trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())),
@@ -46,8 +45,10 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
         listaHoF_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
         indice_.emplace(files_.ClassFolder(), env_.steadyMs);
     }
-    if (spool_.Active()) {
-        record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
+    if (files_.HasClassFolder()) {
+        outbox_.emplace(files_.OutboxPath(), files_.Station());
+        delivery_ = std::make_unique<ClassDelivery>(files_, listaHoF_);
+        record_.InClassFolder(files_.ClassRecordFolder(), *outbox_);
     }
     // A new class folder is marked before the first look, and why one is refused is known
     // from the start.
@@ -481,7 +482,7 @@ void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer
 // report or at the training's closing, never during a question. What the session holds of
 // the player follows.
 void Session::Judged(const Attempt& attempt) {
-    if (!scrivano_.Asincrona() || !spool_.Active()) {
+    if (!outbox_) {
         porta_.Manda([this, attempt] {
             record_.Append(attempt);
             conoscenze_.Scritta(attempt);
@@ -492,19 +493,41 @@ void Session::Judged(const Attempt& attempt) {
     scrivano_.Manda([this, attempt] {
         record_.Accoda(attempt);
         porta_.Manda([this, attempt] {
-            record_.Consegna(attempt.player);
+            ConsegnaAttese(PausaAllaPorta({}));
             conoscenze_.Scritta(attempt);
         });
     });
 }
 
-namespace {
-constexpr const char* kHoFInAttesa = ProgramFiles::kHallOfFameName;
-}
-
 // An answer that could not reach the folder is told only while something still waits:
 // what a try delivered since is no trouble any more. All that went after a warning is told.
 void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
+    if (outbox_) {
+        if (auto notice = outbox_->TakeNotice()) {
+            errors.push_back(*notice);
+        }
+        // What the PC's disk refused waits in memory only: the child is told it is not
+        // saved, once until the disk takes it.
+        const bool notSaved = outbox_->NotSaved();
+        if (notSaved && !toldNonSalvate_) {
+            errors.emplace_back(Outbox::kNonSalvate);
+        }
+        toldNonSalvate_ = notSaved;
+        if (auto error = std::exchange(guaioConsegna_, std::nullopt)) {
+            if (*error == ProgressRecord::kNonRaggiungibile) {
+                if (!NullaAttende()) {
+                    NonRaggiungibile(errors);
+                }
+            } else if (*error == listaHoF_.BloccoNonValido()) {
+                if (!toldBlocco_) {
+                    toldBlocco_ = true;  // once a run, as the share that went
+                    errors.push_back(*error);
+                }
+            } else {
+                errors.push_back(*error);
+            }
+        }
+    }
     if (auto error = record_.TakeTrouble()) {
         if (*error == ProgressRecord::kNonRaggiungibile) {
             if (!NullaAttende()) {
@@ -552,36 +575,24 @@ std::string Session::PercheNonRaggiungibile() const {
 }
 
 bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
-    if (!spool_.Active()) {
+    if (!outbox_) {
         return true;
     }
-    bool all = record_.DeliverSpool();
-    // Each waiting log goes when `deliver` (the error text, or nothing) took it.
-    const auto logs = [&](const char* wildcard, const auto& deliver) {
-        for (const std::string& name : spool_.Names(wildcard)) {
-            const auto bytes = spool_.Waiting(name);
-            if (bytes && !deliver(name, *bytes)) {
-                spool_.Done(name);
-            } else {
-                all = false;
-            }
-        }
-    };
-    logs(ProgramFiles::kGameLogs, [this](const std::string& name, const std::string& bytes) {
-        return SaveWholeFile(files_.GameLogFolder() + name, bytes);
-    });
-    logs(ProgramFiles::kTrainingLogs, [this](const std::string& name, const std::string& bytes) {
-        return trainingLog_.Deliver(name, bytes);
-    });
-    if (const auto entries = spool_.Waiting(kHoFInAttesa)) {
-        for (const std::string& line : SplitTextLines(*entries)) {
-            listaHoF_.Add(line);  // an entry delivered before is held already: not twice
-        }
-        if (!listaHoF_.Save(pause)) {
-            spool_.Done(kHoFInAttesa);
-        } else {
-            all = false;
-        }
+    // What an older version left in its spool joins the outbox once, when the class folder
+    // tells what of it arrived.
+    if (!spoolImportato_ && Raggiunta()) {
+        spoolImportato_ = true;
+        outbox_->ImportOlderSpool(files_.ClassRecordFolder());
+    }
+    const std::vector<OutboxItem> items = outbox_->Pending();
+    if (items.empty()) {
+        return true;
+    }
+    const ClassDelivery::Result result = delivery_->Deliver(items, pause);
+    outbox_->Drop(result.arrived);
+    const bool all = result.arrived.size() == items.size();
+    if (result.error) {
+        guaioConsegna_ = result.error;
     }
     if (all) {
         tornata_ = tornata_ || toldUnreachable_;
@@ -726,9 +737,10 @@ Classe Session::ClasseAllaPorta(LetturaClasse how) {
     Classe classe;
     if (classeLetta_) {
         classe = *classeLetta_;
-    } else if (spool_.Active()) {
+    } else if (outbox_) {
         LetturaClasse own = how;
-        own.cartella = spool_.Folder();
+        own.cartella = files_.OwnAnswersFolder();
+        outbox_->AnswersAsRecords(own.cartella);
         classe = ClasseTenuta().Leggi(own, ClassFilesIn(own.cartella));
     }
     statoClasse_ = {false, PercheNonRaggiungibile(), statoClasse_.lettaAlle};
@@ -887,48 +899,66 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
     if (hofVista_ && game.voceHoF && !game.suMisura) {
         hofVista_->Add(*game.voceHoF);  // shown at once; the door's copy follows
     }
+    if (outbox_) {
+        return GameToTheOutbox(game, pause);
+    }
+    // Without a class folder: the PC's own files, written at once.
     std::vector<std::string> told = AllaPorta(
         [this, game, path = gameLogPath_, pause = PausaAllaPorta(pause)] {
             std::vector<std::string> errors;
-            if (spool_.Active()) {
-                ConsegnaAttese(pause);
-            }
-            const std::string logName = SplitFolder(path).second;
-            bool logKept = true;
             if (auto logError = SaveGameLog(path, game.report)) {
-                if (spool_.Put(logName, JoinCrLf(game.report))) {
-                    NonRaggiungibile(errors);
-                } else {
-                    errors.push_back(*logError);
-                    logKept = false;
-                }
-            } else {
-                spool_.Done(logName);  // an older copy of this log must never come after it
-            }
-            if (logKept && !game.suMisura) {
+                errors.push_back(*logError);
+            } else if (!game.suMisura) {
                 if (game.voceHoF) {
                     listaHoF_.Add(*game.voceHoF);
                 }
                 if (auto error = listaHoF_.Save(pause)) {
-                    const bool blocco = *error == listaHoF_.BloccoNonValido();
-                    if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
-                        if (!blocco) {
-                            NonRaggiungibile(errors);
-                        } else if (!toldBlocco_) {
-                            toldBlocco_ = true;  // once a run, as the share that went
-                            errors.push_back(*error);
-                        }
-                    } else if (!game.voceHoF && spool_.Active()) {
-                        NonRaggiungibile(errors);
-                    } else {
-                        errors.push_back(*error);
-                    }
+                    errors.push_back(*error);
                 }
             }
             DiGuaiDelRecord(errors);
             return errors;
         },
         true);
+    if (porta_.Asincrona()) {
+        Guarda();  // the class's numbers for the next game
+    }
+    return told;
+}
+
+// With a class folder the game's log and its entry go to the PC's outbox first, on the
+// disk writer's thread (a share that hangs holds the door, never them), then the door
+// delivers them.
+std::vector<std::string> Session::GameToTheOutbox(const PartitaFinita& game,
+                                                  const std::function<void(std::int64_t)>& pause) {
+    const std::string logName = SplitFolder(gameLogPath_).second;
+    const bool entry = game.voceHoF && !game.suMisura;
+    const auto enqueue = [this, game, logName, entry] {
+        outbox_->Enqueue(OutboxKind::GameLog, logName, JoinCrLf(game.report));
+        if (entry) {
+            outbox_->Enqueue(OutboxKind::HallOfFameEntry, ProgramFiles::kHallOfFameName,
+                             *game.voceHoF + "\r\n");
+        }
+    };
+    auto deliver = [this, game, entry, pause = PausaAllaPorta(pause)] {
+        std::vector<std::string> errors;
+        ConsegnaAttese(pause);
+        if (entry) {
+            listaHoF_.Add(*game.voceHoF);  // shown while it waits; held once when it arrives
+        }
+        DiGuaiDelRecord(errors);
+        return errors;
+    };
+    std::vector<std::string> told;
+    if (!scrivano_.Asincrona()) {
+        enqueue();
+        told = AllaPorta(std::move(deliver), true);
+    } else {
+        scrivano_.Manda([this, enqueue, deliver = std::move(deliver)]() mutable {
+            enqueue();
+            AllaPorta(std::move(deliver), true);
+        });
+    }
     if (porta_.Asincrona()) {
         Guarda();  // the class's numbers for the next game
     }
@@ -943,23 +973,43 @@ std::optional<std::string> Session::TrainingOpened(const std::string& player) {
     return std::nullopt;
 }
 
-std::vector<std::string> Session::TrainingClosed(const std::string&,
+std::vector<std::string> Session::TrainingClosed(const std::string& player,
                                                  const std::vector<std::string>& lines) {
+    if (outbox_) {
+        // To the PC's outbox first (the disk writer's job), then delivered at the door.
+        const std::string name = SplitFolder(trainingLog_.PathFor(player)).second;
+        const std::string text = TrainingLog::ClosingText(lines);
+        auto deliver = [this] {
+            std::vector<std::string> errors;
+            ConsegnaAttese(PausaAllaPorta({}));
+            DiGuaiDelRecord(errors);
+            return errors;
+        };
+        const auto enqueue = [this, name, text] {
+            if (!text.empty()) {
+                outbox_->Enqueue(OutboxKind::TrainingLines, name, text);
+            }
+        };
+        if (!scrivano_.Asincrona()) {
+            enqueue();
+            return AllaPorta(std::move(deliver), false);
+        }
+        scrivano_.Manda([this, enqueue, deliver = std::move(deliver)]() mutable {
+            enqueue();
+            AllaPorta(std::move(deliver), false);
+        });
+        return {};
+    }
     return AllaPorta(
         [this, lines] {
             std::vector<std::string> errors;
             trainingLog_.Add(lines);
             const std::string path = trainingLog_.Path();
             const std::optional<std::string> error = trainingLog_.Close();
-            // Lines the log kept (it could not be written, or not even read: the share
-            // refused it, whatever the reason) wait in the spool with a class folder;
-            // without one, in memory for the next closing.
-            const std::vector<std::string> kept = trainingLog_.WaitingLines(path);
-            if (!kept.empty() && spool_.Active() &&
-                spool_.Add(SplitFolder(path).second, JoinCrLf(kept))) {
-                trainingLog_.TakeWaiting(path);
-                NonRaggiungibile(errors);
-            } else if (error) {
+            // Lines the log kept (it could not be written, or not even read) wait in
+            // memory for the next closing.
+            (void)path;
+            if (error) {
                 errors.push_back(*error);
             }
             DiGuaiDelRecord(errors);

@@ -46,7 +46,8 @@
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
-#include "store/Spool.h"
+#include "store/ClassDelivery.h"
+#include "store/Outbox.h"
 #include "store/TrainingLog.h"
 
 namespace Numerella {
@@ -417,6 +418,10 @@ class Session : public RunEffects {
     std::optional<std::string> Segna(const std::string& folder);
     // Tells the record's trouble since it was last told, if any, among the errors.
     void DiGuaiDelRecord(std::vector<std::string>& errors);
+    std::vector<std::string> GameToTheOutbox(const PartitaFinita& game,
+                                             const std::function<void(std::int64_t)>& pause);
+    // What the last delivery of the outbox stopped at, to tell (at the door).
+    std::optional<std::string> guaioConsegna_;
 
     ProgramFiles files_;
     GameEnvironment env_;
@@ -444,11 +449,16 @@ class Session : public RunEffects {
     std::vector<std::function<void()>> seguono_;
 
     // The door's side.
-    Spool spool_;
     bool toldUnreachable_ = false;
     bool toldBlocco_ = false;        // something that is no lock at the hall of fame's lock
     bool ultimoNonScritto_ = false;  // the last player could not be remembered: told
     HallOfFame listaHoF_;
+    // With a class folder: everything for it waits here, on the PC's disk, first (put there
+    // by the disk writer), and the door delivers it.
+    std::optional<Outbox> outbox_;
+    std::unique_ptr<ClassDelivery> delivery_;
+    bool toldNonSalvate_ = false;  // the PC's disk refused what waits in memory: told
+    bool spoolImportato_ = false;  // an older version's spool joined the outbox
     ProgressRecord record_;
     TrainingLog trainingLog_;
     Conoscenze conoscenze_{record_};

@@ -25,7 +25,7 @@ constexpr const char* kSalvati = " I risultati sono salvati su questo computer";
 // The window's thread: a single shot at a time, so a try that waits on a share that hangs
 // is never joined by another.
 void Session::AvviaLaRiprova() {
-    if (!porta_.Asincrona() || !spool_.Active()) {
+    if (!porta_.Asincrona() || !outbox_) {
         return;
     }
     riprova_ = std::make_unique<QTimer>();
@@ -78,10 +78,7 @@ Session::Ripresa Session::RiprovaAllaPorta() {
 }
 
 bool Session::NullaAttende() const {
-    return !spool_.Active() ||
-           (!record_.Attende() && spool_.Names(ProgramFiles::kGameLogs).empty() &&
-            spool_.Names(ProgramFiles::kTrainingLogs).empty() &&
-            !spool_.Waiting(ProgramFiles::kHallOfFameName));
+    return !outbox_ || outbox_->Empty();
 }
 
 // Told after what told the folder away again in the same work, never: the warning stands.

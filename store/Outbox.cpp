@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
+#include "store/RecordLine.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
@@ -242,13 +244,14 @@ std::optional<OutboxItem> Outbox::Unframe(std::string_view line) {
 // while its lock was waited for is let go, and the new one taken).
 class Outbox::Hold {
   public:
-    explicit Hold(const Outbox& outbox) {
-        if (!MakeFolderIfMissing(outbox.folder_)) {
+    // create: an outbox that is missing is made (to write in it); else nothing is held.
+    explicit Hold(const Outbox& outbox, bool create = true) {
+        if (create ? !MakeFolderIfMissing(outbox.folder_) : !FileExists(outbox.path_)) {
             return;
         }
         const std::int64_t start = SteadyMs();
         while (true) {
-            File file = OpenOwnFile(outbox.path_, kReadWrite | kCreate | kNoBlock);
+            File file = OpenOwnFile(outbox.path_, kReadWrite | kNoBlock | (create ? kCreate : 0u));
             if (!file.IsOpen()) {
                 return;
             }
@@ -312,7 +315,7 @@ Outbox::Read Outbox::ReadFile() const {
 
 // Under the hold: an outbox that cannot be read whole is kept aside under its own name,
 // and the items that can be read from it wait in the outbox as before.
-void Outbox::SetAsideIfUnreadable(std::optional<Hold>& hold) {
+void Outbox::SetAsideIfUnreadable(std::optional<Hold>& hold) const {
     Look look;
     if (!LookAt(path_, look) || (look.Is(Kind::File) && look.identity.size <= kLargestOutbox)) {
         return;
@@ -321,17 +324,17 @@ void Outbox::SetAsideIfUnreadable(std::optional<Hold>& hold) {
     if (Rewrite({}, aside)) {
         Told(aside);
         hold.reset();
-        hold.emplace(*this);  // of the new outbox
+        hold.emplace(*this, !inMemory_.empty());  // of the new outbox
     }
 }
 
-void Outbox::Told(const std::string& asideName) {
+void Outbox::Told(const std::string& asideName) const {
     notice_ = MessoDaParte(folder_ + asideName);
 }
 
 // The items but those dropped, into a new file that takes the outbox's name. The file is
 // streamed, whatever its size: a line too long to be an item is passed over.
-bool Outbox::Rewrite(const std::vector<OutboxId>& dropped, const std::string& asideName) {
+bool Outbox::Rewrite(const std::vector<OutboxId>& dropped, const std::string& asideName) const {
     const std::set<OutboxId> drop(dropped.begin(), dropped.end());
     std::set<OutboxId> seen;
     std::string kept;
@@ -362,6 +365,14 @@ bool Outbox::Rewrite(const std::vector<OutboxId>& dropped, const std::string& as
             return false;
         }
     }
+    if (kept.empty() && asideName.empty()) {
+        // Nothing waits: no outbox, as before anything waited (a copy waiting for this hold
+        // finds the name gone and makes a new one).
+        Step("drop:staged");
+        const bool removed = RemoveFile(path_);
+        Step("drop:renamed");
+        return removed;
+    }
     StagedSave save(path_, kept);
     Step("drop:staged");
     if (!save.Prepared() || !save.Commit()) {
@@ -373,7 +384,7 @@ bool Outbox::Rewrite(const std::vector<OutboxId>& dropped, const std::string& as
 
 // --- Writing ----------------------------------------------------------------------------
 
-bool Outbox::WriteItems(Hold& hold, const std::vector<OutboxItem>& items) {
+bool Outbox::WriteItems(Hold& hold, const std::vector<OutboxItem>& items) const {
     if (!hold.Held()) {
         return false;
     }
@@ -418,7 +429,7 @@ bool Outbox::WriteItems(Hold& hold, const std::vector<OutboxItem>& items) {
     return true;
 }
 
-bool Outbox::FlushMemory(Hold& hold) {
+bool Outbox::FlushMemory(Hold& hold) const {
     if (inMemory_.empty()) {
         return true;
     }
@@ -444,10 +455,10 @@ bool Outbox::Enqueue(OutboxKind kind, std::string target, std::string bytes) {
     return FlushMemory(*hold);
 }
 
-std::vector<OutboxItem> Outbox::Pending() {
+std::vector<OutboxItem> Outbox::Pending() const {
     const std::lock_guard guard(mutex_);
     std::optional<Hold> hold;
-    hold.emplace(*this);
+    hold.emplace(*this, !inMemory_.empty());
     SetAsideIfUnreadable(hold);
     (void)FlushMemory(*hold);
     Read read = ReadFile();
@@ -463,7 +474,7 @@ std::vector<OutboxItem> Outbox::Pending() {
     return std::move(read.items);
 }
 
-bool Outbox::Empty() {
+bool Outbox::Empty() const {
     return Pending().empty();
 }
 
@@ -474,9 +485,9 @@ bool Outbox::Drop(const std::vector<OutboxId>& delivered) {
     const std::lock_guard guard(mutex_);
     const std::set<OutboxId> gone(delivered.begin(), delivered.end());
     std::erase_if(inMemory_, [&gone](const OutboxItem& item) { return gone.count(item.id) > 0; });
-    Hold hold(*this);
+    Hold hold(*this, false);
     if (!hold.Held()) {
-        return false;
+        return !FileExists(path_);  // nothing on the disk: what was dropped was in memory
     }
     Step("drop:held");
     return Rewrite(delivered, {});
@@ -499,6 +510,29 @@ std::vector<std::string> Outbox::SetAside() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool Outbox::AnswersAsRecords(const std::string& folder) const {
+    std::map<std::string, std::string> records;
+    for (const OutboxItem& item : Pending()) {
+        if (item.kind == OutboxKind::Answer) {
+            std::string& bytes = records[item.target];
+            if (bytes.empty()) {
+                bytes = std::string(RecordLine::Header()) + "\n";
+            }
+            bytes += item.bytes;
+        }
+    }
+    bool all = MakeFolderIfMissing(folder);
+    for (const std::string& name : NamesIn(folder, ProgramFiles::kProgressRecords)) {
+        if (!records.count(name)) {
+            RemoveFile(folder + name);  // delivered since
+        }
+    }
+    for (const auto& [name, bytes] : records) {
+        all = all && !SaveWholeFile(folder + name, bytes);
+    }
+    return all;
 }
 
 // --- An older version's spool -----------------------------------------------------------

@@ -50,9 +50,9 @@ class Outbox {
     bool Enqueue(OutboxKind kind, std::string target, std::string bytes);
 
     // The items waiting, in order: those on the disk, then those still in memory only.
-    std::vector<OutboxItem> Pending();
+    std::vector<OutboxItem> Pending() const;
     // Whether nothing waits, on the disk or in memory.
-    bool Empty();
+    bool Empty() const;
     // The items with these identities were delivered: they go (the file rewritten whole,
     // under the hold). False when the file could not be rewritten (they are then delivered
     // again, and the class folder knows them by their identity).
@@ -75,6 +75,11 @@ class Outbox {
     // line's place), so an import that a crash cut short and that runs again adds nothing
     // twice. Returns how many items it added.
     std::size_t ImportOlderSpool(const std::string& classRecordFolder);
+
+    // The answers waiting, as record files in folder (one a record, with the column
+    // names), for a view of this PC's own answers while the class folder is away; files of
+    // records with nothing waiting any more go. False when any could not be written.
+    bool AnswersAsRecords(const std::string& folder) const;
 
     const std::string& Path() const { return path_; }
     const std::string& Pc() const { return pc_; }
@@ -105,21 +110,22 @@ class Outbox {
     class Hold;
     // The items on the disk, streamed; false when the file is over the bound or unreadable.
     Read ReadFile() const;
-    bool WriteItems(Hold& hold, const std::vector<OutboxItem>& items);
-    bool FlushMemory(Hold& hold);
+    bool WriteItems(Hold& hold, const std::vector<OutboxItem>& items) const;
+    bool FlushMemory(Hold& hold) const;
     // Rewrites the file with its items but those dropped; asideName: keep the file as it
     // was under this name first.
-    bool Rewrite(const std::vector<OutboxId>& dropped, const std::string& asideName);
-    void SetAsideIfUnreadable(std::optional<Hold>& hold);
-    void Told(const std::string& asideName);
+    bool Rewrite(const std::vector<OutboxId>& dropped, const std::string& asideName) const;
+    void SetAsideIfUnreadable(std::optional<Hold>& hold) const;
+    void Told(const std::string& asideName) const;
 
     std::string path_, folder_, name_;
     std::string pc_;
     std::uint64_t run_ = 0;
     mutable std::mutex mutex_;  // the threads of one program run
     std::uint64_t nextSeq_ = 1;
-    std::vector<OutboxItem> inMemory_;
-    std::optional<std::string> notice_;
+    // What a look at the outbox may change: the items it wrote from memory, what it set aside.
+    mutable std::vector<OutboxItem> inMemory_;
+    mutable std::optional<std::string> notice_;
 };
 
 }  // namespace Numerella

@@ -76,6 +76,9 @@ class ProgramFiles {
         return "Messo-da-parte-" + stamp + "-" + name;
     }
     static constexpr const char* kSetAside = "Messo-da-parte-*";
+    // The folder in the spool folder where this PC's answers waiting are kept as records,
+    // for the class view while the class folder is away.
+    std::string OwnAnswersFolder() const { return SpoolFolder() + "risposte-in-attesa/"; }
     // Where this PC appends the children's progress records in the class folder:
     // "progressi/<station>/" in it. Each PC appends only to its own files: the clients of a
     // file server show a file as it was for a while (sshfs for 20 s), so two PCs appending

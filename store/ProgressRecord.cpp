@@ -14,6 +14,7 @@
 #include "store/Fatti.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
+#include "store/Outbox.h"
 #include "store/PcFolders.h"
 #include "store/ProgramFiles.h"
 #include "support/MyPro.h"
@@ -368,7 +369,15 @@ bool ProgressRecord::DeliverSpool() {
     return all;
 }
 
+void ProgressRecord::InClassFolder(std::string ownFolder, Outbox& outbox) {
+    own_ = std::move(ownFolder);
+    outbox_ = &outbox;
+}
+
 bool ProgressRecord::Attende() const {
+    if (outbox_) {
+        return !outbox_->Empty();
+    }
     {
         const std::lock_guard guard(waitingMutex_);
         if (!waiting_.empty()) {
@@ -381,6 +390,11 @@ bool ProgressRecord::Attende() const {
 void ProgressRecord::Accoda(const Attempt& attempt) {
     const std::string path = PathFor(attempt.player);
     const std::string line = RecordLine::Of(attempt) + "\n";
+    if (outbox_) {
+        // Kept in memory by the outbox when the PC's disk refuses it (its owner tells).
+        (void)outbox_->Enqueue(OutboxKind::Answer, SplitFolder(path).second, line);
+        return;
+    }
     const std::lock_guard guard(waitingMutex_);
     const bool inMemoryAlready = std::any_of(waiting_.begin(), waiting_.end(),
                                              [&path](const Pending& w) { return w.path == path; });
@@ -411,6 +425,10 @@ void ProgressRecord::Unreachable() {
 
 std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     lastWritten_.reset();
+    if (outbox_) {
+        Accoda(attempt);
+        return std::nullopt;
+    }
     if (spool_.Active()) {
         Accoda(attempt);
         Consegna(attempt.player);
@@ -469,6 +487,16 @@ std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
     std::vector<Attempt> out;
     const std::string path = PathFor(player);
     DelGiocatore ofThePlayer(player);
+    if (outbox_) {
+        const std::string name = SplitFolder(path).second;
+        for (const OutboxItem& item : outbox_->Pending()) {
+            if (item.kind == OutboxKind::Answer && item.target == name && !item.bytes.empty()) {
+                OfThePlayer(std::string_view(item.bytes).substr(0, item.bytes.size() - 1),
+                            ofThePlayer, [&out](const Attempt& t) { out.push_back(t); });
+            }
+        }
+        return out;
+    }
     const std::lock_guard guard(waitingMutex_);
     if (const auto spooled = spool_.Waiting(SplitFolder(path).second)) {
         for (const std::string& line : SplitTextLines(*spooled)) {

@@ -28,6 +28,8 @@
 
 namespace Numerella {
 
+class Outbox;
+
 // Tells the lines of one child: the spelling asked for at once, any other spelling by its
 // key (the child typed the name another way, before names were matched). A file holds runs
 // of one spelling, so the verdict on the spelling met last is kept.
@@ -89,6 +91,10 @@ class ProgressRecord {
     // append of that player's that reaches the folder, or by DeliverSpool. Both folders
     // with their trailing separator; the class folder is the one the record was made with.
     void InClassFolder(std::string ownFolder, std::string spoolFolder);
+    // The same with the PC's outbox in place of the spool: Accoda (and Append) put each
+    // answer there, its answers count among those waiting, and whoever owns the outbox
+    // delivers it.
+    void InClassFolder(std::string ownFolder, Outbox& outbox);
     // Delivers every record waiting in the spool; false when any still waits.
     bool DeliverSpool();
     // The two halves of an Append in a class folder, for a program that puts each answer
@@ -201,6 +207,7 @@ class ProgressRecord {
     std::string folder_;
     std::string own_;             // with a class folder only: this PC's files
     Spool spool_{std::string()};  // with a class folder only
+    Outbox* outbox_ = nullptr;    // with a class folder, in place of the spool
     bool toldUnreachable_ = false;
     std::optional<Written> lastWritten_;
     std::vector<Pending> waiting_;  // files with lines not yet written, few at most

@@ -75,6 +75,14 @@ std::optional<std::string> TrainingLog::Deliver(const std::string& name, const s
     return SaveWholeFile(path, JoinCrLf(lines));
 }
 
+std::string TrainingLog::ClosingText(const std::vector<std::string>& lines) {
+    std::vector<std::string> added = lines;
+    if (!added.empty() && added.back().rfind('_', 0) != 0) {
+        added.push_back(MyPro::Replica('_', 20));
+    }
+    return added.empty() ? std::string() : JoinCrLf(added);
+}
+
 std::optional<std::string> TrainingLog::Close() {
     const bool endsWithSeparator = !lines_.empty() && lines_.back().rfind('_', 0) == 0;
     if (!lines_.empty() && !endsWithSeparator) {

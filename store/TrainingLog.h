@@ -38,6 +38,10 @@ class TrainingLog {
     // The separator after an opening that leaves lines (never two in a row, none for an
     // empty log), then the whole log is written. The error text when it could not be.
     std::optional<std::string> Close();
+    // What a closing adds to the log, for a log that goes through the PC's outbox: the
+    // opening's lines and the separator after them (CR LF text; empty for an opening that
+    // left no lines).
+    static std::string ClosingText(const std::vector<std::string>& lines);
 
     // The lines of the log at a path that wait to be written; taken, they no longer wait.
     std::vector<std::string> WaitingLines(const std::string& path) const;

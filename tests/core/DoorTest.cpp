@@ -21,6 +21,7 @@
 #include "game/Porta.h"
 #include "game/Session.h"
 #include "store/FileLock.h"
+#include "store/Outbox.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
 #include "store/SettingsFile.h"
@@ -171,11 +172,17 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
         lines.push_back(RecordLine::Of(answer));
         own->Judged(answer);
     }
-    const std::string spool = c.Files().SpoolFolder() + "Progressi-Giulia.tsv";
+    // Read from the PC's outbox as another run of the program would find it.
+    const Outbox outbox(c.Files().OutboxPath(), c.Files().Station());
     std::vector<std::string> spooled;
     for (int waited = 0; waited < 5'000 && spooled.size() < lines.size(); waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        spooled = SplitTextLines(ReadWholeFile(spool).bytes);
+        spooled.clear();
+        for (const OutboxItem& item : outbox.Pending()) {
+            if (item.kind == OutboxKind::Answer && item.target == "Progressi-Giulia.tsv") {
+                spooled.push_back(item.bytes.substr(0, item.bytes.size() - 1));
+            }
+        }
     }
     EXPECT_EQ(spooled, lines);
     EXPECT_TRUE(c.RecordLines("Giulia").empty());
@@ -188,7 +195,7 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
     ASSERT_FALSE(recorded.empty());
     recorded.erase(recorded.begin());  // the column names
     EXPECT_EQ(recorded, lines);
-    EXPECT_FALSE(FileExists(spool));
+    EXPECT_TRUE(outbox.Pending().empty());  // the outbox emptied
 }
 
 // What the door cannot do comes through Ascolto, not as the call's result.
