@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -607,6 +608,13 @@ void TFrmMain::ShowWarning(const std::string& text) {
 void TFrmMain::ShowError(const std::string& text) {
     ShowBox(this, text == Session::kDiNuovoRaggiungibile ? BoxKind::Information : BoxKind::Error,
             FromCp1252(text));
+}
+
+void TFrmMain::closeEvent(QCloseEvent* e) {
+    if (const auto warning = session_.AvvisoAllaChiusura()) {
+        ShowBox(this, BoxKind::Error, FromCp1252(*warning));
+    }
+    QWidget::closeEvent(e);
 }
 
 void TFrmMain::PlayGong() {

@@ -220,6 +220,8 @@ class TFrmMain : public QWidget, public GameEffects {
     void mouseMoveEvent(QMouseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Answers the PC's disk refused are told before the program ends.
+    void closeEvent(QCloseEvent* e) override;
 
   private:
     // The design-time controls, in three parts: the surface (labels, loudspeakers, title,

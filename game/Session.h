@@ -22,6 +22,7 @@
 // return what the door holds may be called directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -342,6 +343,10 @@ class Session : public RunEffects {
     // is told, once (with a door Qui returned, with a door Thread through Ascolto). The
     // timer calls this; with a door Qui (the tests) it is called directly.
     std::vector<std::string> RiprovaLaConsegna();
+    // As the program ends (the main window closes): Outbox::kNonSalvate when answers wait in
+    // memory only, the PC's disk having refused them, and the child was not told yet. The
+    // disk writer's last jobs end first; the share is never waited on.
+    std::optional<std::string> AvvisoAllaChiusura();
     static constexpr std::int64_t kRiprovaMs = 5'000;
     static constexpr std::int64_t kRiprovaMassimaMs = 20'000;
     static constexpr const char* kDiNuovoRaggiungibile =
@@ -457,7 +462,8 @@ class Session : public RunEffects {
     // by the disk writer), and the door delivers it.
     std::optional<Outbox> outbox_;
     std::unique_ptr<ClassDelivery> delivery_;
-    bool toldNonSalvate_ = false;  // the PC's disk refused what waits in memory: told
+    // The PC's disk refused what waits in memory: told (the door's, read as the program ends).
+    std::atomic<bool> toldNonSalvate_{false};
     bool spoolImportato_ = false;  // an older version's spool joined the outbox
     ProgressRecord record_;
     TrainingLog trainingLog_;

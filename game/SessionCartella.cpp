@@ -77,6 +77,18 @@ Session::Ripresa Session::RiprovaAllaPorta() {
     return ripresa;
 }
 
+std::optional<std::string> Session::AvvisoAllaChiusura() {
+    if (!outbox_) {
+        return std::nullopt;
+    }
+    scrivano_.Finisci();
+    (void)outbox_->Pending();  // one more try of the PC's disk
+    if (!outbox_->NotSaved() || toldNonSalvate_.exchange(true)) {
+        return std::nullopt;
+    }
+    return std::string(Outbox::kNonSalvate);
+}
+
 bool Session::NullaAttende() const {
     return !outbox_ || outbox_->Empty();
 }
