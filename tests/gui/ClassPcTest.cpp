@@ -1,6 +1,8 @@
 // A class PC through a school week, driven by mouse and keyboard: one child however the
 // name is typed, in every window; views that follow what the other PCs write; the next
 // child's fresh start; the teacher's Setup and exports.
+#include <sys/mount.h>
+
 #include <QComboBox>
 
 #include "ClassFixture.h"
@@ -92,6 +94,35 @@ class ClassPcTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The PC's own disk full and the class folder away: a child who closes the program
+    // after an answer is told, in a box, that the answers are not saved.
+    void aFullDiskIsToldWhenTheProgramCloses() {
+        ClassFolder c;
+        Program p({}, false, c.path);
+        const std::string spool = p.main->Files().SpoolFolder();
+        QVERIFY(QDir().mkpath(QString::fromStdString(spool)));
+        if (::mount("tmpfs", spool.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            QSKIP("a small file system for a full disk needs root here");
+        }
+        struct Unmount {
+            std::string at;
+            ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+        } unmount{spool};
+        QFile filler(QString::fromStdString(spool + "filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(64 << 10, 'f'));
+        filler.close();
+        QVERIFY(QDir().rename(c.path, c.dir.path() + "/via"));
+        TypeName(p, "Giulia");
+        QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
+        p.StartGame();
+        p.ClickProduct();
+        QVERIFY(p.errorTexts.isEmpty());  // never during a question
+        p.main->close();
+        QTRY_VERIFY(p.errorTexts.contains(QString::fromUtf8(
+            "Il disco di questo computer è pieno: le ultime risposte non sono state salvate.")));
+    }
+
     // "giulia" typed is Giulia for her progress and her training, as for her games.
     void progressAndTrainingTakeTheChildOfTheNameTyped() {
         ClassFolder c;
