@@ -182,6 +182,13 @@ Classe Session::ConIlMotivo(Classe classe) const {
     if (!motivo.empty()) {
         classe.avvisi.insert(classe.avvisi.begin(), Cp1252ToUtf8(motivo));
     }
+    // What this PC set aside of its outbox, for the teacher.
+    if (outbox_) {
+        for (const std::string& name : outbox_->SetAside()) {
+            classe.avvisi.push_back(files_.SpoolFolder() + name + ": " +
+                                    Outbox::kNotaMessoDaParte);
+        }
+    }
     return classe;
 }
 

@@ -87,6 +87,9 @@ class Outbox {
 
     // The texts told to the child: %s is the file set aside; the PC's disk full.
     static std::string MessoDaParte(const std::string& file);
+    // After a file's path among the notes of the "Classe" view.
+    static constexpr const char* kNotaMessoDaParte =
+        "risultati in attesa su questo computer che non si possono leggere: messi da parte";
     static constexpr const char* kNonSalvate =
         "Il disco di questo computer \xE8 pieno: le ultime risposte non sono state salvate.";
 

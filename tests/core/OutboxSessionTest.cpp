@@ -98,6 +98,34 @@ TEST(GameEndWhileTheDoorIsHeld, ThenAKillLosesNothing) {
     EXPECT_TRUE(Outbox(files.OutboxPath(), files.Station()).Pending().empty());
 }
 
+// An outbox over the read bound (a line of 100 MB in it): set aside, told once to the child,
+// named among the notes of the class view, and what follows is delivered.
+TEST(AnOutboxSetAside, IsToldOnceNamedInTheClassViewAndWhatFollowsArrives) {
+    ClassPc c;
+    const ProgramFiles files = c.Files();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(files.SpoolFolder())));
+    std::ofstream(files.OutboxPath(), std::ios::binary) << std::string(100 << 20, 'x') << "\n";
+    Session session(files, c.Env());
+    session.Judged(ClassPc::Answer("Giulia", 3, 4, 0));
+    const auto told = session.GameFinished(ClassPc::GiuliasGame(), {});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Alcuni risultati in attesa su questo computer non si possono "
+                            "leggere: sono stati messi da parte in " +
+                                files.SpoolFolder() + "Messo-da-parte-",
+                            0),
+              0u)
+        << told[0];
+    EXPECT_EQ(c.RecordLines("Giulia").size(), 2u);  // the column names and the answer
+    session.Judged(ClassPc::Answer("Giulia", 3, 5, 1));
+    EXPECT_TRUE(session.TrainingClosed("Giulia", {}).empty()) << "told once";
+    const Classe classe = session.LeggiLaClasse(session.LetturaDellaClasse()).result();
+    const auto note = std::find_if(classe.avvisi.begin(), classe.avvisi.end(), [](const std::string& a) {
+        return a.find(Outbox::kNotaMessoDaParte) != std::string::npos;
+    });
+    ASSERT_NE(note, classe.avvisi.end());
+    EXPECT_EQ(note->rfind(files.SpoolFolder() + "Messo-da-parte-", 0), 0u) << *note;
+}
+
 // The PC's own spool folder on a small file system that is full, and the class folder away.
 struct DiskFullFolderAway : ::testing::Test {
     ClassPc c;
