@@ -26,6 +26,7 @@
 #include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/Outbox.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
@@ -176,10 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The answer is in this PC's record, or waits in its spool.
         std::size_t found = 0;
         const std::string line = RecordLine::Of(answer);
-        for (const std::string& path :
-             {ProgramFiles::ProgressRecordPath(files.ClassRecordFolder(), "Anna"),
-              files.SpoolFolder() + "Progressi-Anna.tsv"}) {
-            ForEachLine(path, [&](std::string_view l) { found += l == line; });
+        ForEachLine(ProgramFiles::ProgressRecordPath(files.ClassRecordFolder(), "Anna"),
+                    [&](std::string_view l) { found += l == line; });
+        for (const OutboxItem& item : Outbox(files.OutboxPath(), files.Station()).Pending()) {
+            found += item.kind == OutboxKind::Answer && item.bytes == line + "\n";
         }
         if (found == 0) {
             std::abort();

@@ -1,6 +1,6 @@
 // The delivery as the program made it before the class folder kept marks by identity: each
 // item put in its place by the ways the stores had (a record appended under its lock, a
-// training log's lines added unless the log ends with them, a game log saved whole, an
+// training log's lines added to what it holds under its lock, a game log saved whole, an
 // entry added to the hall of fame and saved). What already arrived is told here only as
 // those ways told it; the marks by identity replace this file.
 #include "ClassDelivery.h"
@@ -11,7 +11,6 @@
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/RecordLine.h"
-#include "store/TrainingLog.h"
 
 namespace Numerella {
 
@@ -137,8 +136,26 @@ ClassDelivery::Result ClassDelivery::Deliver(const std::vector<OutboxItem>& item
                 continue;
             }
             case OutboxKind::TrainingLines: {
-                TrainingLog log(files_.TrainingLogFolder(), {});
-                if (log.Deliver(item.target, item.bytes)) {
+                // As a closing wrote them: what the log holds now, under its lock, then
+                // these lines (another PC's child of the same name may have written the
+                // same lines: they are not taken for these).
+                const std::string path = PathOf(item.kind, item.target);
+                FileLock lock(ProgramFiles::LockPath(path));
+                const FileLock::Outcome taken = lock.Take(FileLock::kAttesaTraining, pause);
+                const FileBytes now = taken == FileLock::Outcome::Taken ? ReadWholeFile(path)
+                                                                         : FileBytes{};
+                std::vector<std::string> lines = SplitTextLines(now.bytes);
+                const std::vector<std::string> added = SplitTextLines(item.bytes);
+                lines.insert(lines.end(), added.begin(), added.end());
+                // A log that held a NUL (it ends there) is kept whole beside it first.
+                BackupBeforeSave backup;
+                backup.Loaded(now.bytes, now.bytes.find('\0') != std::string::npos);
+                if (taken == FileLock::Outcome::Busy) {
+                    result.outcome = Outcome::Busy;
+                } else if (taken != FileLock::Outcome::Taken ||
+                           now.status == ReadStatus::Unreadable ||
+                           backup.Write(ProgramFiles::BackupPath(path)) ||
+                           SaveWholeFile(path, JoinCrLf(lines))) {
                     result.error = ProgressRecord::kNonRaggiungibile;
                     result.outcome = Outcome::Unreachable;
                 } else {

@@ -4,16 +4,18 @@
 //   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines
 //                          [su-misura-games]]
 // It prints the errors the program would show, one a line ("errore <text>"), what waits in
-// its spool ("in attesa <file>"), what guards the teacher's windows ("guardia <n>"), then
+// its outbox for each file ("in attesa <file>"), what guards the teacher's windows ("guardia <n>"), then
 // "fatto".
 #include <QDir>
 #include <cstdint>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "game/GameRules.h"
 #include "game/NoWindow.h"
 #include "game/Session.h"
+#include "store/Outbox.h"
 #include "store/ProgramFiles.h"
 #include "store/SettingsFile.h"
 
@@ -80,9 +82,11 @@ int main(int argc, char* argv[]) {
         }
     }
     // What still waits on the PC for the class folder.
-    for (const QString& name :
-         QDir(QString::fromStdString(files.SpoolFolder())).entryList(QDir::Files)) {
-        std::cout << "in attesa " << name.toStdString() << "\n";
+    std::set<std::string> waiting;
+    for (const OutboxItem& item : Outbox(files.OutboxPath(), files.Station()).Pending()) {
+        if (waiting.insert(item.target).second) {
+            std::cout << "in attesa " << item.target << "\n";
+        }
     }
     // What guards the teacher's windows at this PC now: 0 nothing, 1 the password, 2 shut
     // (the class's password is known and its file cannot be read).

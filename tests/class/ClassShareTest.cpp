@@ -34,6 +34,7 @@
 #include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/Outbox.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -488,11 +489,14 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
         EXPECT_FALSE(resumed) << "the game waited for the server";
         // Meanwhile the nine answers reach the PC's own disk within moments: a program
         // stopped now would lose none.
-        const std::string spool = files.SpoolFolder() + "Progressi-Ugo.tsv";
+        const Outbox outbox(files.OutboxPath(), files.Station());
         std::size_t spooled = 0;
         for (int waited = 0; waited < 2'000 && spooled < 9; waited += 10) {
             RunEventsFor(10);
-            spooled = SplitTextLines(ReadWholeFile(spool).bytes).size();
+            spooled = 0;
+            for (const OutboxItem& item : outbox.Pending()) {
+                spooled += item.kind == OutboxKind::Answer && item.target == "Progressi-Ugo.tsv";
+            }
         }
         EXPECT_EQ(spooled, 9u);
         EXPECT_FALSE(resumed);
