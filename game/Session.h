@@ -43,12 +43,12 @@
 #include "game/RunEffects.h"
 #include "game/StatoCartella.h"
 #include "game/SuMisura.h"
+#include "store/ClassDelivery.h"
 #include "store/HallOfFame.h"
+#include "store/Outbox.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
 #include "store/SettingsFile.h"
-#include "store/ClassDelivery.h"
-#include "store/Outbox.h"
 #include "store/TrainingLog.h"
 
 namespace Numerella {

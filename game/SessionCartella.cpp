@@ -185,8 +185,7 @@ Classe Session::ConIlMotivo(Classe classe) const {
     // What this PC set aside of its outbox, for the teacher.
     if (outbox_) {
         for (const std::string& name : outbox_->SetAside()) {
-            classe.avvisi.push_back(files_.SpoolFolder() + name + ": " +
-                                    Outbox::kNotaMessoDaParte);
+            classe.avvisi.push_back(files_.SpoolFolder() + name + ": " + Outbox::kNotaMessoDaParte);
         }
     }
     return classe;

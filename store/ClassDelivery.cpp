@@ -142,8 +142,8 @@ ClassDelivery::Result ClassDelivery::Deliver(const std::vector<OutboxItem>& item
                 const std::string path = PathOf(item.kind, item.target);
                 FileLock lock(ProgramFiles::LockPath(path));
                 const FileLock::Outcome taken = lock.Take(FileLock::kAttesaTraining, pause);
-                const FileBytes now = taken == FileLock::Outcome::Taken ? ReadWholeFile(path)
-                                                                         : FileBytes{};
+                const FileBytes now =
+                    taken == FileLock::Outcome::Taken ? ReadWholeFile(path) : FileBytes{};
                 std::vector<std::string> lines = SplitTextLines(now.bytes);
                 const std::vector<std::string> added = SplitTextLines(item.bytes);
                 lines.insert(lines.end(), added.begin(), added.end());

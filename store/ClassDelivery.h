@@ -106,8 +106,7 @@ class ClassDelivery {
     bool SaveMarks(State& state) const;
     Outcome SaveGameLog(State& state, const OutboxItem& item, Result& result);
     Outcome Append(State& state, const std::vector<OutboxItem>& items, std::size_t from,
-                   std::size_t to, const std::function<void(std::int64_t)>& pause,
-                   Result& result);
+                   std::size_t to, const std::function<void(std::int64_t)>& pause, Result& result);
     Outcome SaveHallOfFame(const std::function<void(std::int64_t)>& pause, Result& result);
 
     const ProgramFiles& files_;

@@ -90,7 +90,7 @@ class FileLock {
     std::function<std::int64_t()> steadyMs_;
     std::optional<std::int64_t> serverMinusSteady_;  // the server's clock, once asked
     bool held_ = false;
-    bool linksRefused_ = false;  // the lock's file system makes no second name: not asked again
+    bool linksRefused_ = false;    // the lock's file system makes no second name: not asked again
     Platform::FileIdentity mine_;  // of the lock this object made
     Platform::File heldFile_;      // open, with its flock, while held
     Platform::Profile there_;      // of the lock's file system

@@ -138,7 +138,8 @@ std::optional<std::uint64_t> Number(std::string_view text, int base, std::size_t
         if (d < 0 || d >= base) {
             return std::nullopt;
         }
-        const std::uint64_t next = value * static_cast<std::uint64_t>(base) + static_cast<unsigned>(d);
+        const std::uint64_t next =
+            value * static_cast<std::uint64_t>(base) + static_cast<unsigned>(d);
         if (next / static_cast<std::uint64_t>(base) != value) {
             return std::nullopt;  // more than 64 bits
         }
@@ -193,11 +194,10 @@ Outbox::Outbox(std::string path, std::string pc, std::uint64_t run)
 }
 
 std::string Outbox::Frame(const OutboxItem& item) {
-    const std::string head = std::string(kMagic) + " " +
-                             std::to_string(static_cast<int>(item.kind)) + " " +
-                             Escape(item.id.pc, true) + " " + Hex(item.id.run, 16) + " " +
-                             std::to_string(item.id.seq) + " " + Escape(item.target, true) + " " +
-                             std::to_string(item.bytes.size()) + " ";
+    const std::string head =
+        std::string(kMagic) + " " + std::to_string(static_cast<int>(item.kind)) + " " +
+        Escape(item.id.pc, true) + " " + Hex(item.id.run, 16) + " " + std::to_string(item.id.seq) +
+        " " + Escape(item.target, true) + " " + std::to_string(item.bytes.size()) + " ";
     return head + Hex(Crc(head, item.bytes), 8) + " " + Escape(item.bytes, false);
 }
 
@@ -552,7 +552,8 @@ std::uint64_t ImportedSeq(const std::string& name, std::size_t place) {
 }  // namespace
 
 std::size_t Outbox::ImportOlderSpool(const std::string& classRecordFolder) {
-    const std::lock_guard guard(mutex_);
+    // The old files and the class folder are read first, without the outbox's hold: an
+    // Enqueue never waits on the share.
     struct Old {
         std::string name;
         std::vector<OutboxItem> items;
@@ -594,7 +595,8 @@ std::size_t Outbox::ImportOlderSpool(const std::string& classRecordFolder) {
                 whole += line;
             }
             const ReadOnlyFile there(record);
-            if (there.Status() == ReadStatus::Read && there.Size() >= static_cast<long long>(whole.size()) &&
+            if (there.Status() == ReadStatus::Read &&
+                there.Size() >= static_cast<long long>(whole.size()) &&
                 there.ReadAt(there.Size() - static_cast<long long>(whole.size()), whole.size()) ==
                     whole) {
                 delivered = lines.size();
@@ -632,6 +634,7 @@ std::size_t Outbox::ImportOlderSpool(const std::string& classRecordFolder) {
     if (olds.empty() && unreadable.empty()) {
         return 0;
     }
+    const std::lock_guard guard(mutex_);
     Hold hold(*this);
     if (!hold.Held()) {
         return 0;

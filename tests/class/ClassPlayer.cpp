@@ -4,8 +4,8 @@
 //   numerella_class_player <pc-folder> <class-folder> <name> <games> [training-lines
 //                          [su-misura-games]]
 // It prints the errors the program would show, one a line ("errore <text>"), what waits in
-// its outbox for each file ("in attesa <file>"), what guards the teacher's windows ("guardia <n>"), then
-// "fatto".
+// its outbox for each file ("in attesa <file>"), what guards the teacher's windows ("guardia <n>"),
+// then "fatto".
 #include <QDir>
 #include <cstdint>
 #include <iostream>

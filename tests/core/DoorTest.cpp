@@ -21,9 +21,9 @@
 #include "game/Porta.h"
 #include "game/Session.h"
 #include "store/FileLock.h"
-#include "store/Outbox.h"
 #include "store/FileStore.h"
 #include "store/HallOfFame.h"
+#include "store/Outbox.h"
 #include "store/SettingsFile.h"
 
 namespace {

@@ -54,7 +54,8 @@ TEST(GameEndWhileTheDoorIsHeld, ThenAKillLosesNothing) {
     ClassPc c;
     const ProgramFiles files = c.Files();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(files.ClassRecordFolder())));
-    const std::string record = ProgramFiles::ProgressRecordPath(files.ClassRecordFolder(), "Giulia");
+    const std::string record =
+        ProgramFiles::ProgressRecordPath(files.ClassRecordFolder(), "Giulia");
     std::optional<FileLock> hof(std::in_place, ProgramFiles::LockPath(files.HallOfFamePath()));
     std::optional<FileLock> rec(std::in_place, ProgramFiles::LockPath(record));
     ASSERT_EQ(hof->Take(0, {}), FileLock::Outcome::Taken);
@@ -85,11 +86,10 @@ TEST(GameEndWhileTheDoorIsHeld, ThenAKillLosesNothing) {
     hof.reset();
     rec.reset();
 
-    Session next(files, c.Env());  // its start delivers what waits
+    Session next(files, c.Env());                   // its start delivers what waits
     EXPECT_EQ(c.RecordLines("Giulia").size(), 4u);  // the column names and three answers
-    const std::string log =
-        ProgramFiles::GameLogPath(files.GameLogFolder(), "Giulia", 46370.5, "12:00:00",
-                                  files.Station());
+    const std::string log = ProgramFiles::GameLogPath(files.GameLogFolder(), "Giulia", 46370.5,
+                                                      "12:00:00", files.Station());
     EXPECT_EQ(ReadWholeFile(log).bytes, "Numerella di Giulia\r\n");
     HallOfFame saved(files.HallOfFamePath());
     saved.InClassFolder(files.ClassRecordFolder(), files.ClassFolder());
@@ -119,9 +119,10 @@ TEST(AnOutboxSetAside, IsToldOnceNamedInTheClassViewAndWhatFollowsArrives) {
     session.Judged(ClassPc::Answer("Giulia", 3, 5, 1));
     EXPECT_TRUE(session.TrainingClosed("Giulia", {}).empty()) << "told once";
     const Classe classe = session.LeggiLaClasse(session.LetturaDellaClasse()).result();
-    const auto note = std::find_if(classe.avvisi.begin(), classe.avvisi.end(), [](const std::string& a) {
-        return a.find(Outbox::kNotaMessoDaParte) != std::string::npos;
-    });
+    const auto note =
+        std::find_if(classe.avvisi.begin(), classe.avvisi.end(), [](const std::string& a) {
+            return a.find(Outbox::kNotaMessoDaParte) != std::string::npos;
+        });
     ASSERT_NE(note, classe.avvisi.end());
     EXPECT_EQ(note->rfind(files.SpoolFolder() + "Messo-da-parte-", 0), 0u) << *note;
 }

@@ -76,7 +76,9 @@ struct OutboxFolder : ::testing::Test {
     void TearDown() override { Outbox::SetStepHook({}); }
     Outbox Make(std::uint64_t run = Outbox::RandomRun()) { return Outbox(path, "aula-pc1", run); }
     // Answers as the record writes them: one line each.
-    static std::string Answer(int n) { return "Anna\t3\t4\t12\tgiusta\t" + std::to_string(n) + "\n"; }
+    static std::string Answer(int n) {
+        return "Anna\t3\t4\t12\tgiusta\t" + std::to_string(n) + "\n";
+    }
     // Every file in the spool folder but the outbox and its set-aside copies.
     std::vector<std::string> Others() const {
         std::vector<std::string> out;
@@ -120,11 +122,11 @@ TEST_P(Framing, AnItemComesBackAsItWasAndAnyCutOrChangedByteIsRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, Framing,
-    ::testing::Values(std::string(), "Anna\t3\t4\t12\tgiusta\t1234\n",
-                      std::string("due\r\nrighe \\n con\0NUL\r\n", 23),
-                      "Ges\xF9 \xE8 qui \\ \\s \\0\n", std::string(3000, ' ')));
+INSTANTIATE_TEST_SUITE_P(Bytes, Framing,
+                         ::testing::Values(std::string(), "Anna\t3\t4\t12\tgiusta\t1234\n",
+                                           std::string("due\r\nrighe \\n con\0NUL\r\n", 23),
+                                           "Ges\xF9 \xE8 qui \\ \\s \\0\n",
+                                           std::string(3000, ' ')));
 
 TEST(OutboxFramingTest, GarbageAndNulBytesAreNoItem) {
     EXPECT_FALSE(Outbox::Unframe(""));
@@ -179,7 +181,9 @@ TEST_P(OutboxFault, EveryItemArrivesOnceAndInOrder) {
                   SIGKILL);
     };
     const auto enqueueKilled = [&](const char* step, bool arrives) {
-        killedAt(step, [&](Outbox& copy) { copy.Enqueue(OutboxKind::Answer, "Progressi-Anna.tsv", Answer(4)); });
+        killedAt(step, [&](Outbox& copy) {
+            copy.Enqueue(OutboxKind::Answer, "Progressi-Anna.tsv", Answer(4));
+        });
         if (arrives) {
             expected.push_back(Answer(4));
         }
@@ -198,7 +202,8 @@ TEST_P(OutboxFault, EveryItemArrivesOnceAndInOrder) {
     };
     switch (GetParam().fault) {
         case Fault::TornLastItem: {
-            OutboxItem torn{{"aula-pc1", 7, 1}, OutboxKind::Answer, "Progressi-Anna.tsv", Answer(1234)};
+            OutboxItem torn{
+                {"aula-pc1", 7, 1}, OutboxKind::Answer, "Progressi-Anna.tsv", Answer(1234)};
             const std::string line = Outbox::Frame(torn);
             AppendRaw(path, line.substr(0, line.size() - 3));  // "...giusta\t12"
             break;
@@ -317,7 +322,7 @@ TEST_F(OutboxFolder, AnOutboxOverTheBoundIsSetAsideToldOnceAndWhatFollowsGoesOn)
     const auto aside = outbox.SetAside();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(notice->find("messi da parte in " + folder + aside[0]), std::string::npos) << *notice;
-    EXPECT_FALSE(outbox.TakeNotice());  // once
+    EXPECT_FALSE(outbox.TakeNotice());                           // once
     EXPECT_GT(IdentityOf(folder + aside[0]).size, 100LL << 20);  // kept as it was
     EXPECT_LT(IdentityOf(path).size, 4096);
     Receiver classFolder;
@@ -376,7 +381,8 @@ struct OlderSpool : OutboxFolder {
         QDir().mkpath(QString::fromStdString(classRecords));
         // Three answers waited; a delivery cut short put the first two in the record, and
         // its journal says where.
-        AppendRaw(folder + "Progressi-Anna.tsv", Answer(1) + Answer(2) + Answer(3) + "Anna\t3\t4\t1");
+        AppendRaw(folder + "Progressi-Anna.tsv",
+                  Answer(1) + Answer(2) + Answer(3) + "Anna\t3\t4\t1");
         const std::string header = "Giocatore\tA\tB\tRisposta\tEsito\tms\n";
         AppendRaw(classRecords + "Progressi-Anna.tsv", header + Answer(1) + Answer(2));
         AppendRaw(folder + "Progressi-Anna.tsv.consegna",
