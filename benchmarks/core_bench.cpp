@@ -30,7 +30,9 @@ class NullRun : public RunEffects {
   public:
     void Judged(const Attempt&) override {}
     std::vector<std::string> GameFinished(const PartitaFinita&,
-                                          const std::function<void(std::int64_t)>&) override {
+                                          const std::function<void(std::int64_t)>&,
+                                          const std::function<void()>& shown) override {
+        shown();
         return {};
     }
     std::optional<std::string> TrainingOpened(const std::string&) override { return {}; }

@@ -397,16 +397,19 @@ void GameRules::DisplayFinale() {
     fx_.HideTilesAndMarkers();
     finita_ = true;
     const std::string suffisso = interrotto_ ? kSuffissoIncompleto : "";
-    fx_.ShowReportScreen();
 
-    Append("");
-    Append("Hai totalizzato complessivamente " + N(punti_) + " punti su " + N(puntiMax_) + ".");
-    Append("");
-    Append("Bonus 1 = " + N(bonus1) + " (x " + N(percentuale) + "% del totale)");
-    Append("Bonus 2 = " + N(bonus2) + " (x tabellina massima = " + N(gioco_.TabellinaMax) + ")");
-    Append("");
-    Append("Il tuo punteggio finale \xE8 " + N(finale) + ".");
-    Append(Replica('_', 50));
+    // The report's last lines, shown with the report once the run has the game (with a
+    // class folder: once its log and entry are on the PC's disk).
+    const std::vector<std::string> finali{
+        "",
+        "Hai totalizzato complessivamente " + N(punti_) + " punti su " + N(puntiMax_) + ".",
+        "",
+        "Bonus 1 = " + N(bonus1) + " (x " + N(percentuale) + "% del totale)",
+        "Bonus 2 = " + N(bonus2) + " (x tabellina massima = " + N(gioco_.TabellinaMax) + ")",
+        "",
+        "Il tuo punteggio finale \xE8 " + N(finale) + ".",
+        Replica('_', 50)};
+    report_.insert(report_.end(), finali.begin(), finali.end());
 
     PartitaFinita game{nome_,   oraInizio_,   env_.timeToStr(oraInizio_),
                        report_, std::nullopt, suMisura_};
@@ -417,8 +420,14 @@ void GameRules::DisplayFinale() {
         game.voceHoF = HallOfFameLine::Of(nome_ + suffisso, oraInizio_, game.ora, finale);
     }
     // Told now that the report is up and no question is open.
-    for (const std::string& error :
-         run_.GameFinished(game, [this](std::int64_t ms) { fx_.PauseMillis(ms); })) {
+    const auto shown = [this, finali] {
+        fx_.ShowReportScreen();
+        for (const std::string& line : finali) {
+            fx_.AppendReportLine(line);
+        }
+    };
+    for (const std::string& error : run_.GameFinished(
+             game, [this](std::int64_t ms) { fx_.PauseMillis(ms); }, shown)) {
         fx_.ShowError(error);
     }
 }

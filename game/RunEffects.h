@@ -40,9 +40,12 @@ class RunEffects {
 
     // A game ended: its log is written again and, unless that failed, its entry goes to
     // the hall of fame, which is saved. pause(ms) is how the rules wait while another
-    // copy of the program saves the hall of fame. Returns what to tell, in order.
-    virtual std::vector<std::string> GameFinished(
-        const PartitaFinita& game, const std::function<void(std::int64_t ms)>& pause) = 0;
+    // copy of the program saves the hall of fame. shown: shows the report, called once
+    // the game is kept (it may be later, on the caller's thread; never before what is
+    // returned is told). Returns what to tell, in order.
+    virtual std::vector<std::string> GameFinished(const PartitaFinita& game,
+                                                  const std::function<void(std::int64_t ms)>& pause,
+                                                  const std::function<void()>& shown) = 0;
 
     // The training window opened for a player: what to tell at once (a day's log that
     // cannot be read), or nothing.

@@ -893,14 +893,19 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password,
 // the hall of fame is not saved. With a class folder that cannot be reached, the log and
 // the entry wait in the PC's spool instead, and the game goes on.
 std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
-                                               const std::function<void(std::int64_t)>& pause) {
+                                               const std::function<void(std::int64_t)>& pause,
+                                               const std::function<void()>& shown) {
     gameLogPath_ = ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio,
                                              game.ora, files_.Station());
     if (hofVista_ && game.voceHoF && !game.suMisura) {
         hofVista_->Add(*game.voceHoF);  // shown at once; the door's copy follows
     }
     if (outbox_) {
-        return GameToTheOutbox(game, pause);
+        return GameToTheOutbox(game, pause, shown);
+    }
+    // The PC's own files are written at the door: the report is up meanwhile.
+    if (shown) {
+        shown();
     }
     // Without a class folder: the PC's own files, written at once.
     std::vector<std::string> told = AllaPorta(
@@ -930,7 +935,8 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
 // disk writer's thread (a share that hangs holds the door, never them), then the door
 // delivers them.
 std::vector<std::string> Session::GameToTheOutbox(const PartitaFinita& game,
-                                                  const std::function<void(std::int64_t)>& pause) {
+                                                  const std::function<void(std::int64_t)>& pause,
+                                                  const std::function<void()>& shown) {
     const std::string logName = SplitFolder(gameLogPath_).second;
     const bool entry = game.voceHoF && !game.suMisura;
     const auto enqueue = [this, game, logName, entry] {
@@ -949,15 +955,27 @@ std::vector<std::string> Session::GameToTheOutbox(const PartitaFinita& game,
         DiGuaiDelRecord(errors);
         return errors;
     };
+    // The report shows once the game is on the PC's disk: with a disk writer of its own,
+    // from its answer on the window's thread.
     std::vector<std::string> told;
     if (!scrivano_.Asincrona()) {
         enqueue();
+        if (shown) {
+            shown();
+        }
         told = AllaPorta(std::move(deliver), true);
     } else {
-        scrivano_.Manda([this, enqueue, deliver = std::move(deliver)]() mutable {
-            enqueue();
-            AllaPorta(std::move(deliver), true);
-        });
+        scrivano_.Chiedi<bool>(
+            [this, enqueue, deliver = std::move(deliver)]() mutable {
+                enqueue();
+                AllaPorta(std::move(deliver), true);
+                return true;
+            },
+            [shown](bool) {
+                if (shown) {
+                    shown();
+                }
+            });
     }
     if (porta_.Asincrona()) {
         Guarda();  // the class's numbers for the next game

@@ -363,8 +363,14 @@ class Session : public RunEffects {
 
     // --- RunEffects -----------------------------------------------------------------------
     void Judged(const Attempt& attempt) override;
-    std::vector<std::string> GameFinished(
-        const PartitaFinita& game, const std::function<void(std::int64_t ms)>& pause) override;
+    std::vector<std::string> GameFinished(const PartitaFinita& game,
+                                          const std::function<void(std::int64_t ms)>& pause,
+                                          const std::function<void()>& shown) override;
+    // The same for a caller that shows no report.
+    std::vector<std::string> GameFinished(const PartitaFinita& game,
+                                          const std::function<void(std::int64_t ms)>& pause) {
+        return GameFinished(game, pause, {});
+    }
     std::optional<std::string> TrainingOpened(const std::string& player) override;
     std::vector<std::string> TrainingClosed(const std::string& player,
                                             const std::vector<std::string>& lines) override;
@@ -424,7 +430,8 @@ class Session : public RunEffects {
     // Tells the record's trouble since it was last told, if any, among the errors.
     void DiGuaiDelRecord(std::vector<std::string>& errors);
     std::vector<std::string> GameToTheOutbox(const PartitaFinita& game,
-                                             const std::function<void(std::int64_t)>& pause);
+                                             const std::function<void(std::int64_t)>& pause,
+                                             const std::function<void()>& shown);
     // What the last delivery of the outbox stopped at, to tell (at the door).
     std::optional<std::string> guaioConsegna_;
 

@@ -485,6 +485,10 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
             rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
             session.ChiediDaRipassare("Ugo", [](std::size_t) {});  // the name screen's count
         }
+        // The report comes once the game is on the PC's disk, within moments.
+        for (int waited = 0; waited < 2'000 && !window.report; waited += 10) {
+            RunEventsFor(10);
+        }
         EXPECT_TRUE(window.report);
         EXPECT_FALSE(resumed) << "the game waited for the server";
         // Meanwhile the nine answers reach the PC's own disk within moments: a program

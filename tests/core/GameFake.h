@@ -157,10 +157,15 @@ class RunFake : public Numerella::RunEffects {
         }
     }
     std::vector<std::string> GameFinished(const Numerella::PartitaFinita& game,
-                                          const std::function<void(std::int64_t)>& pause) override {
+                                          const std::function<void(std::int64_t)>& pause,
+                                          const std::function<void()>& shown) override {
         log.push_back("finished");
         finished.push_back(game);
-        return session ? session->GameFinished(game, pause) : errorsToTell;
+        if (session) {
+            return session->GameFinished(game, pause, shown);
+        }
+        shown();
+        return errorsToTell;
     }
     std::optional<std::string> TrainingOpened(const std::string& player) override {
         log.push_back("opened:" + player);

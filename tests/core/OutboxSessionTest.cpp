@@ -98,6 +98,32 @@ TEST(GameEndWhileTheDoorIsHeld, ThenAKillLosesNothing) {
     EXPECT_TRUE(Outbox(files.OutboxPath(), files.Station()).Pending().empty());
 }
 
+// The report of a game shows once its log and entry are on the PC's disk, from the disk
+// writer's answer on the window's thread, while the door still waits on the class folder.
+TEST(TheReportOfAGame, ShowsOnceItsLogAndEntryAreOnThePcsDisk) {
+    MakeApp();
+    ClassPc c;
+    const ProgramFiles files = c.Files();
+    std::optional<FileLock> hof(std::in_place, ProgramFiles::LockPath(files.HallOfFamePath()));
+    ASSERT_EQ(hof->Take(0, {}), FileLock::Outcome::Taken);
+    Session own(files, GameEnvironment::System(), Porta::Modo::Thread);
+    bool shown = false, onDisk = false;
+    own.GameFinished(ClassPc::GiuliasGame(), {}, [&] {
+        shown = true;
+        onDisk = Kinds(files, OutboxKind::GameLog) == 1 &&
+                 Kinds(files, OutboxKind::HallOfFameEntry) == 1;
+    });
+    EXPECT_FALSE(shown) << "the window's thread never waits for the disk";
+    for (int waited = 0; waited < 5'000 && !shown; waited += 5) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(onDisk);
+    hof.reset();
+    own.Finisci();
+}
+
 // An outbox over the read bound (a line of 100 MB in it): set aside, told once to the child,
 // named among the notes of the class view, and what follows is delivered.
 TEST(AnOutboxSetAside, IsToldOnceNamedInTheClassViewAndWhatFollowsArrives) {

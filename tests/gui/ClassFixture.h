@@ -72,6 +72,8 @@ inline void PlayAGame(Program& p) {
     for (int q = 0; q < 10; ++q) {
         p.ClickProduct();
     }
+    // The report comes once the game is on the PC's disk, as the child waits for it.
+    QTRY_VERIFY(p.main->BtAltra->isVisible());
 }
 
 // Answers the teacher's password box when it comes up: types `typed` and presses Enter,

@@ -321,6 +321,7 @@ class ClassPcTest : public QObject {
             QTest::mouseClick(p.Tile(p.Product() == 0 ? 1 : 0), Qt::LeftButton);  // wrong
         }
         QCOMPARE(p.main->Pannello("PnConta1")->Colour(), Numerella::Ui::Colours::kRed);
+        QTRY_VERIFY(p.main->BtCambia->isVisible());  // the report, once the game is kept
         QTest::mouseClick(p.main->BtCambia, Qt::LeftButton);
         QTest::keyClicks(p.main->LbeNome, "Sara");
         QTest::keyClick(p.main->LbeNome, Qt::Key_Return);
