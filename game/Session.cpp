@@ -948,9 +948,8 @@ std::vector<std::string> Session::GameToTheOutbox(const PartitaFinita& game,
     };
     auto deliver = [this, game, entry, pause = PausaAllaPorta(pause)] {
         std::vector<std::string> errors;
-        ConsegnaAttese(pause);
-        if (entry) {
-            listaHoF_.Add(*game.voceHoF);  // shown while it waits; held once when it arrives
+        if (!ConsegnaAttese(pause) && entry) {
+            listaHoF_.Add(*game.voceHoF);  // shown while it waits in the outbox
         }
         DiGuaiDelRecord(errors);
         return errors;
