@@ -101,6 +101,14 @@ class ClassDelivery {
 
   private:
     struct State;
+    void At(Step step, const std::string& target) const;
+    std::string PathOf(OutboxKind kind, const std::string& target) const;
+    bool SaveMarks(State& state) const;
+    Outcome SaveGameLog(State& state, const OutboxItem& item, Result& result);
+    Outcome Append(State& state, const std::vector<OutboxItem>& items, std::size_t from,
+                   std::size_t to, const std::function<void(std::int64_t)>& pause, Result& result);
+    Outcome SaveHallOfFame(const std::function<void(std::int64_t)>& pause, Result& result);
+
     const ProgramFiles& files_;
     HallOfFame& hallOfFame_;
     std::function<void(Step, const std::string&)> hook_;
