@@ -98,6 +98,9 @@ struct Mark {
 struct Marks {
     std::vector<Mark> done;
     std::vector<Intent> intents;
+    // The runs of the items handed over now: their marks are never dropped, whatever the
+    // number of runs, since the outbox may hand their items again after a stop.
+    std::vector<std::uint64_t> handed;
 
     static Marks Of(const std::string& text) {
         Marks m;
@@ -180,7 +183,7 @@ struct Marks {
             const bool sameFile = it->kind == kind && it->target == target;
             const bool over = (sameFile && ++runs > kRunsKept) ||
                               (kind == gameLog && it->kind == gameLog && ++logs > kGameLogsKept);
-            if (over) {
+            if (over && std::find(handed.begin(), handed.end(), it->run) == handed.end()) {
                 it = done.erase(it);
             }
         }
@@ -316,6 +319,12 @@ ClassDelivery::Result ClassDelivery::Deliver(const std::vector<OutboxItem>& item
         }
     } else {
         state.marks = Marks::Of(read.bytes);
+    }
+    for (const OutboxItem& item : items) {
+        if (std::find(state.marks.handed.begin(), state.marks.handed.end(), item.id.run) ==
+            state.marks.handed.end()) {
+            state.marks.handed.push_back(item.id.run);
+        }
     }
 
     std::size_t i = 0;

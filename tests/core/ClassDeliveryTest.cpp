@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -139,9 +140,17 @@ std::vector<OutboxId> Ids(const std::vector<OutboxItem>& items, std::size_t n = 
     return out;
 }
 
+// The server's folder: a temporary folder, or one on a real share when the variable
+// NUMERELLA_DELIVERY_SHARE names a folder there (a mounted Samba or sshfs share).
+QString ServerTemplate() {
+    const char* share = std::getenv("NUMERELLA_DELIVERY_SHARE");
+    return share && *share ? QString::fromUtf8(share) + "/consegna-XXXXXX"
+                           : QDir::tempPath() + "/ClassDelivery-XXXXXX";
+}
+
 class ClassDeliveryTest : public ::testing::Test {
   protected:
-    QTemporaryDir pcDir, serverDir;
+    QTemporaryDir pcDir, serverDir{ServerTemplate()};
     std::string pcFolder = pcDir.path().toStdString() + "/";
     std::string classe = serverDir.path().toStdString() + "/classe/";
     void SetUp() override { MakeClass(); }
@@ -209,6 +218,27 @@ TEST_F(ClassDeliveryTest, ItemsOfALaterRunAreNotTakenForThoseOfAnEarlierOne) {
     ASSERT_EQ(delivery.Deliver(earlier).outcome, Outcome::Delivered);
     EXPECT_EQ(pc.Record(), std::string(Numerella::RecordLine::Header()) + "\n" + line + line)
         << "the same line of two runs is two answers; either run's again is none";
+}
+
+TEST_F(ClassDeliveryTest, ManyRunsHandedAtOnceAreEachToldAgainAndTheMarksStaySmall) {
+    Pc pc(pcFolder, classe, "aula-1");
+    std::vector<OutboxItem> items;
+    std::string record = std::string(Numerella::RecordLine::Header()) + "\n";
+    for (std::uint64_t run = 1; run <= 9; ++run) {
+        items.push_back(pc.Item(1, OutboxKind::Answer, kRecord, AnswerLine(2, 5, 1), run));
+        record += items.back().bytes;
+    }
+    ASSERT_EQ(ClassDelivery(pc.files, pc.hof).Deliver(items).outcome, Outcome::Delivered);
+    // Handed again (the program stopped before the outbox let them go): none twice.
+    EXPECT_EQ(ClassDelivery(pc.files, pc.hof).Deliver(items).arrived, Ids(items));
+    EXPECT_EQ(pc.Record(), record);
+    // Run after run, the marks of a file keep its last few runs only.
+    for (std::uint64_t run = 10; run <= 60; ++run) {
+        const std::vector<OutboxItem> one{
+            pc.Item(1, OutboxKind::Answer, kRecord, AnswerLine(3, 5, 2), run)};
+        ASSERT_EQ(ClassDelivery(pc.files, pc.hof).Deliver(one).outcome, Outcome::Delivered);
+    }
+    EXPECT_LT(ReadBytes(pc.files.ClassRecordFolder() + ProgramFiles::kDeliveryMarks).size(), 1024U);
 }
 
 // --- A SIGKILL at each step of a delivery -------------------------------------------------
@@ -304,6 +334,9 @@ TEST_P(ShareFaults, StopWithWhatArrivedAndTheTextThenDeliverTheRestOnce) {
     Pc pc(pcFolder, classe, "aula-1");
     const std::vector<OutboxItem> items = RunOf(pc);
     fault.make(pc);
+    if (IsSkipped()) {
+        return;
+    }
     const ClassDelivery::Result stopped =
         ClassDelivery(pc.files, pc.hof).Deliver(items, [](std::int64_t) {});
     fault.undo(pc);
@@ -376,9 +409,10 @@ INSTANTIATE_TEST_SUITE_P(
                        const std::string own = pc.files.ClassRecordFolder();
                        Mkdir(pc.pcFolder + "altrove");
                        Mkdir(pc.classe + ProgramFiles::kRecordsOfThePcs);
-                       ASSERT_EQ(::symlink((pc.pcFolder + "altrove").c_str(),
-                                           own.substr(0, own.size() - 1).c_str()),
-                                 0);
+                       if (::symlink((pc.pcFolder + "altrove").c_str(),
+                                     own.substr(0, own.size() - 1).c_str()) != 0) {
+                           GTEST_SKIP() << "this share makes no links";
+                       }
                    },
                    [](const Pc& pc) {
                        const std::string own = pc.files.ClassRecordFolder();
@@ -547,6 +581,76 @@ TEST_F(ClassDeliveryTest, OurTornPartOfASharedLogIsCutWhenNothingFollowsIt) {
     ASSERT_NE(torn.back(), '\n') << "the kill left a torn line";
     EXPECT_EQ(ClassDelivery(pc.files, pc.hof).Deliver(items).arrived, Ids(items));
     EXPECT_EQ(ReadBytes(classe + kTraining), "prima\r\nseconda riga, lunga abbastanza\r\n");
+}
+
+// --- Two copies of the program on one PC ----------------------------------------------------
+
+TEST_F(ClassDeliveryTest, TwoCopiesOnOnePcDeliveringAtOnceEachLandOnceInOrder) {
+    // Two runs of the same PC (two copies started at once), each with its own answers to
+    // the same child's record and lines to the same log, delivered in rounds at the same time.
+    const auto runOf = [this](std::uint64_t run) {
+        Pc pc(pcFolder, classe, "aula-1");
+        std::vector<OutboxItem> items;
+        for (std::uint64_t n = 1; n <= 40; ++n) {
+            const int k = static_cast<int>(run * 100 + n);
+            items.push_back(
+                pc.Item(2 * n - 1, OutboxKind::Answer, kRecord, AnswerLine(k % 10, k % 9, k), run));
+            items.push_back(pc.Item(
+                2 * n, OutboxKind::TrainingLines, kTraining,
+                "copia " + std::to_string(run) + " riga " + std::to_string(n) + "\r\n", run));
+        }
+        return items;
+    };
+    std::fflush(nullptr);
+    std::vector<pid_t> copies;
+    for (std::uint64_t run : {1, 2}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Pc pc(pcFolder, classe, "aula-1");
+            const std::vector<OutboxItem> all = runOf(run);
+            // The outbox hands what waits, a few more each time, until all arrived.
+            for (std::size_t upTo = 4; upTo <= all.size() + 4; upTo += 4) {
+                const std::vector<OutboxItem> some(
+                    all.begin(),
+                    all.begin() + static_cast<std::ptrdiff_t>(std::min(upTo, all.size())));
+                for (int tries = 0;; ++tries) {
+                    const auto result = ClassDelivery(pc.files, pc.hof).Deliver(some);
+                    if (result.outcome == Outcome::Delivered) {
+                        break;
+                    }
+                    if (result.outcome != Outcome::Busy || tries > 50) {
+                        ::_exit(4);
+                    }
+                }
+            }
+            ::_exit(0);
+        }
+        copies.push_back(child);
+    }
+    for (const pid_t child : copies) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Pc pc(pcFolder, classe, "aula-1");
+    const std::vector<std::string> record = Split(pc.Record(), "\n");
+    const std::vector<std::string> log = Split(ReadBytes(classe + kTraining), "\r\n");
+    for (std::uint64_t run : {1, 2}) {
+        std::ptrdiff_t lastInRecord = -1, lastInLog = -1;
+        for (const OutboxItem& item : runOf(run)) {
+            const std::vector<std::string>& lines = item.kind == OutboxKind::Answer ? record : log;
+            const std::string line =
+                Split(item.bytes, item.kind == OutboxKind::Answer ? "\n" : "\r\n")[0];
+            ASSERT_EQ(Occurrences(lines, line), 1U) << line;
+            const std::ptrdiff_t at = std::find(lines.begin(), lines.end(), line) - lines.begin();
+            std::ptrdiff_t& last = item.kind == OutboxKind::Answer ? lastInRecord : lastInLog;
+            EXPECT_GT(at, last) << "in its run's order: " << line;
+            last = at;
+        }
+    }
+    EXPECT_EQ(record.size(), 81U) << "the column names and eighty answers, nothing else";
+    EXPECT_EQ(log.size(), 80U);
 }
 
 // --- Two games' equal entries, on two PCs ---------------------------------------------------
