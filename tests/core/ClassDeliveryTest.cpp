@@ -677,6 +677,31 @@ TEST_F(ClassDeliveryTest, EqualEntriesOfTwoPcsGamesAreAllKeptAndShownEverywhere)
     EXPECT_EQ(three.hof.Count(), 2U);
 }
 
+// Without a class folder the hall of fame keeps one of equal lines, as it always has; in one,
+// equal lines are two games' entries.
+class EqualLines : public ClassDeliveryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualLines, AreKeptInAClassFolderOnly) {
+    const bool inClass = GetParam();
+    Pc pc(pcFolder, classe, "aula-1");
+    const std::string other = Numerella::HallOfFameLine::Of("Bruno", 46392.375, "09:00", 150);
+    WriteBytes(pc.files.HallOfFamePath(),
+               kEntry + "\r\n" + other + "\r\n" + kEntry + "\r\n" + kEntry + "\r\n");
+    HallOfFame hof(pc.files.HallOfFamePath());
+    if (inClass) {
+        hof.InClassFolder(pc.files.ClassRecordFolder(), pc.files.ClassFolder());
+    }
+    hof.Load();
+    const std::vector<std::string> expected =
+        inClass ? std::vector<std::string>{other, kEntry, kEntry, kEntry}
+                : std::vector<std::string>{other, kEntry};
+    EXPECT_EQ(hof.Lines(), expected);
+    // Added by a game of this run, an equal line is dropped either way.
+    EXPECT_FALSE(hof.Add(kEntry));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassFolderOrNot, EqualLines, ::testing::Bool());
+
 // --- A full share -----------------------------------------------------------------------------
 
 // The class folder on a small file system of its own, filled up so that only `pages`
