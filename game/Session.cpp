@@ -17,7 +17,7 @@
 
 namespace Numerella {
 
-Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
+Session::Session(ProgramFiles files, GameEnvironment env, Door::Mode door)
     : files_(std::move(files)),
       env_(std::move(env)),
       settingsFile_(files_),
@@ -25,8 +25,8 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
       listaHoF_(files_.HallOfFamePath()),
       record_(files_.GameLogFolder()),
       trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())),
-      porta_(porta),
-      scrivano_(porta) {
+      door_(door),
+      diskWriter_(door) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
@@ -35,7 +35,7 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     }
     // With a door of its own the class's numbers come with the first look at the folder;
     // the PC's own are played until then.
-    const StartupSettings read = settingsFile_.Read(!porta_.Asincrona());
+    const StartupSettings read = settingsFile_.Read(!door_.OnWorker());
     settings_ = read.settings;
     problemi_ = ProblemiDi(settings_);
     KeepTimingUsable(settings_);
@@ -44,20 +44,20 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     typed_ = ultimo_;
     if (files_.HasClassFolder()) {
         listaHoF_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
-        indice_.emplace(files_.ClassFolder(), env_.steadyMs);
+        index_.emplace(files_.ClassFolder(), env_.steadyMs);
     }
     if (spool_.Active()) {
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
     }
     // A new class folder is marked before the first look, and why one is refused is known
     // from the start.
-    porta_.Chiedi<StatoCartella>(
+    door_.Ask<StatoCartella>(
         [this] {
             SegnaSeNuova();
             return StatoAllaPorta();
         },
         [this](const StatoCartella& stato) { PrendiLoStato(stato, {}); });
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         listaHoF_.Load();
         ConsegnaAttese();
         Sguardo sguardo = GuardaLaCartella(false, scritture_);
@@ -66,7 +66,7 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
         return;
     }
     hofVista_.emplace(files_.HallOfFamePath());
-    porta_.Chiedi<Sguardo>(
+    door_.Ask<Sguardo>(
         [this, g = scritture_] {
             listaHoF_.Load();
             ConsegnaAttese(PausaAllaPorta({}));
@@ -88,7 +88,7 @@ Session::~Session() = default;
 
 std::function<void(std::int64_t)> Session::PausaAllaPorta(
     const std::function<void(std::int64_t)>& pause) const {
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         return pause;
     }
     return [](std::int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -106,9 +106,9 @@ Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) 
     // of a folder that is away (or went during it) finds nobody.
     sguardo.cartella = StatoAllaPorta();
     if (sguardo.cartella->raggiunta) {
-        indice_->Aggiorna();
+        index_->Refresh();
         if (Raggiunta()) {
-            sguardo.nomi = indice_->Nomi();
+            sguardo.nomi = index_->Names();
         }
     }
     if (tutto) {
@@ -171,7 +171,7 @@ void Session::HallOfFameDallaPorta(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> Session::Racconta(std::vector<std::string> errors) {
-    if (!porta_.Asincrona() || errors.empty()) {
+    if (!door_.OnWorker() || errors.empty()) {
         return errors;
     }
     if (ascolto_.avvisi) {
@@ -187,13 +187,13 @@ void Session::Guarda(std::function<void()> then) {
         }
         return;
     }
-    porta_.Chiedi<Sguardo>([this, g = scritture_] { return GuardaLaCartella(true, g); },
-                           [this, then = std::move(then)](const Sguardo& sguardo) {
-                               Prendi(sguardo);
-                               if (then) {
-                                   then();
-                               }
-                           });
+    door_.Ask<Sguardo>([this, g = scritture_] { return GuardaLaCartella(true, g); },
+                       [this, then = std::move(then)](const Sguardo& sguardo) {
+                           Prendi(sguardo);
+                           if (then) {
+                               then();
+                           }
+                       });
 }
 
 // --- Settings ---------------------------------------------------------------------------
@@ -207,7 +207,7 @@ std::optional<std::string> Session::ApplySettings(const Settings& fromDialog,
         before = *shown;
         KeepTimingUsable(*before);
     }
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         return settingsFile_.WriteSettings(settings_, before ? &*before : nullptr);
     }
     ++scritture_;
@@ -228,13 +228,13 @@ Settings Session::ConINumeri(Settings read) const {
     return now;
 }
 
-// With a door Thread: the numbers the last look read, and a new look for the next time.
+// With a door Worker: the numbers the last look read, and a new look for the next time.
 bool Session::AggiornaImpostazioniDellaClasse() {
     if (!files_.HasClassFolder()) {
         return false;
     }
     std::optional<Settings> read;
-    if (porta_.Asincrona()) {
+    if (door_.OnWorker()) {
         read = std::exchange(numeriLetti_, std::nullopt);
         Guarda();
     } else {
@@ -275,9 +275,9 @@ std::string Session::NomeDelBambino(const std::string& typed) const {
 }
 
 Session::SignedIn Session::SignIn(const std::string& typed) {
-    // A child another PC has just met is known here too: a door Qui looks now, a door
+    // A child another PC has just met is known here too: a door Inline looks now, a door
     // Thread has looked at the last key typed, and looks at the rest for the first game.
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         Prendi(GuardaLaCartella(false, scritture_));
     } else {
         Guarda();
@@ -285,7 +285,7 @@ Session::SignedIn Session::SignIn(const std::string& typed) {
     SignedIn out{NomeDelBambino(typed), std::nullopt};
     typed_ = out.name;
     giocatore_ = out.name;
-    if (porta_.Asincrona()) {
+    if (door_.OnWorker()) {
         // At a class PC the name is remembered at the door: the PC's settings file is
         // written there, on one thread, and the child plays meanwhile.
         ScriviAllaPorta(
@@ -317,7 +317,7 @@ std::string Session::Giocatore() const {
 
 std::optional<std::string> Session::SvuotaHallOfFame(
     const std::function<void(std::int64_t)>& pause) {
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         listaHoF_.Clear();
         return listaHoF_.Save(pause);
     }
@@ -326,7 +326,7 @@ std::optional<std::string> Session::SvuotaHallOfFame(
         std::optional<std::string> error;
         std::vector<std::string> lines;
     };
-    porta_.Chiedi<Svuotata>(
+    door_.Ask<Svuotata>(
         [this, pause = PausaAllaPorta(pause)] {
             listaHoF_.Clear();
             auto error = listaHoF_.Save(pause);
@@ -347,7 +347,7 @@ std::string Session::SpiegazioneSuMisura() {
 
 void Session::Esporta(const std::string& path, const std::string& player,
                       std::function<void(std::optional<std::string>)> done) {
-    porta_.Chiedi<std::optional<std::string>>(
+    door_.Ask<std::optional<std::string>>(
         [this, path, player] { return SaveProgressCsv(path, record_, player); }, std::move(done));
 }
 
@@ -370,11 +370,11 @@ Session::Progresso Session::ProgressoDi(const std::string& player, std::int32_t 
 std::pair<Session::Progresso, StatoCartella> Session::ProgressoEStato(const std::string& player,
                                                                       std::int32_t secondi) {
     if (!files_.HasClassFolder()) {
-        return {ConLeAttese(conoscenze_.Di(player, secondi), player), StatoCartella{}};
+        return {ConLeAttese(recordCache_.Of(player, secondi), player), StatoCartella{}};
     }
     Progresso progresso;
     StatoCartella stato;
-    if (conoscenze_.Di(
+    if (recordCache_.Of(
             player, secondi, [this] { return Raggiunta(); }, progresso)) {
         lettiAlle_[player] = env_.now();
     } else {
@@ -394,7 +394,7 @@ void Session::ChiediProgresso(const std::string& player, std::function<void(Prog
         Progresso progresso;
         StatoCartella stato;
     };
-    porta_.Chiedi<Chiesto>(
+    door_.Ask<Chiesto>(
         [this, player, g = scritture_, secondi = settings_.SecondiMax] {
             Chiesto letto{NumeriAllaPorta(g), {}, {}};
             std::int32_t s = secondi;
@@ -429,7 +429,7 @@ std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
 void Session::ChiediTestoSuMisura(const std::string& player,
                                   std::function<void(std::string)> answer) {
     const Settings& set = settings_;
-    porta_.Chiedi<std::string>(
+    door_.Ask<std::string>(
         [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
          secondi = set.SecondiMax] {
             return TestoSuMisura(ProgressoDi(player, secondi).calendario, min, max, oggi, false);
@@ -441,7 +441,7 @@ void Session::ChiediTestoSuMisura(const std::string& player,
 void Session::ChiediDaRipassare(const std::string& player,
                                 std::function<void(std::size_t)> answer) {
     const Settings& set = settings_;
-    porta_.Chiedi<std::pair<std::size_t, StatoCartella>>(
+    door_.Ask<std::pair<std::size_t, StatoCartella>>(
         [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
          secondi = set.SecondiMax] {
             auto [progresso, stato] = ProgressoEStato(player, secondi);
@@ -462,7 +462,7 @@ void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer
     const Settings& set = settings_;
     using Piano = std::pair<std::vector<Fatto>, StatoCartella>;
     const std::string player = Cp1252ToUtf8(giocatore_);
-    porta_.Chiedi<Piano>(
+    door_.Ask<Piano>(
         [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
          secondi = set.SecondiMax] {
             auto [progresso, stato] = ProgressoEStato(player, secondi);
@@ -481,19 +481,19 @@ void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer
 // report or at the training's closing, never during a question. What the session holds of
 // the player follows.
 void Session::Judged(const Attempt& attempt) {
-    if (!scrivano_.Asincrona() || !spool_.Active()) {
-        porta_.Manda([this, attempt] {
+    if (!diskWriter_.OnWorker() || !spool_.Active()) {
+        door_.Enqueue([this, attempt] {
             record_.Append(attempt);
-            conoscenze_.Scritta(attempt);
+            recordCache_.Written(attempt);
         });
         return;
     }
     // On the PC's disk first, whatever the door is waiting on; then sent, in order.
-    scrivano_.Manda([this, attempt] {
+    diskWriter_.Enqueue([this, attempt] {
         record_.Accoda(attempt);
-        porta_.Manda([this, attempt] {
+        door_.Enqueue([this, attempt] {
             record_.Consegna(attempt.player);
-            conoscenze_.Scritta(attempt);
+            recordCache_.Written(attempt);
         });
     });
 }
@@ -594,25 +594,25 @@ std::vector<std::string> Session::NomiClasse() {
     if (!files_.HasClassFolder()) {
         return nomiClasse_;
     }
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         Prendi(GuardaLaCartella(false, scritture_));
         return nomiClasse_;
     }
     // One look at a time: keys typed quickly ask for one, not one each.
     if (!nomiInCoda_) {
         nomiInCoda_ = true;
-        porta_.Chiedi<Sguardo>([this, g = scritture_] { return GuardaLaCartella(false, g); },
-                               [this](const Sguardo& sguardo) {
-                                   nomiInCoda_ = false;
-                                   Prendi(sguardo);
-                               });
+        door_.Ask<Sguardo>([this, g = scritture_] { return GuardaLaCartella(false, g); },
+                           [this](const Sguardo& sguardo) {
+                               nomiInCoda_ = false;
+                               Prendi(sguardo);
+                           });
     }
     return nomiClasse_;
 }
 
 const HallOfFame& Session::HallOfFameAttuale() {
     if (files_.HasClassFolder()) {
-        if (porta_.Asincrona()) {
+        if (door_.OnWorker()) {
             Guarda();
         } else if (Raggiunta()) {
             listaHoF_.Refresh();
@@ -700,8 +700,8 @@ LetturaClasse Session::LetturaDellaClasse() const {
 // the view is what this PC last read of it, or else this PC's own answers waiting in its
 // spool.
 Classe Session::ClasseAllaPorta(LetturaClasse how) {
-    if (!indice_ || how.cartella != files_.ClassFolder()) {
-        return classeTenuta_.Leggi(how, ClassFilesIn(how.cartella));
+    if (!index_ || how.cartella != files_.ClassFolder()) {
+        return classView_.Fold(how, ClassFilesIn(how.cartella));
     }
     if (Raggiunta()) {
         if (std::optional<Settings> numeri = settingsFile_.ReadIfReadable()) {
@@ -710,10 +710,10 @@ Classe Session::ClasseAllaPorta(LetturaClasse how) {
             how.tabellinaMax = numeri->TabellinaMax;
             how.secondi = numeri->SecondiMax;
         }
-        indice_->Aggiorna();
-        Classe classe = classeTenuta_.Leggi(
-            how, ClassFilesOf(how.cartella, indice_->Records(), indice_->CartelleConRecord(),
-                              indice_->Saltate()));
+        index_->Refresh();
+        Classe classe =
+            classView_.Fold(how, ClassFilesOf(how.cartella, index_->Records(),
+                                              index_->FoldersWithRecords(), index_->PassedOver()));
         if (Raggiunta()) {
             statoClasse_ = {true, {}, env_.now()};
             classe.cartella = statoClasse_;
@@ -729,7 +729,7 @@ Classe Session::ClasseAllaPorta(LetturaClasse how) {
     } else if (spool_.Active()) {
         LetturaClasse own = how;
         own.cartella = spool_.Folder();
-        classe = ClasseTenuta().Leggi(own, ClassFilesIn(own.cartella));
+        classe = ClassViewCache().Fold(own, ClassFilesIn(own.cartella));
     }
     statoClasse_ = {false, PercheNonRaggiungibile(), statoClasse_.lettaAlle};
     classe.cartella = statoClasse_;
@@ -737,8 +737,8 @@ Classe Session::ClasseAllaPorta(LetturaClasse how) {
 }
 
 void Session::PreparaLaClasse() {
-    if (porta_.Asincrona()) {
-        porta_.Manda([this, how = LetturaDellaClasse()] { ClasseAllaPorta(how); });
+    if (door_.OnWorker()) {
+        door_.Enqueue([this, how = LetturaDellaClasse()] { ClasseAllaPorta(how); });
     }
 }
 
@@ -746,7 +746,7 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
     auto promise = std::make_shared<QPromise<Classe>>();
     QFuture<Classe> future = promise->future();
     promise->start();
-    porta_.Manda([this, promise, how]() mutable {
+    door_.Enqueue([this, promise, how]() mutable {
         how.annullata = [&p = *promise] { return p.isCanceled(); };
         how.avanzamento = [&p = *promise](std::size_t done, std::size_t all) {
             p.setProgressRange(0, static_cast<int>(all));
@@ -757,8 +757,8 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
         }
         promise->finish();
     });
-    porta_.Chiedi<StatoCartella>([this] { return statoClasse_; },
-                                 [this](const StatoCartella& stato) { PrendiLoStato(stato); });
+    door_.Ask<StatoCartella>([this] { return statoClasse_; },
+                             [this](const StatoCartella& stato) { PrendiLoStato(stato); });
     return future;
 }
 
@@ -767,7 +767,7 @@ std::optional<std::string> Session::EsportaClasse(const std::string& path, const
 }
 
 bool Session::HaPassword() const {
-    if (porta_.Asincrona()) {
+    if (door_.OnWorker()) {
         return haPassword_.value_or(true);  // not read yet: asked, and checked at the door
     }
     const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
@@ -791,7 +791,7 @@ std::pair<Session::Guardia, std::string> Session::LeggiGuardia() {
 void Session::ChiediSeHaPassword(std::function<void(Guardia)> answer) {
     // The folder's standing comes with the verdict, so what the teacher is told of a folder
     // refused is as the door found it now.
-    porta_.Chiedi<std::pair<Guardia, StatoCartella>>(
+    door_.Ask<std::pair<Guardia, StatoCartella>>(
         [this] { return std::pair(LeggiGuardia().first, StatoAllaPorta()); },
         [this, answer = std::move(answer)](const std::pair<Guardia, StatoCartella>& found) {
             PrendiLoStato(found.second, {});
@@ -806,7 +806,7 @@ void Session::ChiediVerifica(const std::string& typed, std::function<void(Verifi
         answer(Verifica::Aspetta);
         return;
     }
-    porta_.Chiedi<Verifica>(
+    door_.Ask<Verifica>(
         [this, typed] {
             const auto [guardia, digest] = LeggiGuardia();
             switch (guardia) {
@@ -836,7 +836,7 @@ Session::Verifica Session::VerificaPassword(const std::string& typed) {
     return verdict;
 }
 
-// The digest takes a good part of a second on purpose: with a door Thread it is made
+// The digest takes a good part of a second on purpose: with a door Worker it is made
 // there too.
 std::optional<std::string> Session::ImpostaPassword(const std::string& password,
                                                     std::function<void()> salvata) {
@@ -857,7 +857,7 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password,
         settingsFile_.SetPasswordVista(passwordVista_);
         return std::nullopt;
     };
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         std::optional<std::string> error = write();
         if (!error && salvata) {
             salvata();
@@ -866,7 +866,7 @@ std::optional<std::string> Session::ImpostaPassword(const std::string& password,
     }
     haPassword_ = !password.empty();
     ++scritture_;
-    porta_.Chiedi<std::optional<std::string>>(
+    door_.Ask<std::optional<std::string>>(
         write, [this, salvata = std::move(salvata)](const std::optional<std::string>& error) {
             if (error) {
                 Racconta({*error});
@@ -914,8 +914,8 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
                     if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
                         if (!blocco) {
                             NonRaggiungibile(errors);
-                        } else if (!toldBlocco_) {
-                            toldBlocco_ = true;  // once a run, as the share that went
+                        } else if (!toldBadLock_) {
+                            toldBadLock_ = true;  // once a run, as the share that went
                             errors.push_back(*error);
                         }
                     } else if (!game.voceHoF && spool_.Active()) {
@@ -929,14 +929,14 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
             return errors;
         },
         true);
-    if (porta_.Asincrona()) {
+    if (door_.OnWorker()) {
         Guarda();  // the class's numbers for the next game
     }
     return told;
 }
 
 std::optional<std::string> Session::TrainingOpened(const std::string& player) {
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         return trainingLog_.Open(player);
     }
     ScriviAllaPorta([this, player] { return trainingLog_.Open(player); });
@@ -980,18 +980,18 @@ void Session::ScriviAllaPorta(std::function<std::optional<std::string>()> write)
         false);
 }
 
-// With a door Thread what to tell comes later, through Ascolto, with the hall of fame as
+// With a door Worker what to tell comes later, through Ascolto, with the hall of fame as
 // the door left it when hof.
 std::vector<std::string> Session::AllaPorta(std::function<std::vector<std::string>()> work,
                                             bool hof) {
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         return work();
     }
     struct Lavoro {
         std::vector<std::string> errors;
         std::optional<std::vector<std::string>> lines;
     };
-    porta_.Chiedi<Lavoro>(
+    door_.Ask<Lavoro>(
         [this, work = std::move(work), hof] {
             Lavoro lavoro{work(), std::nullopt};
             if (hof) {
@@ -1060,7 +1060,7 @@ StatoCartella Session::StatoDi(const std::string& player) const {
 }
 
 std::optional<std::string> Session::ScegliCartella(const std::string& folder) {
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         return settingsFile_.WriteCartella(folder);
     }
     ScriviAllaPorta([this, folder] { return settingsFile_.WriteCartella(folder); });

@@ -11,13 +11,13 @@
 // another copy of the program appends is seen too: a look at the file's size tells, and
 // only the lines added since are read.
 //
-// Every file of the class folder is read and written at the session's door (Porta): with
+// Every file of the class folder is read and written at the session's door (Door): with
 // a class folder the program's door has a thread of its own, and what the windows ask of
 // the folder comes back as an answer on the window's thread (a callback), or is told later
 // through Ascolto; the window's thread never waits on the share. What the door holds
 // (the record, the spool, the training log, the hall of fame as saved, what is known of
 // each child) is touched by the door's jobs alone; the window's side keeps copies: the
-// class's names, its numbers, the hall of fame as shown. With a door "Qui" (no class
+// class's names, its numbers, the hall of fame as shown. With a door Inline (no class
 // folder, the tests, the class player) every answer comes at once, and the functions that
 // return what the door holds may be called directly.
 #pragma once
@@ -33,11 +33,11 @@
 #include <QFuture>
 #include <QTimer>
 
+#include "game/ClassIndex.h"
 #include "game/Classe.h"
-#include "game/Conoscenze.h"
-#include "game/IndiceClasse.h"
-#include "game/Porta.h"
+#include "game/Door.h"
 #include "game/ProgressSummary.h"
+#include "game/RecordCache.h"
 #include "game/RulesShared.h"
 #include "game/RunEffects.h"
 #include "game/StatoCartella.h"
@@ -57,10 +57,10 @@ inline constexpr const char* kAnonimo = "Anonimo";
 class Session : public RunEffects {
   public:
     // Reads the settings file and the hall of fame. env: the clock, time text, seed and
-    // generator (GameEnvironment::System for the program). porta: Thread for a window's
+    // generator (GameEnvironment::System for the program). door: Worker for a window's
     // program with a class folder; the class folder's files are then read at the door
     // (the class's numbers, the hall of fame, the names) and come through Ascolto.
-    Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta = Porta::Modo::Qui);
+    Session(ProgramFiles files, GameEnvironment env, Door::Mode door = Door::Mode::Inline);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -68,7 +68,7 @@ class Session : public RunEffects {
     const ProgramFiles& Files() const { return files_; }
 
     // What the window is told when the door's work ends later than the call that gave it
-    // (with a door Thread only): errors to show, in order (the window shows them when no
+    // (with a door Worker only): errors to show, in order (the window shows them when no
     // question is open), and what changed of what it shows.
     struct Ascolto {
         std::function<void(const std::vector<std::string>&)> avvisi;
@@ -79,11 +79,11 @@ class Session : public RunEffects {
     void Ascolta(Ascolto ascolto) { ascolto_ = std::move(ascolto); }
     // Waits until the door has done all it was given, and hands its answers (the end of a
     // run, the tests).
-    void Finisci() {
-        scrivano_.Finisci();
-        porta_.Finisci();
+    void Finish() {
+        diskWriter_.Finish();
+        door_.Finish();
     }
-    bool Asincrona() const { return porta_.Asincrona(); }
+    bool Asincrona() const { return door_.OnWorker(); }
     // What the rules take: the clock, the time text, the seed and the program's one
     // generator (shared by the game and the training, seeded by the game only).
     const GameEnvironment& Environment() const { return env_; }
@@ -121,7 +121,7 @@ class Session : public RunEffects {
     };
     // Signs a player in: the name (NomeDelBambino) is stored as LastPlayer. When the file
     // cannot take it the child plays all the same, and is not remembered at the next
-    // start: the error comes back with kNomeNonRicordato, once a run (with a door Thread,
+    // start: the error comes back with kNomeNonRicordato, once a run (with a door Worker,
     // where the name is stored at the door, through Ascolto).
     SignedIn SignIn(const std::string& typed);
     static constexpr const char* kNomeNonRicordato =
@@ -152,10 +152,10 @@ class Session : public RunEffects {
     static std::string NomeOAnonimo(const std::string& name);
 
     // --- The files the windows show -----------------------------------------------------
-    // The hall of fame as shown: with a door Thread, a copy of the door's as it was last
+    // The hall of fame as shown: with a door Worker, a copy of the door's as it was last
     // read or saved, with this PC's newest entry.
     const HallOfFame& ListaHoF() const { return hofVista_ ? *hofVista_ : listaHoF_; }
-    // The door's own: for a door Qui (the tests, the class player) only.
+    // The door's own: for a door Inline (the tests, the class player) only.
     HallOfFame& HallOfFameDellaPorta() { return listaHoF_; }
     // The hall of fame as it is now: with a class folder, what the other PCs saved since
     // it was read is read again (what this PC added and could not save yet is kept).
@@ -179,14 +179,14 @@ class Session : public RunEffects {
     // Read from the record the first time a player is asked for, then kept up to date;
     // with the answers still waiting to be written. At the door: answer(the progress).
     void ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer);
-    // The same, and those below, read what the door holds: with a door Qui only.
+    // The same, and those below, read what the door holds: with a door Inline only.
     // Judged at the settings' seconds a question, or those given (a door's job takes the
     // window's settings as they were when it was asked).
     Progresso ProgressoDi(const std::string& player) {
         return ProgressoDi(player, settings_.SecondiMax);
     }
     Progresso ProgressoDi(const std::string& player, std::int32_t secondi);
-    ProgressSummary Progress(const std::string& player) { return ProgressoDi(player).sommario; }
+    ProgressSummary SommarioDi(const std::string& player) { return ProgressoDi(player).sommario; }
     Calendario CalendarioDi(const std::string& player) { return ProgressoDi(player).calendario; }
     // Today, as the schedule counts days.
     std::int32_t Oggi() const;
@@ -221,7 +221,7 @@ class Session : public RunEffects {
     // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
     // change, which takes effect at the next start; the error text, or nothing.
     std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
-    // With a door Thread the PC's settings file is written at the door, its one writer
+    // With a door Worker the PC's settings file is written at the door, its one writer
     // (an error is told through Ascolto).
     std::optional<std::string> ScegliCartella(const std::string& folder);
     // The class folder Setup shows (UTF-8, without its last separator): the one in use when
@@ -246,7 +246,7 @@ class Session : public RunEffects {
     // Sets the password when one was typed, and keeps a folder the user changed for the
     // next start (the one in use stays until then); nothing of the folder when the command
     // line or the environment chose it. A new password written, passwordSalvata(what to
-    // tell) runs on the window's thread: with a door Thread once the door has written it.
+    // tell) runs on the window's thread: with a door Worker once the door has written it.
     EsitoSetup ApplicaSceltaDiSetup(
         const SceltaDiSetup& scelta,
         std::function<void(const std::string& told)> passwordSalvata = {});
@@ -269,7 +269,7 @@ class Session : public RunEffects {
     // How the class view reads the folder: the folder, the range of tables, today.
     LetturaClasse LetturaDellaClasse() const;
     // The teacher asked for "Classe": the door begins reading the class at once, while the
-    // password is asked, and the view then opens on what it read (with a door Qui it does
+    // password is asked, and the view then opens on what it read (with a door Inline it does
     // nothing).
     void PreparaLaClasse();
     // The class view's reading, at the door: the future tells its progress (records read
@@ -298,11 +298,11 @@ class Session : public RunEffects {
     // wrong one, every try for the next kAttesaPasswordMs is Aspetta, unchecked: guessing
     // goes slowly.
     void ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer);
-    // The same at once, with a door Qui.
+    // The same at once, with a door Inline.
     Verifica VerificaPassword(const std::string& typed);
     static constexpr std::int64_t kAttesaPasswordMs = 2'000;
     // Sets the password (empty: none); the error text when the file could not take it.
-    // salvata runs once it is written (with a door Thread, later; an error then comes
+    // salvata runs once it is written (with a door Worker, later; an error then comes
     // through Ascolto).
     std::optional<std::string> ImpostaPassword(const std::string& password,
                                                std::function<void()> salvata = {});
@@ -333,13 +333,13 @@ class Session : public RunEffects {
 
     // --- The class folder gone and back ---------------------------------------------------
     // What waits in the PC's spool goes to the class folder again and again while anything
-    // waits, not only with the next answer: with a door Thread the session's own timer asks
+    // waits, not only with the next answer: with a door Worker the session's own timer asks
     // the door every kRiprovaMs, doubled after each try that found the folder still away up
     // to kRiprovaMassimaMs, and the window's thread waits for none of it. A new class
     // folder is marked there too (ClassRoot::MarkIfNew). When the child was told that the
     // folder could not be reached and all that waited is delivered, kDiNuovoRaggiungibile
-    // is told, once (with a door Qui returned, with a door Thread through Ascolto). The
-    // timer calls this; with a door Qui (the tests) it is called directly.
+    // is told, once (with a door Inline returned, with a door Worker through Ascolto). The
+    // timer calls this; with a door Inline (the tests) it is called directly.
     std::vector<std::string> RiprovaLaConsegna();
     static constexpr std::int64_t kRiprovaMs = 5'000;
     static constexpr std::int64_t kRiprovaMassimaMs = 20'000;
@@ -347,9 +347,9 @@ class Session : public RunEffects {
         "La cartella della classe \xE8 di nuovo raggiungibile: tutto \xE8 stato copiato";
     // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
     // reached, a share not mounted, a folder without this class's marker or with another
-    // class's, each with what to do; empty when it was reached. With a door Thread, as the
+    // class's, each with what to do; empty when it was reached. With a door Worker, as the
     // door's last look found it (StatoDellaCartella; SeguiLaCartella tells a change); with
-    // a door Qui, now.
+    // a door Inline, now.
     std::string CartellaNonRaggiungibile() const;
     // What the teacher is told when the teacher's windows stay shut because the class's
     // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
@@ -395,15 +395,15 @@ class Session : public RunEffects {
     Classe ClasseAllaPorta(LetturaClasse how);
     // The settings with the class's numbers read (made usable).
     Settings ConINumeri(Settings read) const;
-    // What the door's work found to tell: returned with a door Qui, told through
-    // Ascolto with a door Thread.
+    // What the door's work found to tell: returned with a door Inline, told through
+    // Ascolto with a door Worker.
     std::vector<std::string> Racconta(std::vector<std::string> errors);
     // Runs work (which returns what to tell) at the door.
     std::vector<std::string> AllaPorta(std::function<std::vector<std::string>()> work, bool hof);
-    // The same for work that gives one error text, or nothing (with a door Thread).
+    // The same for work that gives one error text, or nothing (with a door Worker).
     void ScriviAllaPorta(std::function<std::optional<std::string>()> write);
     void HallOfFameDallaPorta(const std::vector<std::string>& lines);
-    // A pause at the door: the door's thread sleeps, a door Qui waits as the window does.
+    // A pause at the door: the door's thread sleeps, a door Inline waits as the window does.
     std::function<void(std::int64_t)> PausaAllaPorta(
         const std::function<void(std::int64_t)>& pause) const;
     // What is held, with the player's answers still waiting to be written.
@@ -434,7 +434,7 @@ class Session : public RunEffects {
     std::optional<Settings> numeriLetti_;           // the class's, read and not taken
     std::uint64_t scritture_ = 0;                   // writings of the class's settings
     bool nomiInCoda_ = false;                       // a look at the names is asked
-    std::optional<HallOfFame> hofVista_;            // with a door Thread
+    std::optional<HallOfFame> hofVista_;            // with a door Worker
     std::string giocatore_;
     std::string typed_;
     std::string gameLogPath_;
@@ -446,25 +446,25 @@ class Session : public RunEffects {
     // The door's side.
     Spool spool_;
     bool toldUnreachable_ = false;
-    bool toldBlocco_ = false;        // something that is no lock at the hall of fame's lock
+    bool toldBadLock_ = false;       // something that is no lock at the hall of fame's lock
     bool ultimoNonScritto_ = false;  // the last player could not be remembered: told
     HallOfFame listaHoF_;
     ProgressRecord record_;
     TrainingLog trainingLog_;
-    Conoscenze conoscenze_{record_};
-    std::optional<IndiceClasse> indice_;
-    ClasseTenuta classeTenuta_;          // what the class view read, kept for its next reading
+    RecordCache recordCache_{record_};
+    std::optional<ClassIndex> index_;
+    ClassViewCache classView_;           // what the class view read, kept for its next reading
     std::optional<Classe> classeLetta_;  // the class view as last read from the folder
     StatoCartella statoClasse_;          // and how the folder stood at its last reading
     std::map<std::string, double> lettiAlle_;  // when each record was last read from it
     bool passwordVista_ = false;               // this run read the class with a password
 
     // The door: the first to go, once the jobs that use the rest have ended.
-    Porta porta_;
-    // With a door Thread, each answer is put on the PC's own disk (its spool) here, on a
+    Door door_;
+    // With a door Worker, each answer is put on the PC's own disk (its spool) here, on a
     // thread of its own, and then given to the door to deliver: a share that hangs holds
     // the door, never the answers. Its jobs give the door work, so it goes before it.
-    Porta scrivano_;
+    Door diskWriter_;
 
     // The class folder gone and back. What a try at the door found.
     struct Ripresa {

@@ -25,7 +25,7 @@ constexpr const char* kSalvati = " I risultati sono salvati su questo computer";
 // The window's thread: a single shot at a time, so a try that waits on a share that hangs
 // is never joined by another.
 void Session::AvviaLaRiprova() {
-    if (!porta_.Asincrona() || !spool_.Active()) {
+    if (!door_.OnWorker() || !spool_.Active()) {
         return;
     }
     riprova_ = std::make_unique<QTimer>();
@@ -38,15 +38,15 @@ std::vector<std::string> Session::RiprovaLaConsegna() {
     if (!files_.HasClassFolder()) {
         return {};
     }
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         Ripresa ripresa = RiprovaAllaPorta();
         PrendiLoStato(ripresa.stato, {});
         return ripresa.avvisi;
     }
     if (!riprovaInCorso_) {
         riprovaInCorso_ = true;
-        porta_.Chiedi<Ripresa>([this] { return RiprovaAllaPorta(); },
-                               [this](const Ripresa& ripresa) { PrendiLaRipresa(ripresa); });
+        door_.Ask<Ripresa>([this] { return RiprovaAllaPorta(); },
+                           [this](const Ripresa& ripresa) { PrendiLaRipresa(ripresa); });
     }
     return {};
 }
@@ -154,7 +154,7 @@ std::string Session::PercheRifiutata() const {
 }
 
 std::string Session::CartellaNonRaggiungibile() const {
-    if (!porta_.Asincrona()) {
+    if (!door_.OnWorker()) {
         return MotivoAllaPorta();
     }
     return StatoDellaCartella().raggiunta ? std::string() : StatoDellaCartella().perche;

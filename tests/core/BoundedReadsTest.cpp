@@ -119,7 +119,7 @@ TEST(HugeFilesInAClass, AreLeftUnreadAndNamed) {
                     GameEnvironment::System());
     ASSERT_EQ(session.SignIn("Anna").name, "Anna");
     session.Judged(NumerellaTest::ClassPc::Answer("Anna", 3, 4, 0));
-    EXPECT_EQ(session.Progress("Anna").Fact(3, 4).attempts, 1u);
+    EXPECT_EQ(session.SommarioDi("Anna").Fact(3, 4).attempts, 1u);
     EXPECT_TRUE(session.GameFinished(AnnasGame(), {}).empty());
     EXPECT_EQ(session.HallOfFameAttuale().Count(), 1u);
 

@@ -11,8 +11,8 @@
 
 #include "ClassPc.h"
 #include "GameFake.h"
+#include "game/ClassIndex.h"
 #include "game/Classe.h"
-#include "game/IndiceClasse.h"
 #include "game/Session.h"
 #include "store/FileStore.h"
 #include "store/IniFile.h"
@@ -99,7 +99,7 @@ TEST(ClassFolderUnreachable, NothingIsLostNorDoubledAndTheChildIsToldOnce) {
         for (int n = 5; n < 10; ++n) {
             session.Judged(ClassPc::Answer("Giulia", 3, n, n));
         }
-        EXPECT_EQ(session.Progress("Giulia").Fact(3, 7).attempts, 1u)
+        EXPECT_EQ(session.SommarioDi("Giulia").Fact(3, 7).attempts, 1u)
             << "what waits on the PC counts";
         PartitaFinita game{"Giulia",
                            46370.5,
@@ -194,7 +194,7 @@ TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
     ASSERT_NE(a.Files().ClassRecordFolder(), b.Files().ClassRecordFolder());
     first.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
     second.Judged(ClassPc::Answer("Giulia", 3, 4, 2));
-    EXPECT_EQ(first.Progress("Giulia").Fact(3, 4).attempts, 2u);
+    EXPECT_EQ(first.SommarioDi("Giulia").Fact(3, 4).attempts, 2u);
     first.Judged(ClassPc::Answer("Giulia", 3, 4, 3));
     Attempt missed = ClassPc::Answer("Giulia", 3, 4, 4);
     missed.answer = 13;
@@ -202,8 +202,8 @@ TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
     second.Judged(missed);
     // Both PCs see all four answers, the miss last: what the schedule makes of it.
     for (Session* s : {&first, &second}) {
-        EXPECT_EQ(s->Progress("Giulia").Fact(3, 4).attempts, 4u);
-        EXPECT_EQ(s->Progress("Giulia").Fact(3, 4).recentMisses, 1u);
+        EXPECT_EQ(s->SommarioDi("Giulia").Fact(3, 4).attempts, 4u);
+        EXPECT_EQ(s->SommarioDi("Giulia").Fact(3, 4).recentMisses, 1u);
         EXPECT_EQ(s->CalendarioDi("Giulia").Stato(3, 4).scatola, 1);
     }
     EXPECT_EQ(a.RecordLines("Giulia").size(), 3u);  // the column names and its two answers
@@ -344,7 +344,7 @@ TEST(ClassNames, OneChildHoweverTheNameWasTyped) {
     ASSERT_EQ(session.SignIn("BRUNO").name, "bruno");
     session.Judged(ClassPc::Answer("bruno", 5, 5, 20));
     EXPECT_EQ(session.Record().Read("bruno").size(), 11u);
-    const ProgressSummary summary = session.Progress("bruno");
+    const ProgressSummary summary = session.SommarioDi("bruno");
     EXPECT_EQ(summary.Fact(3, 2).attempts, 1u);
     EXPECT_EQ(summary.Fact(4, 2).training, 1u);
     EXPECT_EQ(summary.Fact(5, 5).attempts, 1u);
@@ -505,14 +505,14 @@ TEST(ClassView, CountsWhatEachChildKnowsByTheirOwnSpeed) {
         answer("Dora", 3, 4, 1500, 46368.5);  // known at first sight and the next day
         answer("Dora", 3, 4, 1400, 46369.5);
     }
-    ClasseTenuta kept;
+    ClassViewCache kept;
     LetturaClasse how;
     how.cartella = c.classe;
     how.oggi = 46370;
     std::map<int, std::vector<std::size_t>> sapute;
     for (int secondi : {10, 5, 10}) {
         how.secondi = secondi;
-        for (const AlunnoDellaClasse& a : kept.Leggi(how, ClassFilesIn(how.cartella)).alunni) {
+        for (const AlunnoDellaClasse& a : kept.Fold(how, ClassFilesIn(how.cartella)).alunni) {
             sapute[secondi].push_back(a.sapute);
         }
     }
@@ -570,15 +570,15 @@ TEST(ClassView, AReadingStopsWhenAsked) {
 struct ClassKept {
     ClassPc c;
     LetturaClasse how;
-    ClasseTenuta kept;
+    ClassViewCache kept;
     // The same kept by a session: it lists nothing, and takes the files its index found.
-    IndiceClasse indice{c.classe, [] { return std::int64_t{0}; }};
-    ClasseTenuta keptByIndex;
+    ClassIndex indice{c.classe, [] { return std::int64_t{0}; }};
+    ClassViewCache keptByIndex;
     Classe ReadByIndex() {
-        indice.Aggiorna();
+        indice.Refresh();
         const ClassFiles files = ClassFilesOf(how.cartella, indice.Records(),
-                                              indice.CartelleConRecord(), indice.Saltate());
-        return keptByIndex.Leggi(how, files);
+                                              indice.FoldersWithRecords(), indice.PassedOver());
+        return keptByIndex.Fold(how, files);
     }
     ClassKept() {
         how.cartella = c.classe;
@@ -639,11 +639,11 @@ class ClassKeptBetweenReadings : public ::testing::TestWithParam<Befell> {};
 
 TEST_P(ClassKeptBetweenReadings, GivesWhatAReadingFromNothingGives) {
     ClassKept k;
-    const std::string before = ClassKept::Shown(k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella)));
+    const std::string before = ClassKept::Shown(k.kept.Fold(k.how, ClassFilesIn(k.how.cartella)));
     EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), before);
     GetParam().change(k);
     const std::string fresh = ClassKept::Shown(LeggiClasse(k.how));
-    EXPECT_EQ(ClassKept::Shown(k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella))), fresh);
+    EXPECT_EQ(ClassKept::Shown(k.kept.Fold(k.how, ClassFilesIn(k.how.cartella))), fresh);
     EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), fresh);
     if (std::string(GetParam().name) != "nothing") {
         EXPECT_NE(fresh, before) << "the change shows in the view";
@@ -681,7 +681,7 @@ INSTANTIATE_TEST_SUITE_P(
                        RecordLine::Of(ClassPc::Answer("Anna", 7, 8, 200)) + "\n";
                    AppendFile file(k.Path("pc1", "Anna"));
                    ASSERT_TRUE(file.Write(line.substr(0, 10)));
-                   k.kept.Leggi(
+                   k.kept.Fold(
                        k.how,
                        ClassFilesIn(k.how.cartella));  // read while the line was being written
                    ASSERT_TRUE(file.Write(line.substr(10)));
@@ -693,17 +693,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassKeptBetweenReadings, ReadsOnlyTheRecordsThatChanged) {
     ClassKept k;
     constexpr std::size_t kBruno = 2;
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     std::size_t reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, kBruno) << "nothing changed";
     k.Answers("pc2", "Anna", 60, 3, 0);
     reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, 1 + kBruno) << "the end of Anna's file";
     k.Answers("pc3", "Anna", 63, 3, 0);
     reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, 3 + kBruno) << "Anna's three files";
 }
 

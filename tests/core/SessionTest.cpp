@@ -129,7 +129,7 @@ TEST(Session, TrainingSharesTheGamesGeneratorAndRecord) {
     EXPECT_EQ(r.session->Training().PathFor("Bea"), "Training-Bea-20040301.log");
     r.session->Judged(
         Attempt{"Bea", NumerellaTest::FixedStart(), true, 7, 8, 56, Esito::Giusta, 900});
-    EXPECT_EQ(r.session->Progress("Bea").Fact(7, 8).training, 1u);  // counted apart
+    EXPECT_EQ(r.session->SommarioDi("Bea").Fact(7, 8).training, 1u);  // counted apart
     EXPECT_EQ(r.session->Record().Read("Bea").size(), 1u);
 }
 

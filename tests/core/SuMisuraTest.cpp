@@ -599,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-#include "game/Conoscenze.h"
+#include "game/RecordCache.h"
 
 namespace {
 
@@ -613,10 +613,10 @@ TEST(KnownAtTheSecondsAQuestion, AnotherNumberJudgesTheRecordAgain) {
     }
     ASSERT_FALSE(record.Append(On(kOggi - 2, 7, 8, G, 7000)));
     ASSERT_FALSE(record.Append(On(kOggi - 1, 7, 8, G, 7000)));
-    Conoscenze kept(record);
+    RecordCache kept(record);
     for (const auto& [secondi, known] :
          {std::pair{10, true}, std::pair{5, false}, std::pair{10, true}}) {
-        const Progresso& p = kept.Di("Anna", secondi);
+        const Progresso& p = kept.Of("Anna", secondi);
         EXPECT_EQ(p.sommario.Fact(7, 8).level == Padronanza::Sicura, known) << secondi;
         EXPECT_EQ(p.calendario.Stato(7, 8).scatola == kScatole, known) << secondi;
         EXPECT_EQ(p.Secondi(), secondi);

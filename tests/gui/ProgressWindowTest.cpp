@@ -23,8 +23,8 @@ using Numerella::Esito;
 using Numerella::Padronanza;
 using Numerella::TDailyChart;
 using Numerella::TFrmProgressi;
-using NumerellaTest::ShownRows;
 using NumerellaTest::Program;
+using NumerellaTest::ShownRows;
 
 namespace {
 
@@ -112,7 +112,7 @@ class ProgressWindowTest : public QObject {
         QVERIFY(shown);
         QCOMPARE(Numerella::ProgressRecord::FileReads(), typed);
         QCOMPARE(p.program->GetSession()
-                     .Progress("Anna")
+                     .SommarioDi("Anna")
                      .Fact(p.main->Rules().Fattore1(), p.main->Rules().Fattore2())
                      .right,
                  std::size_t(1));

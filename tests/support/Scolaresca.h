@@ -318,7 +318,7 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
                                 giusta ? f.first * f.second : f.first * f.second + 1,
                                 giusta ? Esito::Giusta : Esito::Sbagliata, ms, true});
         }
-        const ProgressSummary sommario = session.Progress(nome);
+        const ProgressSummary sommario = session.SommarioDi(nome);
         for (const Fatto& f : tutti) {
             const bool sa = ieri ? vecchio.SaiBene(f)
                                  : sommario.Fact(f.first, f.second).level == Padronanza::Sicura;
