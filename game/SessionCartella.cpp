@@ -77,20 +77,6 @@ Session::Ripresa Session::RiprovaAllaPorta() {
     return ripresa;
 }
 
-bool Session::NullaAttende() const {
-    return !spool_.Active() ||
-           (!record_.Attende() && spool_.Names(ProgramFiles::kGameLogs).empty() &&
-            spool_.Names(ProgramFiles::kTrainingLogs).empty() &&
-            !spool_.Waiting(ProgramFiles::kHallOfFameName));
-}
-
-// Told after what told the folder away again in the same work, never: the warning stands.
-void Session::DiTornata(std::vector<std::string>& errors) {
-    if (std::exchange(tornata_, false) && !toldUnreachable_) {
-        errors.emplace_back(kDiNuovoRaggiungibile);
-    }
-}
-
 void Session::SegnaSeNuova() {
     if (!files_.HasClassFolder()) {
         return;
