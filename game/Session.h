@@ -1,25 +1,16 @@
-// What a program run knows, apart from any window, and every file it keeps: the settings
-// file and the settings, the child who is playing, the hall of fame, the progress records,
-// the game log and the training logs, and the program's one random generator. The
-// program wiring builds one Session, complete once constructed; the windows show it and
-// forward to it, the rules tell it what happened (RunEffects), and nothing but the session
-// reads or writes a file.
+// What a program run keeps for its windows, apart from any window: the settings as played,
+// the child who is playing and the name typed, what is shown (the hall of fame as shown,
+// the class's names and numbers as last read, how the class folder stood), the wait after
+// a wrong password, and the program's one random generator. The program wiring builds one
+// Session, complete once constructed; the windows show it and forward to it, the rules
+// tell it what happened (RunEffects).
 //
-// What the records say of a child (the progress summary and the "Su misura" schedule) is
-// read once per child and program run and kept up to date as the session itself appends
-// answers, so typing a name or opening a window does not read the record again. What
-// another copy of the program appends is seen too: a look at the file's size tells, and
-// only the lines added since are read.
-//
-// Every file of the class folder is read and written at the session's door (Door): with
-// a class folder the program's door has a thread of its own, and what the windows ask of
-// the folder comes back as an answer on the window's thread (a callback), or is told later
-// through Ascolto; the window's thread never waits on the share. What the door holds
-// (the record, the spool, the training log, the hall of fame as saved, what is known of
-// each child) is touched by the door's jobs alone; the window's side keeps copies: the
-// class's names, its numbers, the hall of fame as shown. With a door Inline (no class
-// folder, the tests, the class player) every answer comes at once, and the functions that
-// return what the door holds may be called directly.
+// Every file is the archive's (game/Archive): what the session needs of a file it asks of
+// the archive, and takes the answer when it comes: at once with a door Mode::Inline (no
+// class folder, the tests, the class player), later with a door Mode::Worker, on the
+// window's thread, so that the window's thread never waits on the share. What the door's
+// work found to tell comes back from the call that gave it when it came at once, and
+// otherwise through Ascolto.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +22,8 @@
 #include <vector>
 
 #include <QFuture>
-#include <QTimer>
 
-#include "game/ClassIndex.h"
+#include "game/Archive.h"
 #include "game/Classe.h"
 #include "game/Door.h"
 #include "game/ProgressSummary.h"
@@ -42,11 +32,10 @@
 #include "game/RunEffects.h"
 #include "game/StatoCartella.h"
 #include "game/SuMisura.h"
+#include "game/TeacherGuard.h"
 #include "store/HallOfFame.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
-#include "store/SettingsFile.h"
-#include "store/Spool.h"
 #include "store/TrainingLog.h"
 
 namespace Numerella {
@@ -79,11 +68,8 @@ class Session : public RunEffects {
     void Ascolta(Ascolto ascolto) { ascolto_ = std::move(ascolto); }
     // Waits until the door has done all it was given, and hands its answers (the end of a
     // run, the tests).
-    void Finish() {
-        diskWriter_.Finish();
-        door_.Finish();
-    }
-    bool Asincrona() const { return door_.OnWorker(); }
+    void Finish() { archive_.Finish(); }
+    bool Asincrona() const { return asincrona_; }
     // What the rules take: the clock, the time text, the seed and the program's one
     // generator (shared by the game and the training, seeded by the game only).
     const GameEnvironment& Environment() const { return env_; }
@@ -152,20 +138,20 @@ class Session : public RunEffects {
     static std::string NomeOAnonimo(const std::string& name);
 
     // --- The files the windows show -----------------------------------------------------
-    // The hall of fame as shown: with a door Worker, a copy of the door's as it was last
-    // read or saved, with this PC's newest entry.
-    const HallOfFame& ListaHoF() const { return hofVista_ ? *hofVista_ : listaHoF_; }
+    // The hall of fame as shown: a copy of the archive's as it was last read or saved, with
+    // this PC's newest entry.
+    const HallOfFame& ListaHoF() const { return hofVista_; }
     // The door's own: for a door Inline (the tests, the class player) only.
-    HallOfFame& HallOfFameDellaPorta() { return listaHoF_; }
+    HallOfFame& HallOfFameDellaPorta() { return archive_.SavedHallOfFame(); }
     // The hall of fame as it is now: with a class folder, what the other PCs saved since
     // it was read is read again (what this PC added and could not save yet is kept).
     const HallOfFame& HallOfFameAttuale();
     // Empties the hall of fame and saves it; the error text when that failed.
     std::optional<std::string> SvuotaHallOfFame(const std::function<void(std::int64_t)>& pause);
-    const ProgressRecord& Record() const { return record_; }
+    const ProgressRecord& Record() const { return archive_.Record(); }
     // The game log of this program run, once a game has ended (UTF-8 path).
     const std::string& GameLogPath() const { return gameLogPath_; }
-    const TrainingLog& Training() const { return trainingLog_; }
+    const TrainingLog& Training() const { return archive_.Training(); }
     // What "Su misura" is, for a parent (UTF-8): the package's LEGGIMI.
     static std::string SpiegazioneSuMisura();
     // Writes a player's record as the teacher's CSV file (at the door), then tells
@@ -208,10 +194,6 @@ class Session : public RunEffects {
     // --- A class folder ------------------------------------------------------------------
     // The class folder in use (UTF-8, with its separator), empty without one.
     const std::string& Cartella() const { return files_.ClassFolder(); }
-    // Delivers what waits in the PC's spool to the class folder: the progress records,
-    // game and training logs, hall-of-fame entries, in the order they were written. False
-    // when anything still waits. Done at start-up and at every game's end.
-    bool ConsegnaAttese(const std::function<void(std::int64_t)>& pause = {});
     // The children of the class (UTF-8): those with a record in the folder, as a person
     // sorts them; none without a class folder. As the last look at the folder found them
     // (NomeDelBambino matches against these); a new look is asked (Guarda).
@@ -220,9 +202,9 @@ class Session : public RunEffects {
     const std::vector<std::string>& NomiNoti() const { return nomiClasse_; }
     // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
     // change, which takes effect at the next start; the error text, or nothing.
-    std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
-    // With a door Worker the PC's settings file is written at the door, its one writer
-    // (an error is told through Ascolto).
+    std::string CartellaScelta() const { return archive_.ChosenFolder(); }
+    // The PC's settings file is written by the archive, its one writer (with a door Worker
+    // an error is told through Ascolto).
     std::optional<std::string> ScegliCartella(const std::string& folder);
     // The class folder Setup shows (UTF-8, without its last separator): the one in use when
     // the command line or the environment chose it (fissataDa names which; Setup cannot
@@ -261,9 +243,7 @@ class Session : public RunEffects {
     // settings' writes that follow.
     void SegnaLaCartella();
     // After the text of a PC's folder that this account may not make.
-    static constexpr const char* kRisultatiSalvati =
-        "I risultati sono salvati su questo computer e saranno copiati quando il permesso ci "
-        "sar\xE0.";
+    static constexpr const char* kRisultatiSalvati = Archive::kRisultatiSalvati;
     static constexpr const char* kCartellaAlProssimoAvvio =
         "La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.";
     // How the class view reads the folder: the folder, the range of tables, today.
@@ -278,29 +258,31 @@ class Session : public RunEffects {
     // Writes the class table for the teacher where the teacher chose (its folder may be a
     // link); the error text, or nothing.
     static std::optional<std::string> EsportaClasse(const std::string& path,
-                                                    const std::string& csv);
+                                                    const std::string& csv) {
+        return Archive::ExportClass(path, csv);
+    }
 
     // --- The teacher's password ----------------------------------------------------------
     // Whether the class has a password, as the last look at the folder read it (or, while
     // its file cannot be read, as this PC last saw it).
-    bool HaPassword() const;
+    bool HaPassword();
     // What guards the teacher's windows: nothing, the password, or the class's file that
     // cannot be read while this PC knows the class has a password: then nothing opens,
     // rather than everything (a pulled network cable opens no door).
-    enum class Guardia { Libera, Password, Chiusa };
+    using Guardia = TeacherGuard::Guardia;
     // Read at the door, now: answer(what guards).
     void ChiediSeHaPassword(std::function<void(Guardia)> answer);
     static constexpr const char* kPasswordNonLeggibile =
         "La password della classe non si pu\xF2 leggere: la cartella della classe non \xE8 "
         "raggiungibile. Riprova quando lo sar\xE0.";
-    enum class Verifica { Giusta, Sbagliata, Aspetta, Chiusa };
+    using Verifica = TeacherGuard::Verifica;
     // Checks a password typed (Windows-1252) at the door: answer(the verdict). After a
     // wrong one, every try for the next kAttesaPasswordMs is Aspetta, unchecked: guessing
     // goes slowly.
     void ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer);
     // The same at once, with a door Inline.
     Verifica VerificaPassword(const std::string& typed);
-    static constexpr std::int64_t kAttesaPasswordMs = 2'000;
+    static constexpr std::int64_t kAttesaPasswordMs = TeacherGuard::kAttesaPasswordMs;
     // Sets the password (empty: none); the error text when the file could not take it.
     // salvata runs once it is written (with a door Worker, later; an error then comes
     // through Ascolto).
@@ -341,19 +323,18 @@ class Session : public RunEffects {
     // is told, once (with a door Inline returned, with a door Worker through Ascolto). The
     // timer calls this; with a door Inline (the tests) it is called directly.
     std::vector<std::string> RiprovaLaConsegna();
-    static constexpr std::int64_t kRiprovaMs = 5'000;
-    static constexpr std::int64_t kRiprovaMassimaMs = 20'000;
-    static constexpr const char* kDiNuovoRaggiungibile =
-        "La cartella della classe \xE8 di nuovo raggiungibile: tutto \xE8 stato copiato";
+    static constexpr std::int64_t kRiprovaMs = Archive::kRiprovaMs;
+    static constexpr std::int64_t kRiprovaMassimaMs = Archive::kRiprovaMassimaMs;
+    static constexpr const char* kDiNuovoRaggiungibile = Archive::kDiNuovoRaggiungibile;
     // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
     // reached, a share not mounted, a folder without this class's marker or with another
     // class's, each with what to do; empty when it was reached. With a door Worker, as the
     // door's last look found it (StatoDellaCartella; SeguiLaCartella tells a change); with
     // a door Inline, now.
-    std::string CartellaNonRaggiungibile() const;
+    std::string CartellaNonRaggiungibile();
     // What the teacher is told when the teacher's windows stay shut because the class's
     // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
-    std::string PasswordNonLeggibile() const;
+    std::string PasswordNonLeggibile();
 
     // --- RunEffects -----------------------------------------------------------------------
     void Judged(const Attempt& attempt) override;
@@ -364,66 +345,29 @@ class Session : public RunEffects {
                                             const std::vector<std::string>& lines) override;
 
   private:
-    // What a look at the class folder found (at the door), and its taking in (at the
-    // window's side).
-    struct Sguardo {
-        std::optional<Settings> numeri;
-        bool haPassword = false;
-        std::optional<std::vector<std::string>> nomi;  // when they changed
-        std::optional<std::vector<std::string>> hallOfFame;
-        std::uint64_t scritture = 0;  // this PC's writings of the class's settings when asked
-        std::optional<StatoCartella> cartella;  // how the folder stood, when it was looked at
-    };
-    Sguardo GuardaLaCartella(bool tutto, std::uint64_t scritture);
-    void Prendi(const Sguardo& sguardo);
-    // At the door: the class's numbers and whether its password guards, when they can be read.
-    Sguardo NumeriAllaPorta(std::uint64_t scritture);
-    // At the door: whether the class folder can be read now, and why not.
-    bool Raggiunta() const;
-    StatoCartella StatoAllaPorta() const;
-    // At the door: a player's progress (ProgressoDi), and how the folder stood for it.
-    std::pair<Progresso, StatoCartella> ProgressoEStato(const std::string& player,
-                                                        std::int32_t secondi);
+    using ClassLook = Archive::ClassLook;
+    // The window's side takes what a look at the class folder found.
+    void Prendi(const ClassLook& look);
     // The window's side takes how the folder stood (for a player's record, when given).
     void PrendiLoStato(const StatoCartella& stato, const std::string& player = {});
+    void HallOfFameDallaPorta(const std::vector<std::string>& lines);
     // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
     std::optional<std::string> NonRicordato(std::optional<std::string> error);
-    // The password as the class's file holds it now (the digest, or empty when none
-    // guards), and what guards; this PC keeps whether the class has one.
-    std::pair<Guardia, std::string> LeggiGuardia();
-    // The class's view, read at the door from what the index found.
-    Classe ClasseAllaPorta(LetturaClasse how);
     // The settings with the class's numbers read (made usable).
     Settings ConINumeri(Settings read) const;
-    // What the door's work found to tell: returned with a door Inline, told through
-    // Ascolto with a door Worker.
-    std::vector<std::string> Racconta(std::vector<std::string> errors);
-    // Runs work (which returns what to tell) at the door.
-    std::vector<std::string> AllaPorta(std::function<std::vector<std::string>()> work, bool hof);
-    // The same for work that gives one error text, or nothing (with a door Worker).
-    void ScriviAllaPorta(std::function<std::optional<std::string>()> write);
-    void HallOfFameDallaPorta(const std::vector<std::string>& lines);
-    // A pause at the door: the door's thread sleeps, a door Inline waits as the window does.
-    std::function<void(std::int64_t)> PausaAllaPorta(
-        const std::function<void(std::int64_t)>& pause) const;
-    // What is held, with the player's answers still waiting to be written.
-    Progresso ConLeAttese(Progresso progresso, const std::string& player) const;
-
-    // Tells kNonRaggiungibile among the errors, once until the folder is reached again.
-    void NonRaggiungibile(std::vector<std::string>& errors);
-    std::string PercheNonRaggiungibile() const;
-    // Marks a class folder as the class's and keeps its identity in the PC's settings (at
-    // the door; best effort, nothing to tell).
-    std::optional<std::string> Segna(const std::string& folder);
-    // Tells the record's trouble since it was last told, if any, among the errors.
-    void DiGuaiDelRecord(std::vector<std::string>& errors);
+    // Asks the archive (ask(answer)); what the answer tells is returned when it came at
+    // once, and told through Ascolto when it comes later.
+    std::vector<std::string> Racconta(
+        const std::function<void(std::function<void(std::vector<std::string>)>)>& ask);
+    std::optional<std::string> RaccontaUno(
+        const std::function<void(std::function<void(std::optional<std::string>)>)>& ask);
+    // Tells what came later through Ascolto.
+    void Avvisa(const std::vector<std::string>& errors);
 
     ProgramFiles files_;
     GameEnvironment env_;
-    SettingsFile settingsFile_;  // holds no state; each write is one locked change of its keys
     Ascolto ascolto_;
 
-    // The window's side.
     std::optional<std::int64_t> sbagliataAlle_;  // the steady time of the last wrong password
     Settings settings_;
     std::vector<std::string> problemi_;
@@ -434,7 +378,8 @@ class Session : public RunEffects {
     std::optional<Settings> numeriLetti_;           // the class's, read and not taken
     std::uint64_t scritture_ = 0;                   // writings of the class's settings
     bool nomiInCoda_ = false;                       // a look at the names is asked
-    std::optional<HallOfFame> hofVista_;            // with a door Worker
+    bool ultimoNonScritto_ = false;                 // the last player could not be remembered: told
+    HallOfFame hofVista_;                           // as shown
     std::string giocatore_;
     std::string typed_;
     std::string gameLogPath_;
@@ -442,54 +387,10 @@ class Session : public RunEffects {
     std::map<std::string, StatoCartella> statiDi_;  // by player (UTF-8)
     std::optional<double> hofLettaAlle_;            // the hall of fame read from the folder
     std::vector<std::function<void()>> seguono_;
+    bool asincrona_ = false;
 
-    // The door's side.
-    Spool spool_;
-    bool toldUnreachable_ = false;
-    bool toldBadLock_ = false;       // something that is no lock at the hall of fame's lock
-    bool ultimoNonScritto_ = false;  // the last player could not be remembered: told
-    HallOfFame listaHoF_;
-    ProgressRecord record_;
-    TrainingLog trainingLog_;
-    RecordCache recordCache_{record_};
-    std::optional<ClassIndex> index_;
-    ClassViewCache classView_;           // what the class view read, kept for its next reading
-    std::optional<Classe> classeLetta_;  // the class view as last read from the folder
-    StatoCartella statoClasse_;          // and how the folder stood at its last reading
-    std::map<std::string, double> lettiAlle_;  // when each record was last read from it
-    bool passwordVista_ = false;               // this run read the class with a password
-
-    // The door: the first to go, once the jobs that use the rest have ended.
-    Door door_;
-    // With a door Worker, each answer is put on the PC's own disk (its spool) here, on a
-    // thread of its own, and then given to the door to deliver: a share that hangs holds
-    // the door, never the answers. Its jobs give the door work, so it goes before it.
-    Door diskWriter_;
-
-    // The class folder gone and back. What a try at the door found.
-    struct Ripresa {
-        std::vector<std::string> avvisi;
-        StatoCartella stato;   // how the folder stood after the try
-        bool attende = false;  // something still waits
-    };
-    Ripresa RiprovaAllaPorta();
-    void PrendiLaRipresa(const Ripresa& ripresa);
-    void AvviaLaRiprova();
-    // At the door: whether nothing waits in the spool or in memory; kDiNuovoRaggiungibile
-    // among the errors when a warning was told and all went since; why the folder is not
-    // the class's (PercheNonRaggiungibile's text for a folder refused), or empty; a new
-    // class folder marked; the class view with the folder's trouble first among its notes.
-    bool NullaAttende() const;
-    void DiTornata(std::vector<std::string>& errors);
-    std::string MotivoAllaPorta() const;
-    std::string PercheRifiutata() const;
-    void SegnaSeNuova();
-    Classe ConIlMotivo(Classe classe) const;
-    bool tornata_ = false;  // the door's: all went after a warning, not told yet
-    bool riprovaInCorso_ = false;
-    std::int64_t prossimaRiprovaMs_ = kRiprovaMs;
-    // The window's thread's timer, the first to go.
-    std::unique_ptr<QTimer> riprova_;
+    // Every file: the first to go, once the jobs that use the rest have ended.
+    Archive archive_;
 };
 
 }  // namespace Numerella

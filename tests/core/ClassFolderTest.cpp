@@ -408,7 +408,7 @@ TEST(ClassHallOfFame, AnOpenPcShowsWhatOthersSavedSince) {
     ASSERT_FALSE(another.HallOfFameDellaPorta().Save());
     open.HallOfFameDellaPorta().Add(
         HallOfFameLine::Of("Dario", 46370.5, "10:00", 60));  // not saved
-    EXPECT_EQ(open.ListaHoF().Count(), 1u);
+    EXPECT_EQ(open.HallOfFameDellaPorta().Count(), 1u);
     const HallOfFame& now = open.HallOfFameAttuale();
     ASSERT_EQ(now.Count(), 2u);
     EXPECT_NE(now.Line(0).find("Carla"), std::string::npos);

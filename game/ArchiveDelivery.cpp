@@ -1,9 +1,9 @@
-// What the session delivers: the session's making (the spool set up beside the PC's own
-// files), each answer judged, a game's end, a training's closing, and what waits in the
-// PC's spool, with what the child is told of it.
+// What the archive delivers: its making (the spool set up beside the PC's own files),
+// each answer judged, a game's end, a training's opening and closing, and what waits in
+// the PC's spool, with what the child is told of it.
 #include <utility>
 
-#include "Session.h"
+#include "Archive.h"
 #include "store/ClassRoot.h"
 #include "store/GameLog.h"
 #include "support/MyPro.h"
@@ -11,77 +11,36 @@
 
 namespace Numerella {
 
-Session::Session(ProgramFiles files, GameEnvironment env, Door::Mode door)
+Archive::Archive(ProgramFiles files, GameEnvironment env, Door::Mode mode)
     : files_(std::move(files)),
       env_(std::move(env)),
       settingsFile_(files_),
       spool_(files_.HasClassFolder() ? files_.SpoolFolder() : std::string()),
-      listaHoF_(files_.HallOfFamePath()),
+      hallOfFame_(files_.HallOfFamePath()),
       record_(files_.GameLogFolder()),
       trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())),
-      door_(door),
-      diskWriter_(door) {
-    if (!env_.generator) {
-        env_.generator = std::make_shared<Generator>();
-    }
-    if (env_.draw) {
-        env_.generator->draw = env_.draw;
-    }
-    // With a door of its own the class's numbers come with the first look at the folder;
-    // the PC's own are played until then.
-    const StartupSettings read = settingsFile_.Read(!door_.OnWorker());
-    settings_ = read.settings;
-    problemi_ = ProblemiDi(settings_);
-    KeepTimingUsable(settings_);
-    // A name never holds control characters, whatever a hand-edited file says.
-    ultimo_ = WithoutControls(read.lastPlayer);
-    typed_ = ultimo_;
+      door_(mode),
+      diskWriter_(mode) {
     if (files_.HasClassFolder()) {
-        listaHoF_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
+        hallOfFame_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
         index_.emplace(files_.ClassFolder(), env_.steadyMs);
     }
     if (spool_.Active()) {
         record_.InClassFolder(files_.ClassRecordFolder(), spool_.Folder());
     }
-    // A new class folder is marked before the first look, and why one is refused is known
-    // from the start.
-    door_.Ask<StatoCartella>(
-        [this] {
-            SegnaSeNuova();
-            return StatoAllaPorta();
-        },
-        [this](const StatoCartella& stato) { PrendiLoStato(stato, {}); });
-    if (!door_.OnWorker()) {
-        listaHoF_.Load();
-        ConsegnaAttese();
-        Sguardo sguardo = GuardaLaCartella(false, scritture_);
-        sguardo.hallOfFame = listaHoF_.Lines();
-        Prendi(sguardo);
-        return;
-    }
-    hofVista_.emplace(files_.HallOfFamePath());
-    door_.Ask<Sguardo>(
-        [this, g = scritture_] {
-            listaHoF_.Load();
-            ConsegnaAttese(PausaAllaPorta({}));
-            Sguardo sguardo = NumeriAllaPorta(g);
-            Sguardo nomi = GuardaLaCartella(false, g);
-            sguardo.nomi = std::move(nomi.nomi);
-            sguardo.cartella = nomi.cartella;
-            sguardo.hallOfFame = listaHoF_.Lines();
-            return sguardo;
-        },
-        [this](const Sguardo& sguardo) { Prendi(sguardo); });
-    AvviaLaRiprova();
+    StartRetrying();
 }
 
-// --- RunEffects ------------------------------------------------------------------------------
+// The door goes first, once the jobs it was given (which use the rest) have ended.
+Archive::~Archive() = default;
+
+// --- What the rules tell ------------------------------------------------------------------
 
 // Every judged question, of games and of training, goes to the player's record. A line
 // that cannot be written waits for the next answer; the player is told after the game's
-// report or at the training's closing, never during a question. What the session holds of
+// report or at the training's closing, never during a question. What the archive holds of
 // the player follows.
-void Session::Judged(const Attempt& attempt) {
+void Archive::Judged(const Attempt& attempt) {
     if (!diskWriter_.OnWorker() || !spool_.Active()) {
         door_.Enqueue([this, attempt] {
             record_.Append(attempt);
@@ -100,40 +59,40 @@ void Session::Judged(const Attempt& attempt) {
 }
 
 namespace {
-constexpr const char* kHoFInAttesa = ProgramFiles::kHallOfFameName;
+constexpr const char* kHallOfFameWaiting = ProgramFiles::kHallOfFameName;
 }
 
 // An answer that could not reach the folder is told only while something still waits:
 // what a try delivered since is no trouble any more. All that went after a warning is told.
-void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
+void Archive::TellRecordTrouble(std::vector<std::string>& errors) {
     if (auto error = record_.TakeTrouble()) {
         if (*error == ProgressRecord::kNonRaggiungibile) {
-            if (!NullaAttende()) {
-                NonRaggiungibile(errors);
+            if (!NothingWaits()) {
+                TellUnreachable(errors);
             }
         } else {
             errors.push_back(*error);
         }
     }
-    DiTornata(errors);
+    TellBack(errors);
 }
 
-void Session::NonRaggiungibile(std::vector<std::string>& errors) {
+void Archive::TellUnreachable(std::vector<std::string>& errors) {
     if (!toldUnreachable_) {
         toldUnreachable_ = true;
-        errors.emplace_back(PercheNonRaggiungibile());
+        errors.emplace_back(WhyUnreachable());
     }
 }
 
 // A share that is there but does not let this account make its PC's folder (another
 // child's account made the PCs' folder without room for the others, a technician's
 // chmod) is no share that went: the teacher is told which folder and why.
-std::string Session::PercheNonRaggiungibile() const {
+std::string Archive::WhyUnreachable() const {
     if (!files_.HasClassFolder()) {
         return ProgressRecord::kNonRaggiungibile;
     }
     if (!ClassRoot::IsTheClass(files_.ClassFolder())) {
-        return PercheRifiutata();
+        return WhyRefused();
     }
     const std::string pcs = files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs;
     for (const std::string& folder : {pcs, files_.ClassRecordFolder()}) {
@@ -152,7 +111,7 @@ std::string Session::PercheNonRaggiungibile() const {
     return ProgressRecord::kNonRaggiungibile;
 }
 
-bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
+bool Archive::DeliverWaiting(const std::function<void(std::int64_t)>& pause) {
     if (!spool_.Active()) {
         return true;
     }
@@ -174,18 +133,18 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
     logs(ProgramFiles::kTrainingLogs, [this](const std::string& name, const std::string& bytes) {
         return trainingLog_.Deliver(name, bytes);
     });
-    if (const auto entries = spool_.Waiting(kHoFInAttesa)) {
+    if (const auto entries = spool_.Waiting(kHallOfFameWaiting)) {
         for (const std::string& line : SplitTextLines(*entries)) {
-            listaHoF_.Add(line);  // an entry delivered before is held already: not twice
+            hallOfFame_.Add(line);  // an entry delivered before is held already: not twice
         }
-        if (!listaHoF_.Save(pause)) {
-            spool_.Done(kHoFInAttesa);
+        if (!hallOfFame_.Save(pause)) {
+            spool_.Done(kHallOfFameWaiting);
         } else {
             all = false;
         }
     }
     if (all) {
-        tornata_ = tornata_ || toldUnreachable_;
+        back_ = back_ || toldUnreachable_;
         toldUnreachable_ = false;
     }
     return all;
@@ -194,24 +153,19 @@ bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
 // The game log is written again whole; when it cannot be, the game makes no entry and
 // the hall of fame is not saved. With a class folder that cannot be reached, the log and
 // the entry wait in the PC's spool instead, and the game goes on.
-std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
-                                               const std::function<void(std::int64_t)>& pause) {
-    gameLogPath_ = ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio,
-                                             game.ora, files_.Station());
-    if (hofVista_ && game.voceHoF && !game.suMisura) {
-        hofVista_->Add(*game.voceHoF);  // shown at once; the door's copy follows
-    }
-    std::vector<std::string> told = AllaPorta(
-        [this, game, path = gameLogPath_, pause = PausaAllaPorta(pause)] {
+void Archive::GameFinished(const PartitaFinita& game, std::string logPath, Pause pause,
+                           std::function<void(GameSaved)> done) {
+    door_.Ask<GameSaved>(
+        [this, game, path = std::move(logPath), pause = PauseAtDoor(pause)] {
             std::vector<std::string> errors;
             if (spool_.Active()) {
-                ConsegnaAttese(pause);
+                DeliverWaiting(pause);
             }
             const std::string logName = SplitFolder(path).second;
             bool logKept = true;
             if (auto logError = SaveGameLog(path, game.report)) {
                 if (spool_.Put(logName, JoinCrLf(game.report))) {
-                    NonRaggiungibile(errors);
+                    TellUnreachable(errors);
                 } else {
                     errors.push_back(*logError);
                     logKept = false;
@@ -221,46 +175,38 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
             }
             if (logKept && !game.suMisura) {
                 if (game.voceHoF) {
-                    listaHoF_.Add(*game.voceHoF);
+                    hallOfFame_.Add(*game.voceHoF);
                 }
-                if (auto error = listaHoF_.Save(pause)) {
-                    const bool blocco = *error == listaHoF_.BloccoNonValido();
-                    if (game.voceHoF && spool_.Add(kHoFInAttesa, *game.voceHoF + "\r\n")) {
+                if (auto error = hallOfFame_.Save(pause)) {
+                    const bool blocco = *error == hallOfFame_.BloccoNonValido();
+                    if (game.voceHoF && spool_.Add(kHallOfFameWaiting, *game.voceHoF + "\r\n")) {
                         if (!blocco) {
-                            NonRaggiungibile(errors);
+                            TellUnreachable(errors);
                         } else if (!toldBadLock_) {
                             toldBadLock_ = true;  // once a run, as the share that went
                             errors.push_back(*error);
                         }
                     } else if (!game.voceHoF && spool_.Active()) {
-                        NonRaggiungibile(errors);
+                        TellUnreachable(errors);
                     } else {
                         errors.push_back(*error);
                     }
                 }
             }
-            DiGuaiDelRecord(errors);
-            return errors;
+            TellRecordTrouble(errors);
+            return GameSaved{errors, hallOfFame_.Lines()};
         },
-        true);
-    if (door_.OnWorker()) {
-        Guarda();  // the class's numbers for the next game
-    }
-    return told;
+        std::move(done));
 }
 
-std::optional<std::string> Session::TrainingOpened(const std::string& player) {
-    if (!door_.OnWorker()) {
-        return trainingLog_.Open(player);
-    }
-    ScriviAllaPorta([this, player] { return trainingLog_.Open(player); });
-    return std::nullopt;
+void Archive::TrainingOpened(std::string player, std::function<void(Error)> done) {
+    door_.Ask<Error>([this, player = std::move(player)] { return trainingLog_.Open(player); },
+                     std::move(done));
 }
 
-std::vector<std::string> Session::TrainingClosed(const std::string&,
-                                                 const std::vector<std::string>& lines) {
-    return AllaPorta(
-        [this, lines] {
+void Archive::TrainingClosed(std::vector<std::string> lines, std::function<void(Told)> done) {
+    door_.Ask<Told>(
+        [this, lines = std::move(lines)] {
             std::vector<std::string> errors;
             trainingLog_.Add(lines);
             const std::string path = trainingLog_.Path();
@@ -272,17 +218,17 @@ std::vector<std::string> Session::TrainingClosed(const std::string&,
             if (!kept.empty() && spool_.Active() &&
                 spool_.Add(SplitFolder(path).second, JoinCrLf(kept))) {
                 trainingLog_.TakeWaiting(path);
-                NonRaggiungibile(errors);
+                TellUnreachable(errors);
             } else if (error) {
                 errors.push_back(*error);
             }
-            DiGuaiDelRecord(errors);
+            TellRecordTrouble(errors);
             return errors;
         },
-        false);
+        std::move(done));
 }
 
-bool Session::NullaAttende() const {
+bool Archive::NothingWaits() const {
     return !spool_.Active() ||
            (!record_.Attende() && spool_.Names(ProgramFiles::kGameLogs).empty() &&
             spool_.Names(ProgramFiles::kTrainingLogs).empty() &&
@@ -290,8 +236,8 @@ bool Session::NullaAttende() const {
 }
 
 // Told after what told the folder away again in the same work, never: the warning stands.
-void Session::DiTornata(std::vector<std::string>& errors) {
-    if (std::exchange(tornata_, false) && !toldUnreachable_) {
+void Archive::TellBack(std::vector<std::string>& errors) {
+    if (std::exchange(back_, false) && !toldUnreachable_) {
         errors.emplace_back(kDiNuovoRaggiungibile);
     }
 }
