@@ -81,7 +81,6 @@ Archive::ClassLook Archive::LookAtDoor(bool all, std::uint64_t writes) {
     if (all) {
         const ClassLook numbers = NumbersAtDoor(writes);
         look.numbers = numbers.numbers;
-        look.hasPassword = numbers.hasPassword;
         // While the folder is away the hall of fame stays as it was last read: its file is
         // missing there, and another PC's entries are not gone.
         if (look.standing->raggiunta) {
@@ -99,7 +98,9 @@ Archive::ClassLook Archive::NumbersAtDoor(std::uint64_t writes) {
     look.writes = writes;
     if (files_.HasClassFolder()) {
         look.numbers = settingsFile_.ReadIfReadable();
-        look.hasPassword = guard_.Read().first != Guardia::Libera;
+        // The guard notes whether the class has a password: a PC that saw one keeps the
+        // teacher's windows shut while the class's file cannot be read.
+        guard_.Read();
     }
     return look;
 }
@@ -249,10 +250,6 @@ void Archive::ReadGuard(std::function<void(Guardia, StatoCartella)> answer) {
         [answer = std::move(answer)](const std::pair<Guardia, StatoCartella>& found) {
             answer(found.first, found.second);
         });
-}
-
-void Archive::ReadHasPassword(std::function<void(bool)> answer) {
-    door_.Ask<bool>([this] { return guard_.HasPassword(); }, std::move(answer));
 }
 
 void Archive::CheckPassword(std::string typed, std::function<void(Verifica)> answer) {

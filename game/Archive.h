@@ -70,8 +70,7 @@ class Archive {
 
     // --- A look at the class folder ---------------------------------------------------
     struct ClassLook {
-        std::optional<Settings> numbers;  // the class's, when they could be read
-        bool hasPassword = false;         // with numbers: whether the class's password guards
+        std::optional<Settings> numbers;                     // the class's, when they could be read
         std::optional<std::vector<std::string>> names;       // the class's children (UTF-8)
         std::optional<std::vector<std::string>> hallOfFame;  // its lines, as saved
         std::uint64_t writes = 0;               // the asker's count of its class settings' writes
@@ -134,7 +133,6 @@ class Archive {
     using Guardia = TeacherGuard::Guardia;
     using Verifica = TeacherGuard::Verifica;
     void ReadGuard(std::function<void(Guardia, StatoCartella)> answer);
-    void ReadHasPassword(std::function<void(bool)> answer);
     void CheckPassword(std::string typed, std::function<void(Verifica)> answer);
     void SetPassword(std::string password, std::function<void(Error)> done);
 
@@ -172,12 +170,8 @@ class Archive {
         "I risultati sono salvati su questo computer e saranno copiati quando il permesso ci "
         "sar\xE0.";
 
-    // --- What only an inline door may be asked directly (it reads what the door holds) ----
-    const ProgressRecord& Record() const { return record_; }
-    const TrainingLog& Training() const { return trainingLog_; }
-    HallOfFame& SavedHallOfFame() { return hallOfFame_; }
-
   private:
+    friend struct SessionProbe;  // the tests' look at what the door holds, once it finished
     // At the door.
     ClassLook LookAtDoor(bool all, std::uint64_t writes);
     ClassLook NumbersAtDoor(std::uint64_t writes);

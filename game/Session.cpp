@@ -13,7 +13,6 @@ Session::Session(ProgramFiles files, GameEnvironment env, Door::Mode door)
     : files_(std::move(files)),
       env_(std::move(env)),
       hofVista_(files_.HallOfFamePath()),
-      asincrona_(door == Door::Mode::Worker),
       archive_(files_, env_, door) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
@@ -98,7 +97,6 @@ void Session::Prendi(const ClassLook& look) {
     // way keeps the ones it began with. A look asked before this PC's last writing of the
     // class's settings read them as they were before it: it says nothing of them.
     if (look.numbers && look.writes == scritture_) {
-        haPassword_ = look.hasPassword;
         numeriLetti_ = *look.numbers;
         if (!(ConINumeri(*numeriLetti_) == settings_) && ascolto_.impostazioni) {
             ascolto_.impostazioni();
@@ -262,15 +260,6 @@ const HallOfFame& Session::HallOfFameAttuale() {
 
 // --- Progress and "Su misura" ---------------------------------------------------------------
 
-Session::Progresso Session::ProgressoDi(const std::string& player, std::int32_t secondi) {
-    Progresso progresso;
-    archive_.ReadProgress(
-        player, secondi, std::nullopt,
-        [&progresso](const Archive::ProgressRead& read) { progresso = read.progresso; });
-    archive_.Finish();
-    return progresso;
-}
-
 // A view that opens reads the class's numbers again (another PC may have changed the
 // range or the seconds) and then the record, at the door; the window takes both.
 void Session::ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer) {
@@ -285,10 +274,6 @@ void Session::ChiediProgresso(const std::string& player, std::function<void(Prog
 
 std::int32_t Session::Oggi() const {
     return GiornoDi(env_.now());
-}
-
-std::size_t Session::DaRipassareOggi(const std::string& player) {
-    return CalendarioDi(player).DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
 }
 
 std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
@@ -318,11 +303,6 @@ void Session::ChiediDaRipassare(const std::string& player,
             PrendiLoStato(read.standing, player);
             answer(read.progresso.calendario.DaRipassare(min, max, oggi));
         });
-}
-
-std::vector<Fatto> Session::PianoSuMisura() {
-    return CalendarioDi(Cp1252ToUtf8(giocatore_))
-        .Piano(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
 }
 
 void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer) {
@@ -424,13 +404,6 @@ QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
 
 // --- The teacher's password ------------------------------------------------------------------
 
-// As the class's file says now (with a door of its own, as the last look read it; not
-// read yet: a password, checked at the door).
-bool Session::HaPassword() {
-    archive_.ReadHasPassword([this](bool has) { haPassword_ = has; });
-    return haPassword_.value_or(true);
-}
-
 void Session::ChiediSeHaPassword(std::function<void(Guardia)> answer) {
     archive_.ReadGuard(
         [this, answer = std::move(answer)](Guardia guardia, const StatoCartella& stato) {
@@ -452,16 +425,8 @@ void Session::ChiediVerifica(const std::string& typed, std::function<void(Verifi
     });
 }
 
-Session::Verifica Session::VerificaPassword(const std::string& typed) {
-    Verifica verdict = Verifica::Aspetta;
-    ChiediVerifica(typed, [&verdict](Verifica v) { verdict = v; });
-    archive_.Finish();
-    return verdict;
-}
-
 std::optional<std::string> Session::ImpostaPassword(const std::string& password,
                                                     std::function<void()> salvata) {
-    haPassword_ = !password.empty();
     ++scritture_;
     return RaccontaUno([this, &password, &salvata](auto done) {
         archive_.SetPassword(password, [done = std::move(done), salvata = std::move(salvata)](

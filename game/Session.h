@@ -69,7 +69,6 @@ class Session : public RunEffects {
     // Waits until the door has done all it was given, and hands its answers (the end of a
     // run, the tests).
     void Finish() { archive_.Finish(); }
-    bool Asincrona() const { return asincrona_; }
     // What the rules take: the clock, the time text, the seed and the program's one
     // generator (shared by the game and the training, seeded by the game only).
     const GameEnvironment& Environment() const { return env_; }
@@ -141,17 +140,13 @@ class Session : public RunEffects {
     // The hall of fame as shown: a copy of the archive's as it was last read or saved, with
     // this PC's newest entry.
     const HallOfFame& ListaHoF() const { return hofVista_; }
-    // The door's own: for a door Inline (the tests, the class player) only.
-    HallOfFame& HallOfFameDellaPorta() { return archive_.SavedHallOfFame(); }
     // The hall of fame as it is now: with a class folder, what the other PCs saved since
     // it was read is read again (what this PC added and could not save yet is kept).
     const HallOfFame& HallOfFameAttuale();
     // Empties the hall of fame and saves it; the error text when that failed.
     std::optional<std::string> SvuotaHallOfFame(const std::function<void(std::int64_t)>& pause);
-    const ProgressRecord& Record() const { return archive_.Record(); }
     // The game log of this program run, once a game has ended (UTF-8 path).
     const std::string& GameLogPath() const { return gameLogPath_; }
-    const TrainingLog& Training() const { return archive_.Training(); }
     // What "Su misura" is, for a parent (UTF-8): the package's LEGGIMI.
     static std::string SpiegazioneSuMisura();
     // Writes a player's record as the teacher's CSV file (at the door), then tells
@@ -165,19 +160,8 @@ class Session : public RunEffects {
     // Read from the record the first time a player is asked for, then kept up to date;
     // with the answers still waiting to be written. At the door: answer(the progress).
     void ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer);
-    // The same, and those below, read what the door holds: with a door Inline only.
-    // Judged at the settings' seconds a question, or those given (a door's job takes the
-    // window's settings as they were when it was asked).
-    Progresso ProgressoDi(const std::string& player) {
-        return ProgressoDi(player, settings_.SecondiMax);
-    }
-    Progresso ProgressoDi(const std::string& player, std::int32_t secondi);
-    ProgressSummary SommarioDi(const std::string& player) { return ProgressoDi(player).sommario; }
-    Calendario CalendarioDi(const std::string& player) { return ProgressoDi(player).calendario; }
     // Today, as the schedule counts days.
     std::int32_t Oggi() const;
-    // How many facts of the settings' range of tables are due today.
-    std::size_t DaRipassareOggi(const std::string& player);
     // The line above the progress window's grid and on the "Su misura" buttons, over the
     // settings' range of tables: what "Su misura" will do, "Prima partita: ..." for a new
     // child, else "N fatti da ripassare oggi, di cui M sbagliati" (TestoSuMisura).
@@ -187,8 +171,7 @@ class Session : public RunEffects {
     void ChiediTestoSuMisura(const std::string& player, std::function<void(std::string)> answer);
     // The count alone at the door: answer(the count), once the record is read.
     void ChiediDaRipassare(const std::string& player, std::function<void(std::size_t)> answer);
-    // The ten questions of a "Su misura" game for the player signed in.
-    std::vector<Fatto> PianoSuMisura();
+    // The ten questions of a "Su misura" game for the player signed in: answer(them).
     void ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer);
 
     // --- A class folder ------------------------------------------------------------------
@@ -263,9 +246,6 @@ class Session : public RunEffects {
     }
 
     // --- The teacher's password ----------------------------------------------------------
-    // Whether the class has a password, as the last look at the folder read it (or, while
-    // its file cannot be read, as this PC last saw it).
-    bool HaPassword();
     // What guards the teacher's windows: nothing, the password, or the class's file that
     // cannot be read while this PC knows the class has a password: then nothing opens,
     // rather than everything (a pulled network cable opens no door).
@@ -280,8 +260,6 @@ class Session : public RunEffects {
     // wrong one, every try for the next kAttesaPasswordMs is Aspetta, unchecked: guessing
     // goes slowly.
     void ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer);
-    // The same at once, with a door Inline.
-    Verifica VerificaPassword(const std::string& typed);
     static constexpr std::int64_t kAttesaPasswordMs = TeacherGuard::kAttesaPasswordMs;
     // Sets the password (empty: none); the error text when the file could not take it.
     // salvata runs once it is written (with a door Worker, later; an error then comes
@@ -345,6 +323,7 @@ class Session : public RunEffects {
                                             const std::vector<std::string>& lines) override;
 
   private:
+    friend struct SessionProbe;  // the tests' look at what the archive holds
     using ClassLook = Archive::ClassLook;
     // The window's side takes what a look at the class folder found.
     void Prendi(const ClassLook& look);
@@ -374,7 +353,6 @@ class Session : public RunEffects {
     std::string ultimo_;
     std::vector<std::string> nomiClasse_;           // UTF-8, as the last look found them
     std::map<std::string, std::string> perChiave_;  // ChiaveAlunno: the name, of those
-    std::optional<bool> haPassword_;                // as the last look read it
     std::optional<Settings> numeriLetti_;           // the class's, read and not taken
     std::uint64_t scritture_ = 0;                   // writings of the class's settings
     bool nomiInCoda_ = false;                       // a look at the names is asked
@@ -387,7 +365,6 @@ class Session : public RunEffects {
     std::map<std::string, StatoCartella> statiDi_;  // by player (UTF-8)
     std::optional<double> hofLettaAlle_;            // the hall of fame read from the folder
     std::vector<std::function<void()>> seguono_;
-    bool asincrona_ = false;
 
     // Every file: the first to go, once the jobs that use the rest have ended.
     Archive archive_;

@@ -19,11 +19,6 @@ std::pair<TeacherGuard::Guardia, std::string> TeacherGuard::Read() {
     return {digest->empty() ? Guardia::Libera : Guardia::Password, *digest};
 }
 
-bool TeacherGuard::HasPassword() const {
-    const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
-    return digest ? !digest->empty() : seen_ || settingsFile_.PasswordVista();
-}
-
 TeacherGuard::Verifica TeacherGuard::Check(const std::string& typed) {
     const auto [guardia, digest] = Read();
     switch (guardia) {

@@ -31,8 +31,6 @@ class TeacherGuard {
     // The password as the class's file holds it now (the digest, or empty when none
     // guards), and what guards; this PC keeps whether the class has one.
     std::pair<Guardia, std::string> Read();
-    // Whether the class has a password, as its file says now, or else as this PC last saw.
-    bool HasPassword() const;
     // Checks a password typed (Windows-1252) against the class's file as it is now.
     Verifica Check(const std::string& typed);
     // Sets the password (empty: none); the error text when the file could not take it.

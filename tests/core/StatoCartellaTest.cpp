@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "Asked.h"
 #include "ClassPc.h"
 #include "game/Session.h"
 #include "game/StatoCartella.h"
@@ -255,7 +256,7 @@ TEST_P(APasswordSetHere, KeepsTheTeachersWindowsShutWhileTheClassFileIsAway) {
     std::optional<Session::Guardia> guardia;
     session.ChiediSeHaPassword([&guardia](Session::Guardia g) { guardia = g; });
     EXPECT_EQ(guardia, Session::Guardia::Chiusa);
-    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Chiusa);
+    EXPECT_EQ(VerificaPassword(session, "maestrina"), Session::Verifica::Chiusa);
     EXPECT_EQ(SettingsFile(c.Files()).PasswordVista(), GetParam().ownFileWritable);
     c.Reachable();
     session.ChiediSeHaPassword([&guardia](Session::Guardia g) { guardia = g; });

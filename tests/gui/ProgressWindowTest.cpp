@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include "Asked.h"
 #include "WindowFixture.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -111,8 +112,7 @@ class ProgressWindowTest : public QObject {
             p.main->BtProgressi1);
         QVERIFY(shown);
         QCOMPARE(Numerella::ProgressRecord::FileReads(), typed);
-        QCOMPARE(p.program->GetSession()
-                     .SommarioDi("Anna")
+        QCOMPARE(Numerella::SommarioDi(p.program->GetSession(), "Anna")
                      .Fact(p.main->Rules().Fattore1(), p.main->Rules().Fattore2())
                      .right,
                  std::size_t(1));
