@@ -149,8 +149,8 @@ class Archive {
 
     // --- The class folder gone and back ----------------------------------------------------
     // What waits in the PC's spool goes to the class folder again and again while anything
-    // waits: with a door of its own the archive's timer asks every kRiprovaMs, doubled after
-    // each try that found the folder still away up to kRiprovaMassimaMs. When the child was
+    // waits: with a door of its own the archive's timer asks every kRetryMs, doubled after
+    // each try that found the folder still away up to kRetryMaxMs. When the child was
     // told that the folder could not be reached and all that waited is delivered,
     // kDiNuovoRaggiungibile is among what is told, once.
     struct Retried {
@@ -161,8 +161,8 @@ class Archive {
     void Retry(std::function<void(Retried)> answer);
     // Who hears what the timer's tries found.
     void OnRetry(std::function<void(const Retried&)> listener) { retried_ = std::move(listener); }
-    static constexpr std::int64_t kRiprovaMs = 5'000;
-    static constexpr std::int64_t kRiprovaMassimaMs = 20'000;
+    static constexpr std::int64_t kRetryMs = 5'000;
+    static constexpr std::int64_t kRetryMaxMs = 20'000;
     static constexpr const char* kDiNuovoRaggiungibile =
         "La cartella della classe \xE8 di nuovo raggiungibile: tutto \xE8 stato copiato";
     // After the text of a PC's folder that this account may not make.
@@ -228,7 +228,7 @@ class Archive {
     // The window's thread: the retry's timer (the first to go) and its state.
     std::function<void(const Retried&)> retried_;
     bool retrying_ = false;
-    std::int64_t nextRetryMs_ = kRiprovaMs;
+    std::int64_t nextRetryMs_ = kRetryMs;
     std::unique_ptr<QTimer> retryTimer_;
 };
 

@@ -53,10 +53,9 @@ void Archive::Retry(std::function<void(Retried)> answer) {
                            retrying_ = false;
                            // A try that found the folder still away waits longer each time;
                            // once nothing waits, the next comes soon again.
-                           const std::int64_t wait = retried.waiting ? nextRetryMs_ : kRiprovaMs;
-                           nextRetryMs_ = retried.waiting
-                                              ? std::min(nextRetryMs_ * 2, kRiprovaMassimaMs)
-                                              : kRiprovaMs;
+                           const std::int64_t wait = retried.waiting ? nextRetryMs_ : kRetryMs;
+                           nextRetryMs_ =
+                               retried.waiting ? std::min(nextRetryMs_ * 2, kRetryMaxMs) : kRetryMs;
                            if (retryTimer_) {
                                retryTimer_->start(static_cast<int>(wait));
                            }

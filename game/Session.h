@@ -293,22 +293,23 @@ class Session : public RunEffects {
 
     // --- The class folder gone and back ---------------------------------------------------
     // What waits in the PC's spool goes to the class folder again and again while anything
-    // waits, not only with the next answer: with a door Worker the session's own timer asks
+    // waits, not only with the next answer: with a door Worker the archive's own timer asks
     // the door every kRiprovaMs, doubled after each try that found the folder still away up
-    // to kRiprovaMassimaMs, and the window's thread waits for none of it. A new class
-    // folder is marked there too (ClassRoot::MarkIfNew). When the child was told that the
-    // folder could not be reached and all that waited is delivered, kDiNuovoRaggiungibile
-    // is told, once (with a door Inline returned, with a door Worker through Ascolto). The
-    // timer calls this; with a door Inline (the tests) it is called directly.
+    // to kRiprovaMassimaMs, and the window's thread waits for none of it; what a try found
+    // is taken here as it comes. A new class folder is marked there too
+    // (ClassRoot::MarkIfNew). When the child was told that the folder could not be reached
+    // and all that waited is delivered, kDiNuovoRaggiungibile is told, once. This asks a try
+    // now (none while one is under way): what it tells is returned when it came at once
+    // (a door Inline), else told through Ascolto.
     std::vector<std::string> RiprovaLaConsegna();
-    static constexpr std::int64_t kRiprovaMs = Archive::kRiprovaMs;
-    static constexpr std::int64_t kRiprovaMassimaMs = Archive::kRiprovaMassimaMs;
+    static constexpr std::int64_t kRiprovaMs = Archive::kRetryMs;
+    static constexpr std::int64_t kRiprovaMassimaMs = Archive::kRetryMaxMs;
     static constexpr const char* kDiNuovoRaggiungibile = Archive::kDiNuovoRaggiungibile;
     // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
     // reached, a share not mounted, a folder without this class's marker or with another
-    // class's, each with what to do; empty when it was reached. With a door Worker, as the
-    // door's last look found it (StatoDellaCartella; SeguiLaCartella tells a change); with
-    // a door Inline, now.
+    // class's, each with what to do; empty when it was reached. As the door last found it
+    // (StatoDellaCartella): a new look is asked, answered at once by a door Inline (with a
+    // door Worker, SeguiLaCartella tells a change).
     std::string CartellaNonRaggiungibile();
     // What the teacher is told when the teacher's windows stay shut because the class's
     // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
