@@ -301,6 +301,49 @@ TEST_F(SessionWithItsOwnDoor, TheDoorsSettingsAndTheGuardsIdentityBothStand) {
     EXPECT_EQ(SettingsFile(files).Identita("/altra/classe/"), identity(kept));
 }
 
+// Whatever the door, an asking takes one way: what an inline door's work finds is the
+// call's result, what a door of its own finds comes later through Ascolto, and in both the
+// child is told the same, once, and the answers read back are the same.
+struct EitherDoor : ::testing::TestWithParam<Door::Mode> {};
+
+TEST_P(EitherDoor, TellsTheSameAndAnswersTheSame) {
+    App();
+    ClassPc c;
+    std::vector<std::string> told;
+    const auto tell = [&told](const std::vector<std::string>& e) {
+        told.insert(told.end(), e.begin(), e.end());
+    };
+    Session session(c.Files(), GameEnvironment::System(), GetParam());
+    session.Ascolta({tell, {}, {}, {}});
+    session.Finish();
+    ASSERT_FALSE(session.SignIn("Giulia").error);
+    for (int n = 0; n < 3; ++n) {
+        session.Judged(ClassPc::Answer("Giulia", 3, n, n));
+    }
+    tell(session.GameFinished(ClassPc::GiuliasGame(), {}));
+    session.Finish();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(SommarioDi(session, "Giulia").Fact(3, 1).attempts, 1u);
+    EXPECT_EQ(session.CartellaNonRaggiungibile(), "");
+
+    c.Unreachable();
+    session.Judged(ClassPc::Answer("Giulia", 3, 4, 3));
+    tell(session.GameFinished(ClassPc::GiuliasGame(), {}));
+    tell(session.GameFinished(ClassPc::GiuliasGame(), {}));
+    session.Finish();
+    EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+    EXPECT_EQ(SommarioDi(session, "Giulia").Fact(3, 4).attempts, 1u) << "waiting in the spool";
+    session.CartellaNonRaggiungibile();
+    session.Finish();
+    EXPECT_NE(session.CartellaNonRaggiungibile(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, EitherDoor,
+                         ::testing::Values(Door::Mode::Inline, Door::Mode::Worker),
+                         [](const ::testing::TestParamInfo<Door::Mode>& door) {
+                             return door.param == Door::Mode::Inline ? "Inline" : "Worker";
+                         });
+
 // --- The class's index ---------------------------------------------------------------------
 
 struct ClassIndex : ::testing::Test {
