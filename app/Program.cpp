@@ -26,9 +26,9 @@ Program::Program(ProgramOptions options)
     // What the run knows lives in the session; the windows show it and forward to it.
     // With a class folder the session's door has a thread of its own: the window never
     // waits on the share. The PC's own files are used at once, as they always were.
-    session_ =
-        std::make_unique<Session>(files_, GameEnvironment::System(),
-                                  files_.HasClassFolder() ? Porta::Modo::Thread : Porta::Modo::Qui);
+    session_ = std::make_unique<Session>(
+        files_, GameEnvironment::System(),
+        files_.HasClassFolder() ? Door::Mode::Worker : Door::Mode::Inline);
     main_ = std::make_unique<TFrmMain>(
         TFrmMain::Options{session_.get(), sound_.get(), scale_, options.wait});
     main_->SetWindows({[this] { return FrmSetup(); }, [this] { return FrmTraining(); },

@@ -73,13 +73,13 @@ void Measure(benchmark::State& state, bool extraFolders) {
     const auto hand = [&handing](Session& s) {
         // The window's event loop: the door's answers handed one burst at a time.
         handing.Time([] { QCoreApplication::processEvents(); });
-        s.Finisci();
+        s.Finish();
     };
     for (auto _ : state) {
         QElapsedTimer start;
         start.start();
-        Session session(files, GameEnvironment::System(), Porta::Modo::Thread);
-        session.Finisci();
+        Session session(files, GameEnvironment::System(), Door::Mode::Worker);
+        session.Finish();
         startMs = static_cast<double>(start.elapsed());
         const std::string child = "Alunno 17";
         std::string typed;
@@ -121,7 +121,7 @@ void Measure(benchmark::State& state, bool extraFolders) {
                     Attempt{child, MyPro::Now(), false, 8, q, 8 * q, Esito::Giusta, 1500});
             }
             session.GameFinished(game, {});
-            session.Finisci();
+            session.Finish();
         }
         if (!listed) {
             state.SkipWithError("the class view did not list every child");

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "game/IndiceClasse.h"
+#include "game/ClassIndex.h"
 #include "game/ProgressSummary.h"
 #include "game/SuMisura.h"
 #include "store/Alunni.h"
@@ -53,12 +53,12 @@ std::string Tendenza(const std::array<std::size_t, kSettimaneTendenza>& settiman
 }
 
 std::vector<std::string> NomiDellaClasse(const std::string& cartella) {
-    IndiceClasse indice(cartella, SteadyMillis);
-    indice.Aggiorna();
-    return indice.Nomi();
+    ClassIndex indice(cartella, SteadyMillis);
+    indice.Refresh();
+    return indice.Names();
 }
 
-void ClasseTenuta::DelBambino::Add(const Attempt& t) {
+void ClassViewCache::DelBambino::Add(const Attempt& t) {
     if (nome.empty()) {
         nome = SenzaSpaziAttorno(t.player);
     }
@@ -67,10 +67,10 @@ void ClasseTenuta::DelBambino::Add(const Attempt& t) {
 }
 
 Classe LeggiClasse(const LetturaClasse& how) {
-    return ClasseTenuta().Leggi(how, ClassFilesIn(how.cartella));
+    return ClassViewCache().Fold(how, ClassFilesIn(how.cartella));
 }
 
-Classe ClasseTenuta::Leggi(const LetturaClasse& how, const ClassFiles& files) {
+Classe ClassViewCache::Fold(const LetturaClasse& how, const ClassFiles& files) {
     Classe classe;
     if (how.cartella != cartella_ || how.secondi != secondi_) {
         registri_.clear();
@@ -91,7 +91,7 @@ Classe ClasseTenuta::Leggi(const LetturaClasse& how, const ClassFiles& files) {
         // is looked up once for a run of them, not once an answer.
         std::string lastName;
         DelBambino* last = nullptr;
-        Aggiorna(
+        CatchUp(
             r.files, now, {},
             [&r, &last] {
                 r.perChiave.clear();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Conoscenze.h"
+#include "game/RecordCache.h"
 #include "game/StatoCartella.h"
 #include "store/Alunni.h"
 #include "store/ClassFiles.h"
@@ -102,18 +102,18 @@ struct LetturaClasse {
 // What the session's door keeps of the class's records between two readings of the class:
 // each record (the files of one name, one on each PC the child played on) as far as it
 // was read, its answers taken child by child. A reading lists the folders and looks at
-// each file's identity (store/ClassFiles, which hands them to Leggi); only what was
+// each file's identity (store/ClassFiles, which hands them to Fold); only what was
 // added since is read (the lines appended to one file of a record), or else that record
 // again. So "Classe" opened again, or refreshed,
 // waits for a listing and the last answers, not for a year of the class's play; memory
 // holds what is told of each child, never the answers.
-class ClasseTenuta {
+class ClassViewCache {
   public:
     // Brings what is kept up to the folder's files as they are now (ClassFilesIn or
     // ClassFilesOf of how.cartella), and gives the class; what the files passed over
     // are the class's avvisi. Names that differ only by upper/lower case or spaces are
     // one child (see StessoAlunno).
-    Classe Leggi(const LetturaClasse& how, const ClassFiles& files);
+    Classe Fold(const LetturaClasse& how, const ClassFiles& files);
 
   private:
     // What a record tells of a child.
@@ -124,7 +124,7 @@ class ClasseTenuta {
         void Add(const Attempt& t);
     };
     struct Registro {
-        Letti files;
+        ReadMarks files;
         std::map<std::string, DelBambino> perChiave;  // by ChiaveAlunno
     };
     std::string cartella_;
@@ -132,7 +132,7 @@ class ClasseTenuta {
     std::map<std::string, Registro> registri_;  // by the records' file name
 };
 
-// Reads every record of the class folder once (a ClasseTenuta of its own, handed
+// Reads every record of the class folder once (a ClassViewCache of its own, handed
 // ClassFilesIn of the folder).
 Classe LeggiClasse(const LetturaClasse& how);
 

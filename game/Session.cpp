@@ -1,31 +1,19 @@
 #include "Session.h"
 
-#include <QPromise>
-#include <chrono>
-#include <thread>
 #include <utility>
 
-#include "platform/Files.h"
 #include "store/Alunni.h"
-#include "store/ClassRoot.h"
-#include "store/GameLog.h"
 #include "store/Leggimi.h"
-#include "store/Password.h"
-#include "store/ProgressExport.h"
 #include "support/MyPro.h"
 #include "support/Text1252.h"
 
 namespace Numerella {
 
-Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
+Session::Session(ProgramFiles files, GameEnvironment env, Door::Mode door)
     : files_(std::move(files)),
       env_(std::move(env)),
-      settingsFile_(files_),
-      listaHoF_(files_.HallOfFamePath()),
-      record_(files_.GameLogFolder()),
-      trainingLog_(files_.TrainingLogFolder(), MyPro::DataCompatta(env_.now())),
-      porta_(porta),
-      scrivano_(porta) {
+      hofVista_(files_.HallOfFamePath()),
+      archive_(files_, env_, door) {
     if (!env_.generator) {
         env_.generator = std::make_shared<Generator>();
     }
@@ -34,106 +22,69 @@ Session::Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta)
     }
     // With a door of its own the class's numbers come with the first look at the folder;
     // the PC's own are played until then.
-    const StartupSettings read = settingsFile_.Read(!porta_.Asincrona());
+    const StartupSettings read = archive_.ReadAtStart();
     settings_ = read.settings;
     problemi_ = ProblemiDi(settings_);
     KeepTimingUsable(settings_);
     // A name never holds control characters, whatever a hand-edited file says.
     ultimo_ = WithoutControls(read.lastPlayer);
     typed_ = ultimo_;
-    if (files_.HasClassFolder()) {
-        listaHoF_.InClassFolder(files_.ClassRecordFolder(), files_.ClassFolder());
-        indice_.emplace(files_.ClassFolder(), env_.steadyMs);
-    }
-    if (files_.HasClassFolder()) {
-        outbox_.emplace(files_.OutboxPath(), files_.Station());
-        delivery_ = std::make_unique<ClassDelivery>(files_, listaHoF_);
-        record_.InClassFolder(files_.ClassRecordFolder(), *outbox_);
-    }
     // A new class folder is marked before the first look, and why one is refused is known
-    // from the start.
-    porta_.Chiedi<StatoCartella>(
-        [this] {
-            SegnaSeNuova();
-            return StatoAllaPorta();
-        },
-        [this](const StatoCartella& stato) { PrendiLoStato(stato, {}); });
-    if (!porta_.Asincrona()) {
-        listaHoF_.Load();
-        ConsegnaAttese();
-        Sguardo sguardo = GuardaLaCartella(false, scritture_);
-        sguardo.hallOfFame = listaHoF_.Lines();
-        Prendi(sguardo);
-        return;
-    }
-    hofVista_.emplace(files_.HallOfFamePath());
-    porta_.Chiedi<Sguardo>(
-        [this, g = scritture_] {
-            listaHoF_.Load();
-            ConsegnaAttese(PausaAllaPorta({}));
-            Sguardo sguardo = NumeriAllaPorta(g);
-            Sguardo nomi = GuardaLaCartella(false, g);
-            sguardo.nomi = std::move(nomi.nomi);
-            sguardo.cartella = nomi.cartella;
-            sguardo.hallOfFame = listaHoF_.Lines();
-            return sguardo;
-        },
-        [this](const Sguardo& sguardo) { Prendi(sguardo); });
-    AvviaLaRiprova();
+    // from the start; what the retry of the archive finds is taken as it comes.
+    archive_.OnRetry([this](const Archive::Retried& retried) {
+        PrendiLoStato(retried.standing);
+        Avvisa(retried.told);
+    });
+    archive_.Start(scritture_, [this](const ClassLook& look) { Prendi(look); });
 }
 
-// The door goes first, once the jobs it was given (which use the rest) have ended.
 Session::~Session() = default;
 
-// --- The door --------------------------------------------------------------------------------
+// --- What the archive answers ------------------------------------------------------------------
 
-std::function<void(std::int64_t)> Session::PausaAllaPorta(
-    const std::function<void(std::int64_t)>& pause) const {
-    if (!porta_.Asincrona()) {
-        return pause;
-    }
-    return [](std::int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+std::vector<std::string> Session::Racconta(
+    const std::function<void(std::function<void(std::vector<std::string>)>)>& ask) {
+    struct Attesa {
+        bool chiamata = true;  // the ask has not returned yet
+        std::vector<std::string> subito;
+    };
+    auto attesa = std::make_shared<Attesa>();
+    ask([this, attesa](const std::vector<std::string>& errors) {
+        if (attesa->chiamata) {
+            attesa->subito = errors;
+        } else {
+            Avvisa(errors);
+        }
+    });
+    attesa->chiamata = false;
+    return std::move(attesa->subito);
 }
 
-// The names always (a cheap look when no folder changed); with tutto the class's numbers
-// and the hall of fame too (a key typed looks at the names alone).
-Session::Sguardo Session::GuardaLaCartella(bool tutto, std::uint64_t scritture) {
-    Sguardo sguardo;
-    sguardo.scritture = scritture;
-    if (!files_.HasClassFolder()) {
-        return sguardo;
+std::optional<std::string> Session::RaccontaUno(
+    const std::function<void(std::function<void(std::optional<std::string>)>)>& ask) {
+    std::vector<std::string> told = Racconta([&ask](auto tell) {
+        ask([tell = std::move(tell)](const std::optional<std::string>& error) {
+            tell(error ? std::vector<std::string>{*error} : std::vector<std::string>{});
+        });
+    });
+    if (told.empty()) {
+        return std::nullopt;
     }
-    // While the folder cannot be read the names stay as the last look found them: a listing
-    // of a folder that is away (or went during it) finds nobody.
-    sguardo.cartella = StatoAllaPorta();
-    if (sguardo.cartella->raggiunta) {
-        indice_->Aggiorna();
-        if (Raggiunta()) {
-            sguardo.nomi = indice_->Nomi();
-        }
-    }
-    if (tutto) {
-        const Sguardo numeri = NumeriAllaPorta(scritture);
-        sguardo.numeri = numeri.numeri;
-        sguardo.haPassword = numeri.haPassword;
-        // While the folder is away the hall of fame stays as it was last read: its file is
-        // missing there, and another PC's entries are not gone.
-        if (sguardo.cartella->raggiunta) {
-            listaHoF_.Refresh();
-            if (Raggiunta()) {
-                sguardo.hallOfFame = listaHoF_.Lines();
-            }
-        }
-    }
-    return sguardo;
+    return told.front();
 }
 
-void Session::Prendi(const Sguardo& sguardo) {
-    if (sguardo.cartella) {
-        PrendiLoStato(*sguardo.cartella);
+void Session::Avvisa(const std::vector<std::string>& errors) {
+    if (!errors.empty() && ascolto_.avvisi) {
+        ascolto_.avvisi(errors);
     }
-    if (sguardo.nomi && *sguardo.nomi != nomiClasse_) {
-        nomiClasse_ = *sguardo.nomi;
+}
+
+void Session::Prendi(const ClassLook& look) {
+    if (look.standing) {
+        PrendiLoStato(*look.standing);
+    }
+    if (look.names && *look.names != nomiClasse_) {
+        nomiClasse_ = *look.names;
         perChiave_.clear();
         for (const std::string& name : nomiClasse_) {
             perChiave_.emplace(ChiaveAlunno(name), name);
@@ -145,56 +96,35 @@ void Session::Prendi(const Sguardo& sguardo) {
     // The numbers are taken when the window asks (a game's start, Setup): a game under
     // way keeps the ones it began with. A look asked before this PC's last writing of the
     // class's settings read them as they were before it: it says nothing of them.
-    if (sguardo.numeri && sguardo.scritture == scritture_) {
-        haPassword_ = sguardo.haPassword;
-        numeriLetti_ = *sguardo.numeri;
+    if (look.numbers && look.writes == scritture_) {
+        numeriLetti_ = *look.numbers;
         if (!(ConINumeri(*numeriLetti_) == settings_) && ascolto_.impostazioni) {
             ascolto_.impostazioni();
         }
     }
-    if (sguardo.hallOfFame) {
-        if (sguardo.cartella && sguardo.cartella->raggiunta) {
+    if (look.hallOfFame) {
+        if (look.standing && look.standing->raggiunta) {
             hofLettaAlle_ = env_.now();
         }
-        HallOfFameDallaPorta(*sguardo.hallOfFame);
+        HallOfFameDallaPorta(*look.hallOfFame);
     }
 }
 
 void Session::HallOfFameDallaPorta(const std::vector<std::string>& lines) {
-    if (!hofVista_) {
-        return;
-    }
-    hofVista_.emplace(files_.HallOfFamePath());
-    hofVista_->LoadBytes(JoinCrLf(lines));
+    hofVista_ = HallOfFame(files_.HallOfFamePath());
+    hofVista_.LoadBytes(JoinCrLf(lines));
     if (ascolto_.hallOfFame) {
         ascolto_.hallOfFame();
     }
 }
 
-std::vector<std::string> Session::Racconta(std::vector<std::string> errors) {
-    if (!porta_.Asincrona() || errors.empty()) {
-        return errors;
-    }
-    if (ascolto_.avvisi) {
-        ascolto_.avvisi(errors);
-    }
-    return {};
-}
-
 void Session::Guarda(std::function<void()> then) {
-    if (!files_.HasClassFolder()) {
+    archive_.Look(true, scritture_, [this, then = std::move(then)](const ClassLook& look) {
+        Prendi(look);
         if (then) {
             then();
         }
-        return;
-    }
-    porta_.Chiedi<Sguardo>([this, g = scritture_] { return GuardaLaCartella(true, g); },
-                           [this, then = std::move(then)](const Sguardo& sguardo) {
-                               Prendi(sguardo);
-                               if (then) {
-                                   then();
-                               }
-                           });
+    });
 }
 
 // --- Settings ---------------------------------------------------------------------------
@@ -208,15 +138,10 @@ std::optional<std::string> Session::ApplySettings(const Settings& fromDialog,
         before = *shown;
         KeepTimingUsable(*before);
     }
-    if (!porta_.Asincrona()) {
-        return settingsFile_.WriteSettings(settings_, before ? &*before : nullptr);
-    }
     ++scritture_;
     numeriLetti_.reset();
-    ScriviAllaPorta([this, now = settings_, before] {
-        return settingsFile_.WriteSettings(now, before ? &*before : nullptr);
-    });
-    return std::nullopt;
+    return RaccontaUno(
+        [this, before](auto done) { archive_.WriteSettings(settings_, before, std::move(done)); });
 }
 
 Settings Session::ConINumeri(Settings read) const {
@@ -229,18 +154,14 @@ Settings Session::ConINumeri(Settings read) const {
     return now;
 }
 
-// With a door Thread: the numbers the last look read, and a new look for the next time.
+// The numbers a look read: with a door Inline the look asked now, with a door of its own
+// the last one (the one asked now is for the next time).
 bool Session::AggiornaImpostazioniDellaClasse() {
     if (!files_.HasClassFolder()) {
         return false;
     }
-    std::optional<Settings> read;
-    if (porta_.Asincrona()) {
-        read = std::exchange(numeriLetti_, std::nullopt);
-        Guarda();
-    } else {
-        read = settingsFile_.ReadIfReadable();
-    }
+    Guarda();
+    const std::optional<Settings> read = std::exchange(numeriLetti_, std::nullopt);
     if (!read || ConINumeri(*read) == settings_) {
         return false;
     }
@@ -275,25 +196,20 @@ std::string Session::NomeDelBambino(const std::string& typed) const {
     return Utf8ToCp1252(known != perChiave_.end() ? known->second : name);
 }
 
+// A child another PC has just met is known here too: the look is asked (with a door of
+// its own, the last key typed has looked at the names already). The name is remembered in
+// the PC's settings file, its one writer the archive; the child plays meanwhile.
 Session::SignedIn Session::SignIn(const std::string& typed) {
-    // A child another PC has just met is known here too: a door Qui looks now, a door
-    // Thread has looked at the last key typed, and looks at the rest for the first game.
-    if (!porta_.Asincrona()) {
-        Prendi(GuardaLaCartella(false, scritture_));
-    } else {
-        Guarda();
-    }
+    Guarda();
     SignedIn out{NomeDelBambino(typed), std::nullopt};
     typed_ = out.name;
     giocatore_ = out.name;
-    if (porta_.Asincrona()) {
-        // At a class PC the name is remembered at the door: the PC's settings file is
-        // written there, on one thread, and the child plays meanwhile.
-        ScriviAllaPorta(
-            [this, name = out.name] { return NonRicordato(settingsFile_.WriteLastPlayer(name)); });
-        return out;
-    }
-    out.error = NonRicordato(settingsFile_.WriteLastPlayer(out.name));
+    out.error = RaccontaUno([this, name = out.name](auto done) {
+        archive_.WriteLastPlayer(
+            name, [this, done = std::move(done)](const std::optional<std::string>& error) {
+                done(NonRicordato(error));
+            });
+    });
     return out;
 }
 
@@ -318,28 +234,14 @@ std::string Session::Giocatore() const {
 
 std::optional<std::string> Session::SvuotaHallOfFame(
     const std::function<void(std::int64_t)>& pause) {
-    if (!porta_.Asincrona()) {
-        listaHoF_.Clear();
-        return listaHoF_.Save(pause);
-    }
-    hofVista_->Clear();
-    struct Svuotata {
-        std::optional<std::string> error;
-        std::vector<std::string> lines;
-    };
-    porta_.Chiedi<Svuotata>(
-        [this, pause = PausaAllaPorta(pause)] {
-            listaHoF_.Clear();
-            auto error = listaHoF_.Save(pause);
-            return Svuotata{std::move(error), listaHoF_.Lines()};
-        },
-        [this](const Svuotata& esito) {
-            HallOfFameDallaPorta(esito.lines);
-            if (esito.error) {
-                Racconta({*esito.error});
-            }
-        });
-    return std::nullopt;
+    hofVista_.Clear();
+    return RaccontaUno([this, &pause](auto done) {
+        archive_.ClearHallOfFame(pause,
+                                 [this, done = std::move(done)](const Archive::Emptied& emptied) {
+                                     HallOfFameDallaPorta(emptied.lines);
+                                     done(emptied.error);
+                                 });
+    });
 }
 
 std::string Session::SpiegazioneSuMisura() {
@@ -348,69 +250,25 @@ std::string Session::SpiegazioneSuMisura() {
 
 void Session::Esporta(const std::string& path, const std::string& player,
                       std::function<void(std::optional<std::string>)> done) {
-    porta_.Chiedi<std::optional<std::string>>(
-        [this, path, player] { return SaveProgressCsv(path, record_, player); }, std::move(done));
+    archive_.ExportProgress(path, player, std::move(done));
+}
+
+const HallOfFame& Session::HallOfFameAttuale() {
+    Guarda();
+    return ListaHoF();
 }
 
 // --- Progress and "Su misura" ---------------------------------------------------------------
 
-Session::Progresso Session::ConLeAttese(Progresso progresso, const std::string& player) const {
-    for (const Attempt& t : record_.Waiting(player)) {
-        progresso.Add(t);
-    }
-    return progresso;
-}
-
-Session::Progresso Session::ProgressoDi(const std::string& player, std::int32_t secondi) {
-    return ProgressoEStato(player, secondi).first;
-}
-
-// With a class folder that cannot be read, what the session keeps of the record (as last
-// read from the folder, or nothing) with this PC's own answers waiting in its spool: never
-// a record emptied because a listing of a folder that is away found no file.
-std::pair<Session::Progresso, StatoCartella> Session::ProgressoEStato(const std::string& player,
-                                                                      std::int32_t secondi) {
-    if (!files_.HasClassFolder()) {
-        return {ConLeAttese(conoscenze_.Di(player, secondi), player), StatoCartella{}};
-    }
-    Progresso progresso;
-    StatoCartella stato;
-    if (conoscenze_.Di(
-            player, secondi, [this] { return Raggiunta(); }, progresso)) {
-        lettiAlle_[player] = env_.now();
-    } else {
-        stato = {false, PercheNonRaggiungibile(), std::nullopt};
-    }
-    if (const auto read = lettiAlle_.find(player); read != lettiAlle_.end()) {
-        stato.lettaAlle = read->second;
-    }
-    return {ConLeAttese(std::move(progresso), player), std::move(stato)};
-}
-
 // A view that opens reads the class's numbers again (another PC may have changed the
 // range or the seconds) and then the record, at the door; the window takes both.
 void Session::ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer) {
-    struct Chiesto {
-        Sguardo numeri;
-        Progresso progresso;
-        StatoCartella stato;
-    };
-    porta_.Chiedi<Chiesto>(
-        [this, player, g = scritture_, secondi = settings_.SecondiMax] {
-            Chiesto letto{NumeriAllaPorta(g), {}, {}};
-            std::int32_t s = secondi;
-            if (letto.numeri.numeri) {
-                Settings read = *letto.numeri.numeri;
-                KeepTimingUsable(read);
-                s = read.SecondiMax;
-            }
-            std::tie(letto.progresso, letto.stato) = ProgressoEStato(player, s);
-            return letto;
-        },
-        [this, player, answer = std::move(answer)](const Chiesto& letto) {
-            Prendi(letto.numeri);
-            PrendiLoStato(letto.stato, player);
-            answer(letto.progresso);
+    archive_.ReadProgress(
+        player, settings_.SecondiMax, scritture_,
+        [this, player, answer = std::move(answer)](const Archive::ProgressRead& read) {
+            Prendi(read.numbers);
+            PrendiLoStato(read.standing, player);
+            answer(read.progresso);
         });
 }
 
@@ -418,219 +276,67 @@ std::int32_t Session::Oggi() const {
     return GiornoDi(env_.now());
 }
 
-std::size_t Session::DaRipassareOggi(const std::string& player) {
-    return CalendarioDi(player).DaRipassare(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
-}
-
 std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
     const Settings& s = settings_;
     return TestoSuMisura(calendario, s.TabellinaMin, s.TabellinaMax, Oggi());
 }
 
+// The range of tables and the day are the window's, as they are when asked.
 void Session::ChiediTestoSuMisura(const std::string& player,
                                   std::function<void(std::string)> answer) {
     const Settings& set = settings_;
-    porta_.Chiedi<std::string>(
-        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
-         secondi = set.SecondiMax] {
-            return TestoSuMisura(ProgressoDi(player, secondi).calendario, min, max, oggi, false);
-        },
-        std::move(answer));
-}
-
-// The range of tables and the day are the window's, as they are when asked.
-void Session::ChiediDaRipassare(const std::string& player,
-                                std::function<void(std::size_t)> answer) {
-    const Settings& set = settings_;
-    porta_.Chiedi<std::pair<std::size_t, StatoCartella>>(
-        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
-         secondi = set.SecondiMax] {
-            auto [progresso, stato] = ProgressoEStato(player, secondi);
-            return std::pair(progresso.calendario.DaRipassare(min, max, oggi), std::move(stato));
-        },
-        [this, player, answer = std::move(answer)](const std::pair<std::size_t, StatoCartella>& r) {
-            PrendiLoStato(r.second, player);
-            answer(r.first);
+    archive_.ReadProgress(
+        player, set.SecondiMax, std::nullopt,
+        [min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
+         answer = std::move(answer)](const Archive::ProgressRead& read) {
+            answer(TestoSuMisura(read.progresso.calendario, min, max, oggi, false));
         });
 }
 
-std::vector<Fatto> Session::PianoSuMisura() {
-    return CalendarioDi(Cp1252ToUtf8(giocatore_))
-        .Piano(settings_.TabellinaMin, settings_.TabellinaMax, Oggi());
+void Session::ChiediDaRipassare(const std::string& player,
+                                std::function<void(std::size_t)> answer) {
+    const Settings& set = settings_;
+    archive_.ReadProgress(
+        player, set.SecondiMax, std::nullopt,
+        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
+         answer = std::move(answer)](const Archive::ProgressRead& read) {
+            PrendiLoStato(read.standing, player);
+            answer(read.progresso.calendario.DaRipassare(min, max, oggi));
+        });
 }
 
 void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer) {
     const Settings& set = settings_;
-    using Piano = std::pair<std::vector<Fatto>, StatoCartella>;
     const std::string player = Cp1252ToUtf8(giocatore_);
-    porta_.Chiedi<Piano>(
+    archive_.ReadProgress(
+        player, set.SecondiMax, std::nullopt,
         [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
-         secondi = set.SecondiMax] {
-            auto [progresso, stato] = ProgressoEStato(player, secondi);
-            return Piano(progresso.calendario.Piano(min, max, oggi), std::move(stato));
-        },
-        [this, player, answer = std::move(answer)](const Piano& piano) {
-            PrendiLoStato(piano.second, player);
-            answer(piano.first);
+         answer = std::move(answer)](const Archive::ProgressRead& read) {
+            PrendiLoStato(read.standing, player);
+            answer(read.progresso.calendario.Piano(min, max, oggi));
         });
 }
 
-// --- RunEffects ------------------------------------------------------------------------------
+// --- A class folder --------------------------------------------------------------------------
 
-// Every judged question, of games and of training, goes to the player's record. A line
-// that cannot be written waits for the next answer; the player is told after the game's
-// report or at the training's closing, never during a question. What the session holds of
-// the player follows.
-void Session::Judged(const Attempt& attempt) {
-    if (!outbox_) {
-        porta_.Manda([this, attempt] {
-            record_.Append(attempt);
-            conoscenze_.Scritta(attempt);
-        });
-        return;
-    }
-    // On the PC's disk first, whatever the door is waiting on; then sent, in order.
-    scrivano_.Manda([this, attempt] {
-        record_.Accoda(attempt);
-        porta_.Manda([this, attempt] {
-            ConsegnaAttese(PausaAllaPorta({}));
-            conoscenze_.Scritta(attempt);
-        });
-    });
-}
-
-// An answer that could not reach the folder is told only while something still waits:
-// what a try delivered since is no trouble any more. All that went after a warning is told.
-void Session::DiGuaiDelRecord(std::vector<std::string>& errors) {
-    if (outbox_) {
-        if (auto notice = outbox_->TakeNotice()) {
-            errors.push_back(*notice);
-        }
-        // What the PC's disk refused waits in memory only: the child is told it is not
-        // saved, once until the disk takes it.
-        const bool notSaved = outbox_->NotSaved();
-        if (notSaved && !toldNonSalvate_) {
-            errors.emplace_back(Outbox::kNonSalvate);
-        }
-        toldNonSalvate_ = notSaved;
-        if (auto error = std::exchange(guaioConsegna_, std::nullopt)) {
-            if (*error == ProgressRecord::kNonRaggiungibile) {
-                if (!NullaAttende()) {
-                    NonRaggiungibile(errors);
-                }
-            } else if (*error == listaHoF_.BloccoNonValido()) {
-                if (!toldBlocco_) {
-                    toldBlocco_ = true;  // once a run, as the share that went
-                    errors.push_back(*error);
-                }
-            } else {
-                errors.push_back(*error);
-            }
-        }
-    }
-    if (auto error = record_.TakeTrouble()) {
-        if (*error == ProgressRecord::kNonRaggiungibile) {
-            if (!NullaAttende()) {
-                NonRaggiungibile(errors);
-            }
-        } else {
-            errors.push_back(*error);
-        }
-    }
-    DiTornata(errors);
-}
-
-void Session::NonRaggiungibile(std::vector<std::string>& errors) {
-    if (!toldUnreachable_) {
-        toldUnreachable_ = true;
-        errors.emplace_back(PercheNonRaggiungibile());
-    }
-}
-
-// A share that is there but does not let this account make its PC's folder (another
-// child's account made the PCs' folder without room for the others, a technician's
-// chmod) is no share that went: the teacher is told which folder and why.
-std::string Session::PercheNonRaggiungibile() const {
-    if (!files_.HasClassFolder()) {
-        return ProgressRecord::kNonRaggiungibile;
-    }
-    if (!ClassRoot::IsTheClass(files_.ClassFolder())) {
-        return PercheRifiutata();
-    }
-    const std::string pcs = files_.ClassFolder() + ProgramFiles::kRecordsOfThePcs;
-    for (const std::string& folder : {pcs, files_.ClassRecordFolder()}) {
-        if (!MakeFolderIfMissing(folder)) {
-            const Platform::Error why = Platform::LastError();
-            if (why != Platform::Error::Denied && why != Platform::Error::ReadOnly) {
-                break;
-            }
-            std::string parent = folder.substr(0, folder.size() - 1);
-            parent = parent.substr(0, parent.rfind('/') + 1);
-            return "Impossibile creare la cartella " + Utf8ToCp1252(folder) +
-                   ": questo utente non ha il permesso di scrivere in " + Utf8ToCp1252(parent) +
-                   ". " + kRisultatiSalvati;
-        }
-    }
-    return ProgressRecord::kNonRaggiungibile;
-}
-
-bool Session::ConsegnaAttese(const std::function<void(std::int64_t)>& pause) {
-    if (!outbox_) {
-        return true;
-    }
-    // What an older version left in its spool joins the outbox once, when the class folder
-    // tells what of it arrived.
-    if (!spoolImportato_ && Raggiunta()) {
-        spoolImportato_ = true;
-        outbox_->ImportOlderSpool(files_.ClassRecordFolder());
-    }
-    const std::vector<OutboxItem> items = outbox_->Pending();
-    if (items.empty()) {
-        return true;
-    }
-    const ClassDelivery::Result result = delivery_->Deliver(items, pause);
-    outbox_->Drop(result.arrived);
-    const bool all = result.arrived.size() == items.size();
-    if (result.error) {
-        guaioConsegna_ = result.error;
-    }
-    if (all) {
-        tornata_ = tornata_ || toldUnreachable_;
-        toldUnreachable_ = false;
-    }
-    return all;
-}
-
+// One look at a time: keys typed quickly ask for one, not one each.
 std::vector<std::string> Session::NomiClasse() {
     if (!files_.HasClassFolder()) {
         return nomiClasse_;
     }
-    if (!porta_.Asincrona()) {
-        Prendi(GuardaLaCartella(false, scritture_));
-        return nomiClasse_;
-    }
-    // One look at a time: keys typed quickly ask for one, not one each.
     if (!nomiInCoda_) {
         nomiInCoda_ = true;
-        porta_.Chiedi<Sguardo>([this, g = scritture_] { return GuardaLaCartella(false, g); },
-                               [this](const Sguardo& sguardo) {
-                                   nomiInCoda_ = false;
-                                   Prendi(sguardo);
-                               });
+        archive_.Look(false, scritture_, [this](const ClassLook& look) {
+            nomiInCoda_ = false;
+            Prendi(look);
+        });
     }
     return nomiClasse_;
 }
 
-const HallOfFame& Session::HallOfFameAttuale() {
-    if (files_.HasClassFolder()) {
-        if (porta_.Asincrona()) {
-            Guarda();
-        } else if (Raggiunta()) {
-            listaHoF_.Refresh();
-            hofLettaAlle_ = env_.now();
-        }
-    }
-    return ListaHoF();
+std::optional<std::string> Session::ScegliCartella(const std::string& folder) {
+    return RaccontaUno(
+        [this, &folder](auto done) { archive_.WriteChosenFolder(folder, std::move(done)); });
 }
 
 Session::CartellaDiSetup Session::CartellaPerSetup() const {
@@ -665,9 +371,8 @@ Session::EsitoSetup Session::ApplicaSceltaDiSetup(
             // The folder chosen is the class's from now on: marked now, so that the next
             // start finds the marker this PC keeps.
             if (!scelta.cartella.empty()) {
-                const std::string folder =
-                    files_.WithClassFolder(scelta.cartella, files_.Station()).ClassFolder();
-                ScriviAllaPorta([this, folder] { return Segna(folder); });
+                archive_.Mark(
+                    files_.WithClassFolder(scelta.cartella, files_.Station()).ClassFolder());
             }
         }
     }
@@ -675,22 +380,7 @@ Session::EsitoSetup Session::ApplicaSceltaDiSetup(
 }
 
 void Session::SegnaLaCartella() {
-    if (!files_.HasClassFolder()) {
-        return;
-    }
-    ScriviAllaPorta([this, folder = files_.ClassFolder()]() -> std::optional<std::string> {
-        const std::optional<std::string> there = ClassRoot::MarkerOf(folder);
-        const std::string known = ClassRoot::IdentityOf(folder);
-        const bool mark = there ? *there != known : known.empty();
-        return mark ? Segna(folder) : std::nullopt;
-    });
-}
-
-std::optional<std::string> Session::Segna(const std::string& folder) {
-    if (const auto identity = ClassRoot::Mark(folder)) {
-        settingsFile_.SetIdentita(folder, *identity);
-    }
-    return std::nullopt;
+    archive_.MarkInUse();
 }
 
 LetturaClasse Session::LetturaDellaClasse() const {
@@ -703,400 +393,53 @@ LetturaClasse Session::LetturaDellaClasse() const {
     return how;
 }
 
-// The class folder's files as the index found them: a reading lists nothing of the share
-// (ten thousand PCs' folders cost the index a look at their times, not ten thousand
-// listings at each reading).
-// The range of tables and the seconds are the class's as they are now (another PC's Setup
-// may have changed them since this PC last read them). While the folder cannot be read
-// the view is what this PC last read of it, or else this PC's own answers waiting in its
-// spool.
-Classe Session::ClasseAllaPorta(LetturaClasse how) {
-    if (!indice_ || how.cartella != files_.ClassFolder()) {
-        return classeTenuta_.Leggi(how, ClassFilesIn(how.cartella));
-    }
-    if (Raggiunta()) {
-        if (std::optional<Settings> numeri = settingsFile_.ReadIfReadable()) {
-            KeepTimingUsable(*numeri);
-            how.tabellinaMin = numeri->TabellinaMin;
-            how.tabellinaMax = numeri->TabellinaMax;
-            how.secondi = numeri->SecondiMax;
-        }
-        indice_->Aggiorna();
-        Classe classe = classeTenuta_.Leggi(
-            how, ClassFilesOf(how.cartella, indice_->Records(), indice_->CartelleConRecord(),
-                              indice_->Saltate()));
-        if (Raggiunta()) {
-            statoClasse_ = {true, {}, env_.now()};
-            classe.cartella = statoClasse_;
-            if (!how.annullata || !how.annullata()) {
-                classeLetta_ = classe;
-            }
-            return classe;
-        }
-    }
-    Classe classe;
-    if (classeLetta_) {
-        classe = *classeLetta_;
-    } else if (outbox_) {
-        LetturaClasse own = how;
-        own.cartella = files_.OwnAnswersFolder();
-        outbox_->AnswersAsRecords(own.cartella);
-        classe = ClasseTenuta().Leggi(own, ClassFilesIn(own.cartella));
-    }
-    statoClasse_ = {false, PercheNonRaggiungibile(), statoClasse_.lettaAlle};
-    classe.cartella = statoClasse_;
-    return classe;
-}
-
 void Session::PreparaLaClasse() {
-    if (porta_.Asincrona()) {
-        porta_.Manda([this, how = LetturaDellaClasse()] { ClasseAllaPorta(how); });
-    }
+    archive_.PrepareClass(LetturaDellaClasse());
 }
 
 QFuture<Classe> Session::LeggiLaClasse(LetturaClasse how) {
-    auto promise = std::make_shared<QPromise<Classe>>();
-    QFuture<Classe> future = promise->future();
-    promise->start();
-    porta_.Manda([this, promise, how]() mutable {
-        how.annullata = [&p = *promise] { return p.isCanceled(); };
-        how.avanzamento = [&p = *promise](std::size_t done, std::size_t all) {
-            p.setProgressRange(0, static_cast<int>(all));
-            p.setProgressValue(static_cast<int>(done));
-        };
-        if (!promise->isCanceled()) {
-            promise->addResult(ConIlMotivo(ClasseAllaPorta(how)));
-        }
-        promise->finish();
-    });
-    porta_.Chiedi<StatoCartella>([this] { return statoClasse_; },
-                                 [this](const StatoCartella& stato) { PrendiLoStato(stato); });
-    return future;
+    return archive_.ReadClass(std::move(how),
+                              [this](const StatoCartella& stato) { PrendiLoStato(stato); });
 }
 
-std::optional<std::string> Session::EsportaClasse(const std::string& path, const std::string& csv) {
-    return SaveWholeFile(path, csv, Links::Follow);
-}
-
-bool Session::HaPassword() const {
-    if (porta_.Asincrona()) {
-        return haPassword_.value_or(true);  // not read yet: asked, and checked at the door
-    }
-    const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
-    return digest ? !digest->empty() : passwordVista_ || settingsFile_.PasswordVista();
-}
-
-// A file read without a password forgets the one seen; a file that cannot be read (a
-// folder away, or a mount point with the share not mounted, which holds no file) keeps it.
-std::pair<Session::Guardia, std::string> Session::LeggiGuardia() {
-    const std::optional<std::string> digest = settingsFile_.ReadPasswordIfReadable();
-    if (!digest) {
-        const bool vista = passwordVista_ || settingsFile_.PasswordVista();
-        return {vista ? Guardia::Chiusa : Guardia::Libera, {}};
-    }
-    // Kept in memory too: a PC whose own file cannot take it stays shut for this run.
-    passwordVista_ = !digest->empty();
-    settingsFile_.SetPasswordVista(passwordVista_);
-    return {digest->empty() ? Guardia::Libera : Guardia::Password, *digest};
-}
+// --- The teacher's password ------------------------------------------------------------------
 
 void Session::ChiediSeHaPassword(std::function<void(Guardia)> answer) {
-    // The folder's standing comes with the verdict, so what the teacher is told of a folder
-    // refused is as the door found it now.
-    porta_.Chiedi<std::pair<Guardia, StatoCartella>>(
-        [this] { return std::pair(LeggiGuardia().first, StatoAllaPorta()); },
-        [this, answer = std::move(answer)](const std::pair<Guardia, StatoCartella>& found) {
-            PrendiLoStato(found.second, {});
-            answer(found.first);
+    archive_.ReadGuard(
+        [this, answer = std::move(answer)](Guardia guardia, const StatoCartella& stato) {
+            PrendiLoStato(stato);
+            answer(guardia);
         });
 }
 
 // The wait after a wrong password is the window's to keep: a try during it is not even
 // given to the door.
 void Session::ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer) {
-    if (sbagliataAlle_ && env_.steadyMs() - *sbagliataAlle_ < kAttesaPasswordMs) {
+    if (TeacherGuard::TooSoon(sbagliataAlle_, env_.steadyMs())) {
         answer(Verifica::Aspetta);
         return;
     }
-    porta_.Chiedi<Verifica>(
-        [this, typed] {
-            const auto [guardia, digest] = LeggiGuardia();
-            switch (guardia) {
-                case Guardia::Libera:
-                    return Verifica::Giusta;
-                case Guardia::Chiusa:
-                    return Verifica::Chiusa;
-                case Guardia::Password:
-                    break;
-            }
-            return PasswordMatches(Cp1252ToUtf8(typed), digest) ? Verifica::Giusta
-                                                                : Verifica::Sbagliata;
-        },
-        [this, answer = std::move(answer)](Verifica verdict) {
-            if (verdict == Verifica::Giusta) {
-                sbagliataAlle_.reset();
-            } else if (verdict == Verifica::Sbagliata) {
-                sbagliataAlle_ = env_.steadyMs();
-            }
-            answer(verdict);
-        });
+    archive_.CheckPassword(typed, [this, answer = std::move(answer)](Verifica verdict) {
+        TeacherGuard::Note(verdict, sbagliataAlle_, env_.steadyMs());
+        answer(verdict);
+    });
 }
 
-Session::Verifica Session::VerificaPassword(const std::string& typed) {
-    Verifica verdict = Verifica::Aspetta;
-    ChiediVerifica(typed, [&verdict](Verifica v) { verdict = v; });
-    return verdict;
-}
-
-// The digest takes a good part of a second on purpose: with a door Thread it is made
-// there too.
 std::optional<std::string> Session::ImpostaPassword(const std::string& password,
                                                     std::function<void()> salvata) {
-    const auto write = [this, password]() -> std::optional<std::string> {
-        std::string digest;
-        if (!password.empty()) {
-            digest = PasswordDigest(Cp1252ToUtf8(password));
-            if (digest.empty()) {  // never "no password" in place of the one asked for
-                return std::string("La password non \xE8 stata salvata: riprova.");
-            }
-        }
-        if (auto error = settingsFile_.WritePasswordDigest(digest)) {
-            return error;
-        }
-        // A password this PC wrote is one it has seen: while the class's file cannot be
-        // read, the teacher's windows stay shut here too.
-        passwordVista_ = !digest.empty();
-        settingsFile_.SetPasswordVista(passwordVista_);
-        return std::nullopt;
-    };
-    if (!porta_.Asincrona()) {
-        std::optional<std::string> error = write();
-        if (!error && salvata) {
-            salvata();
-        }
-        return error;
-    }
-    haPassword_ = !password.empty();
     ++scritture_;
-    porta_.Chiedi<std::optional<std::string>>(
-        write, [this, salvata = std::move(salvata)](const std::optional<std::string>& error) {
-            if (error) {
-                Racconta({*error});
-            } else if (salvata) {
+    return RaccontaUno([this, &password, &salvata](auto done) {
+        archive_.SetPassword(password, [done = std::move(done), salvata = std::move(salvata)](
+                                           const std::optional<std::string>& error) {
+            if (!error && salvata) {
                 salvata();
             }
+            done(error);
         });
-    return std::nullopt;
-}
-
-// The game log is written again whole; when it cannot be, the game makes no entry and
-// the hall of fame is not saved. With a class folder that cannot be reached, the log and
-// the entry wait in the PC's spool instead, and the game goes on.
-std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
-                                               const std::function<void(std::int64_t)>& pause,
-                                               const std::function<void()>& shown) {
-    gameLogPath_ = ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio,
-                                             game.ora, files_.Station());
-    if (hofVista_ && game.voceHoF && !game.suMisura) {
-        hofVista_->Add(*game.voceHoF);  // shown at once; the door's copy follows
-    }
-    if (outbox_) {
-        return GameToTheOutbox(game, pause, shown);
-    }
-    // The PC's own files are written at the door: the report is up meanwhile.
-    if (shown) {
-        shown();
-    }
-    // Without a class folder: the PC's own files, written at once.
-    std::vector<std::string> told = AllaPorta(
-        [this, game, path = gameLogPath_, pause = PausaAllaPorta(pause)] {
-            std::vector<std::string> errors;
-            if (auto logError = SaveGameLog(path, game.report)) {
-                errors.push_back(*logError);
-            } else if (!game.suMisura) {
-                if (game.voceHoF) {
-                    listaHoF_.Add(*game.voceHoF);
-                }
-                if (auto error = listaHoF_.Save(pause)) {
-                    errors.push_back(*error);
-                }
-            }
-            DiGuaiDelRecord(errors);
-            return errors;
-        },
-        true);
-    if (porta_.Asincrona()) {
-        Guarda();  // the class's numbers for the next game
-    }
-    return told;
-}
-
-// With a class folder the game's log and its entry go to the PC's outbox first, on the
-// disk writer's thread (a share that hangs holds the door, never them), then the door
-// delivers them.
-std::vector<std::string> Session::GameToTheOutbox(const PartitaFinita& game,
-                                                  const std::function<void(std::int64_t)>& pause,
-                                                  const std::function<void()>& shown) {
-    const std::string logName = SplitFolder(gameLogPath_).second;
-    const bool entry = game.voceHoF && !game.suMisura;
-    const auto enqueue = [this, game, logName, entry] {
-        outbox_->Enqueue(OutboxKind::GameLog, logName, JoinCrLf(game.report));
-        if (entry) {
-            outbox_->Enqueue(OutboxKind::HallOfFameEntry, ProgramFiles::kHallOfFameName,
-                             *game.voceHoF + "\r\n");
-        }
-    };
-    auto deliver = [this, game, entry, pause = PausaAllaPorta(pause)] {
-        std::vector<std::string> errors;
-        if (!ConsegnaAttese(pause) && entry) {
-            listaHoF_.Add(*game.voceHoF);  // shown while it waits in the outbox
-        }
-        DiGuaiDelRecord(errors);
-        return errors;
-    };
-    // The report shows once the game is on the PC's disk: with a disk writer of its own,
-    // from its answer on the window's thread.
-    std::vector<std::string> told;
-    if (!scrivano_.Asincrona()) {
-        enqueue();
-        if (shown) {
-            shown();
-        }
-        told = AllaPorta(std::move(deliver), true);
-    } else {
-        scrivano_.Chiedi<bool>(
-            [this, enqueue, deliver = std::move(deliver)]() mutable {
-                enqueue();
-                AllaPorta(std::move(deliver), true);
-                return true;
-            },
-            [shown](bool) {
-                if (shown) {
-                    shown();
-                }
-            });
-    }
-    if (porta_.Asincrona()) {
-        Guarda();  // the class's numbers for the next game
-    }
-    return told;
-}
-
-std::optional<std::string> Session::TrainingOpened(const std::string& player) {
-    if (!porta_.Asincrona()) {
-        return trainingLog_.Open(player);
-    }
-    ScriviAllaPorta([this, player] { return trainingLog_.Open(player); });
-    return std::nullopt;
-}
-
-std::vector<std::string> Session::TrainingClosed(const std::string& player,
-                                                 const std::vector<std::string>& lines) {
-    if (outbox_) {
-        // To the PC's outbox first (the disk writer's job), then delivered at the door.
-        const std::string name = SplitFolder(trainingLog_.PathFor(player)).second;
-        const std::string text = TrainingLog::ClosingText(lines);
-        auto deliver = [this] {
-            std::vector<std::string> errors;
-            ConsegnaAttese(PausaAllaPorta({}));
-            DiGuaiDelRecord(errors);
-            return errors;
-        };
-        const auto enqueue = [this, name, text] {
-            if (!text.empty()) {
-                outbox_->Enqueue(OutboxKind::TrainingLines, name, text);
-            }
-        };
-        if (!scrivano_.Asincrona()) {
-            enqueue();
-            return AllaPorta(std::move(deliver), false);
-        }
-        scrivano_.Manda([this, enqueue, deliver = std::move(deliver)]() mutable {
-            enqueue();
-            AllaPorta(std::move(deliver), false);
-        });
-        return {};
-    }
-    return AllaPorta(
-        [this, lines] {
-            std::vector<std::string> errors;
-            trainingLog_.Add(lines);
-            const std::string path = trainingLog_.Path();
-            const std::optional<std::string> error = trainingLog_.Close();
-            // Lines the log kept (it could not be written, or not even read) wait in
-            // memory for the next closing.
-            (void)path;
-            if (error) {
-                errors.push_back(*error);
-            }
-            DiGuaiDelRecord(errors);
-            return errors;
-        },
-        false);
-}
-
-void Session::ScriviAllaPorta(std::function<std::optional<std::string>()> write) {
-    AllaPorta(
-        [write = std::move(write)] {
-            std::vector<std::string> errors;
-            if (auto error = write()) {
-                errors.push_back(*error);
-            }
-            return errors;
-        },
-        false);
-}
-
-// With a door Thread what to tell comes later, through Ascolto, with the hall of fame as
-// the door left it when hof.
-std::vector<std::string> Session::AllaPorta(std::function<std::vector<std::string>()> work,
-                                            bool hof) {
-    if (!porta_.Asincrona()) {
-        return work();
-    }
-    struct Lavoro {
-        std::vector<std::string> errors;
-        std::optional<std::vector<std::string>> lines;
-    };
-    porta_.Chiedi<Lavoro>(
-        [this, work = std::move(work), hof] {
-            Lavoro lavoro{work(), std::nullopt};
-            if (hof) {
-                lavoro.lines = listaHoF_.Lines();
-            }
-            return lavoro;
-        },
-        [this](const Lavoro& lavoro) {
-            if (lavoro.lines) {
-                HallOfFameDallaPorta(*lavoro.lines);
-            }
-            Racconta(lavoro.errors);
-        });
-    return {};
+    });
 }
 
 // --- What the views show of the class folder --------------------------------------------
-
-bool Session::Raggiunta() const {
-    return !files_.HasClassFolder() || ClassRoot::IsTheClass(files_.ClassFolder());
-}
-
-StatoCartella Session::StatoAllaPorta() const {
-    if (Raggiunta()) {
-        return {true, {}, env_.now()};
-    }
-    return {false, PercheNonRaggiungibile(), std::nullopt};
-}
-
-Session::Sguardo Session::NumeriAllaPorta(std::uint64_t scritture) {
-    Sguardo sguardo;
-    sguardo.scritture = scritture;
-    if (files_.HasClassFolder()) {
-        sguardo.numeri = settingsFile_.ReadIfReadable();
-        sguardo.haPassword = LeggiGuardia().first != Guardia::Libera;
-    }
-    return sguardo;
-}
 
 void Session::PrendiLoStato(const StatoCartella& stato, const std::string& player) {
     if (!files_.HasClassFolder()) {
@@ -1126,12 +469,72 @@ StatoCartella Session::StatoDi(const std::string& player) const {
     return {stato_.raggiunta, stato_.perche, std::nullopt};
 }
 
-std::optional<std::string> Session::ScegliCartella(const std::string& folder) {
-    if (!porta_.Asincrona()) {
-        return settingsFile_.WriteCartella(folder);
+std::vector<std::string> Session::RiprovaLaConsegna() {
+    return Racconta([this](auto tell) {
+        archive_.Retry([this, tell = std::move(tell)](const Archive::Retried& retried) {
+            PrendiLoStato(retried.standing);
+            tell(retried.told);
+        });
+    });
+}
+
+// As the door last found the folder: asked again now (with a door Inline, answered now;
+// with one of its own SeguiLaCartella tells a change).
+std::string Session::CartellaNonRaggiungibile() {
+    archive_.Standing([this](const StatoCartella& stato) { PrendiLoStato(stato); });
+    return stato_.raggiunta ? std::string() : stato_.perche;
+}
+
+std::string Session::PasswordNonLeggibile() {
+    const std::string motivo = CartellaNonRaggiungibile();
+    if (motivo.empty() || motivo == ProgressRecord::kNonRaggiungibile) {
+        return kPasswordNonLeggibile;
     }
-    ScriviAllaPorta([this, folder] { return settingsFile_.WriteCartella(folder); });
-    return std::nullopt;
+    return "La password della classe non si pu\xF2 leggere. " + motivo;
+}
+
+// --- RunEffects: what the rules tell ----------------------------------------------------------
+
+void Session::Judged(const Attempt& attempt) {
+    archive_.Judged(attempt);
+}
+
+// The game log is written again whole; when it cannot be, the game makes no entry and
+// the hall of fame is not saved. With a class folder the log and the entry go to the PC's
+// outbox first and the report shows once they are there (shown), then they are delivered.
+// The entry is shown at once; the door's copy follows, and then the class's numbers for
+// the next game.
+std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
+                                               const std::function<void(std::int64_t)>& pause,
+                                               const std::function<void()>& shown) {
+    gameLogPath_ = ProgramFiles::GameLogPath(files_.GameLogFolder(), game.giocatore, game.oraInizio,
+                                             game.ora, files_.Station());
+    if (game.voceHoF && !game.suMisura) {
+        hofVista_.Add(*game.voceHoF);
+    }
+    std::vector<std::string> told = Racconta([this, &game, &pause, &shown](auto tell) {
+        archive_.GameFinished(game, gameLogPath_, pause, shown,
+                              [this, tell = std::move(tell)](const Archive::GameSaved& saved) {
+                                  HallOfFameDallaPorta(saved.hallOfFame);
+                                  tell(saved.told);
+                              });
+    });
+    if (files_.HasClassFolder()) {
+        Guarda();
+    }
+    return told;
+}
+
+std::optional<std::string> Session::TrainingOpened(const std::string& player) {
+    return RaccontaUno(
+        [this, &player](auto done) { archive_.TrainingOpened(player, std::move(done)); });
+}
+
+std::vector<std::string> Session::TrainingClosed(const std::string& player,
+                                                 const std::vector<std::string>& lines) {
+    return Racconta([this, &player, &lines](auto tell) {
+        archive_.TrainingClosed(player, lines, std::move(tell));
+    });
 }
 
 }  // namespace Numerella

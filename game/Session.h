@@ -1,28 +1,18 @@
-// What a program run knows, apart from any window, and every file it keeps: the settings
-// file and the settings, the child who is playing, the hall of fame, the progress records,
-// the game log and the training logs, and the program's one random generator. The
-// program wiring builds one Session, complete once constructed; the windows show it and
-// forward to it, the rules tell it what happened (RunEffects), and nothing but the session
-// reads or writes a file.
+// What a program run keeps for its windows, apart from any window: the settings as played,
+// the child who is playing and the name typed, what is shown (the hall of fame as shown,
+// the class's names and numbers as last read, how the class folder stood), the wait after
+// a wrong password, and the program's one random generator. The program wiring builds one
+// Session, complete once constructed; the windows show it and forward to it, the rules
+// tell it what happened (RunEffects).
 //
-// What the records say of a child (the progress summary and the "Su misura" schedule) is
-// read once per child and program run and kept up to date as the session itself appends
-// answers, so typing a name or opening a window does not read the record again. What
-// another copy of the program appends is seen too: a look at the file's size tells, and
-// only the lines added since are read.
-//
-// Every file of the class folder is read and written at the session's door (Porta): with
-// a class folder the program's door has a thread of its own, and what the windows ask of
-// the folder comes back as an answer on the window's thread (a callback), or is told later
-// through Ascolto; the window's thread never waits on the share. What the door holds
-// (the record, the spool, the training log, the hall of fame as saved, what is known of
-// each child) is touched by the door's jobs alone; the window's side keeps copies: the
-// class's names, its numbers, the hall of fame as shown. With a door "Qui" (no class
-// folder, the tests, the class player) every answer comes at once, and the functions that
-// return what the door holds may be called directly.
+// Every file is the archive's (game/Archive): what the session needs of a file it asks of
+// the archive, and takes the answer when it comes: at once with a door Mode::Inline (no
+// class folder, the tests, the class player), later with a door Mode::Worker, on the
+// window's thread, so that the window's thread never waits on the share. What the door's
+// work found to tell comes back from the call that gave it when it came at once, and
+// otherwise through Ascolto.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,23 +22,20 @@
 #include <vector>
 
 #include <QFuture>
-#include <QTimer>
 
+#include "game/Archive.h"
 #include "game/Classe.h"
-#include "game/Conoscenze.h"
-#include "game/IndiceClasse.h"
-#include "game/Porta.h"
+#include "game/Door.h"
 #include "game/ProgressSummary.h"
+#include "game/RecordCache.h"
 #include "game/RulesShared.h"
 #include "game/RunEffects.h"
 #include "game/StatoCartella.h"
 #include "game/SuMisura.h"
-#include "store/ClassDelivery.h"
+#include "game/TeacherGuard.h"
 #include "store/HallOfFame.h"
-#include "store/Outbox.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
-#include "store/SettingsFile.h"
 #include "store/TrainingLog.h"
 
 namespace Numerella {
@@ -59,10 +46,10 @@ inline constexpr const char* kAnonimo = "Anonimo";
 class Session : public RunEffects {
   public:
     // Reads the settings file and the hall of fame. env: the clock, time text, seed and
-    // generator (GameEnvironment::System for the program). porta: Thread for a window's
+    // generator (GameEnvironment::System for the program). door: Worker for a window's
     // program with a class folder; the class folder's files are then read at the door
     // (the class's numbers, the hall of fame, the names) and come through Ascolto.
-    Session(ProgramFiles files, GameEnvironment env, Porta::Modo porta = Porta::Modo::Qui);
+    Session(ProgramFiles files, GameEnvironment env, Door::Mode door = Door::Mode::Inline);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -70,7 +57,7 @@ class Session : public RunEffects {
     const ProgramFiles& Files() const { return files_; }
 
     // What the window is told when the door's work ends later than the call that gave it
-    // (with a door Thread only): errors to show, in order (the window shows them when no
+    // (with a door Worker only): errors to show, in order (the window shows them when no
     // question is open), and what changed of what it shows.
     struct Ascolto {
         std::function<void(const std::vector<std::string>&)> avvisi;
@@ -81,11 +68,7 @@ class Session : public RunEffects {
     void Ascolta(Ascolto ascolto) { ascolto_ = std::move(ascolto); }
     // Waits until the door has done all it was given, and hands its answers (the end of a
     // run, the tests).
-    void Finisci() {
-        scrivano_.Finisci();
-        porta_.Finisci();
-    }
-    bool Asincrona() const { return porta_.Asincrona(); }
+    void Finish() { archive_.Finish(); }
     // What the rules take: the clock, the time text, the seed and the program's one
     // generator (shared by the game and the training, seeded by the game only).
     const GameEnvironment& Environment() const { return env_; }
@@ -123,7 +106,7 @@ class Session : public RunEffects {
     };
     // Signs a player in: the name (NomeDelBambino) is stored as LastPlayer. When the file
     // cannot take it the child plays all the same, and is not remembered at the next
-    // start: the error comes back with kNomeNonRicordato, once a run (with a door Thread,
+    // start: the error comes back with kNomeNonRicordato, once a run (with a door Worker,
     // where the name is stored at the door, through Ascolto).
     SignedIn SignIn(const std::string& typed);
     static constexpr const char* kNomeNonRicordato =
@@ -154,20 +137,16 @@ class Session : public RunEffects {
     static std::string NomeOAnonimo(const std::string& name);
 
     // --- The files the windows show -----------------------------------------------------
-    // The hall of fame as shown: with a door Thread, a copy of the door's as it was last
-    // read or saved, with this PC's newest entry.
-    const HallOfFame& ListaHoF() const { return hofVista_ ? *hofVista_ : listaHoF_; }
-    // The door's own: for a door Qui (the tests, the class player) only.
-    HallOfFame& HallOfFameDellaPorta() { return listaHoF_; }
+    // The hall of fame as shown: a copy of the archive's as it was last read or saved, with
+    // this PC's newest entry.
+    const HallOfFame& ListaHoF() const { return hofVista_; }
     // The hall of fame as it is now: with a class folder, what the other PCs saved since
     // it was read is read again (what this PC added and could not save yet is kept).
     const HallOfFame& HallOfFameAttuale();
     // Empties the hall of fame and saves it; the error text when that failed.
     std::optional<std::string> SvuotaHallOfFame(const std::function<void(std::int64_t)>& pause);
-    const ProgressRecord& Record() const { return record_; }
     // The game log of this program run, once a game has ended (UTF-8 path).
     const std::string& GameLogPath() const { return gameLogPath_; }
-    const TrainingLog& Training() const { return trainingLog_; }
     // What "Su misura" is, for a parent (UTF-8): the package's LEGGIMI.
     static std::string SpiegazioneSuMisura();
     // Writes a player's record as the teacher's CSV file (at the door), then tells
@@ -181,19 +160,8 @@ class Session : public RunEffects {
     // Read from the record the first time a player is asked for, then kept up to date;
     // with the answers still waiting to be written. At the door: answer(the progress).
     void ChiediProgresso(const std::string& player, std::function<void(Progresso)> answer);
-    // The same, and those below, read what the door holds: with a door Qui only.
-    // Judged at the settings' seconds a question, or those given (a door's job takes the
-    // window's settings as they were when it was asked).
-    Progresso ProgressoDi(const std::string& player) {
-        return ProgressoDi(player, settings_.SecondiMax);
-    }
-    Progresso ProgressoDi(const std::string& player, std::int32_t secondi);
-    ProgressSummary Progress(const std::string& player) { return ProgressoDi(player).sommario; }
-    Calendario CalendarioDi(const std::string& player) { return ProgressoDi(player).calendario; }
     // Today, as the schedule counts days.
     std::int32_t Oggi() const;
-    // How many facts of the settings' range of tables are due today.
-    std::size_t DaRipassareOggi(const std::string& player);
     // The line above the progress window's grid and on the "Su misura" buttons, over the
     // settings' range of tables: what "Su misura" will do, "Prima partita: ..." for a new
     // child, else "N fatti da ripassare oggi, di cui M sbagliati" (TestoSuMisura).
@@ -203,17 +171,12 @@ class Session : public RunEffects {
     void ChiediTestoSuMisura(const std::string& player, std::function<void(std::string)> answer);
     // The count alone at the door: answer(the count), once the record is read.
     void ChiediDaRipassare(const std::string& player, std::function<void(std::size_t)> answer);
-    // The ten questions of a "Su misura" game for the player signed in.
-    std::vector<Fatto> PianoSuMisura();
+    // The ten questions of a "Su misura" game for the player signed in: answer(them).
     void ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer);
 
     // --- A class folder ------------------------------------------------------------------
     // The class folder in use (UTF-8, with its separator), empty without one.
     const std::string& Cartella() const { return files_.ClassFolder(); }
-    // Delivers what waits in the PC's spool to the class folder: the progress records,
-    // game and training logs, hall-of-fame entries, in the order they were written. False
-    // when anything still waits. Done at start-up and at every game's end.
-    bool ConsegnaAttese(const std::function<void(std::int64_t)>& pause = {});
     // The children of the class (UTF-8): those with a record in the folder, as a person
     // sorts them; none without a class folder. As the last look at the folder found them
     // (NomeDelBambino matches against these); a new look is asked (Guarda).
@@ -222,9 +185,9 @@ class Session : public RunEffects {
     const std::vector<std::string>& NomiNoti() const { return nomiClasse_; }
     // The PC's own choice of class folder ("Cartella=", UTF-8; empty: none), and its
     // change, which takes effect at the next start; the error text, or nothing.
-    std::string CartellaScelta() const { return settingsFile_.ReadCartella(); }
-    // With a door Thread the PC's settings file is written at the door, its one writer
-    // (an error is told through Ascolto).
+    std::string CartellaScelta() const { return archive_.ChosenFolder(); }
+    // The PC's settings file is written by the archive, its one writer (with a door Worker
+    // an error is told through Ascolto).
     std::optional<std::string> ScegliCartella(const std::string& folder);
     // The class folder Setup shows (UTF-8, without its last separator): the one in use when
     // the command line or the environment chose it (fissataDa names which; Setup cannot
@@ -248,7 +211,7 @@ class Session : public RunEffects {
     // Sets the password when one was typed, and keeps a folder the user changed for the
     // next start (the one in use stays until then); nothing of the folder when the command
     // line or the environment chose it. A new password written, passwordSalvata(what to
-    // tell) runs on the window's thread: with a door Thread once the door has written it.
+    // tell) runs on the window's thread: with a door Worker once the door has written it.
     EsitoSetup ApplicaSceltaDiSetup(
         const SceltaDiSetup& scelta,
         std::function<void(const std::string& told)> passwordSalvata = {});
@@ -263,15 +226,13 @@ class Session : public RunEffects {
     // settings' writes that follow.
     void SegnaLaCartella();
     // After the text of a PC's folder that this account may not make.
-    static constexpr const char* kRisultatiSalvati =
-        "I risultati sono salvati su questo computer e saranno copiati quando il permesso ci "
-        "sar\xE0.";
+    static constexpr const char* kRisultatiSalvati = Archive::kRisultatiSalvati;
     static constexpr const char* kCartellaAlProssimoAvvio =
         "La cartella della classe sar\xE0 usata dal prossimo avvio di Numerella.";
     // How the class view reads the folder: the folder, the range of tables, today.
     LetturaClasse LetturaDellaClasse() const;
     // The teacher asked for "Classe": the door begins reading the class at once, while the
-    // password is asked, and the view then opens on what it read (with a door Qui it does
+    // password is asked, and the view then opens on what it read (with a door Inline it does
     // nothing).
     void PreparaLaClasse();
     // The class view's reading, at the door: the future tells its progress (records read
@@ -280,31 +241,28 @@ class Session : public RunEffects {
     // Writes the class table for the teacher where the teacher chose (its folder may be a
     // link); the error text, or nothing.
     static std::optional<std::string> EsportaClasse(const std::string& path,
-                                                    const std::string& csv);
+                                                    const std::string& csv) {
+        return Archive::ExportClass(path, csv);
+    }
 
     // --- The teacher's password ----------------------------------------------------------
-    // Whether the class has a password, as the last look at the folder read it (or, while
-    // its file cannot be read, as this PC last saw it).
-    bool HaPassword() const;
     // What guards the teacher's windows: nothing, the password, or the class's file that
     // cannot be read while this PC knows the class has a password: then nothing opens,
     // rather than everything (a pulled network cable opens no door).
-    enum class Guardia { Libera, Password, Chiusa };
+    using Guardia = TeacherGuard::Guardia;
     // Read at the door, now: answer(what guards).
     void ChiediSeHaPassword(std::function<void(Guardia)> answer);
     static constexpr const char* kPasswordNonLeggibile =
         "La password della classe non si pu\xF2 leggere: la cartella della classe non \xE8 "
         "raggiungibile. Riprova quando lo sar\xE0.";
-    enum class Verifica { Giusta, Sbagliata, Aspetta, Chiusa };
+    using Verifica = TeacherGuard::Verifica;
     // Checks a password typed (Windows-1252) at the door: answer(the verdict). After a
     // wrong one, every try for the next kAttesaPasswordMs is Aspetta, unchecked: guessing
     // goes slowly.
     void ChiediVerifica(const std::string& typed, std::function<void(Verifica)> answer);
-    // The same at once, with a door Qui.
-    Verifica VerificaPassword(const std::string& typed);
-    static constexpr std::int64_t kAttesaPasswordMs = 2'000;
+    static constexpr std::int64_t kAttesaPasswordMs = TeacherGuard::kAttesaPasswordMs;
     // Sets the password (empty: none); the error text when the file could not take it.
-    // salvata runs once it is written (with a door Thread, later; an error then comes
+    // salvata runs once it is written (with a door Worker, later; an error then comes
     // through Ascolto).
     std::optional<std::string> ImpostaPassword(const std::string& password,
                                                std::function<void()> salvata = {});
@@ -335,31 +293,31 @@ class Session : public RunEffects {
 
     // --- The class folder gone and back ---------------------------------------------------
     // What waits in the PC's spool goes to the class folder again and again while anything
-    // waits, not only with the next answer: with a door Thread the session's own timer asks
+    // waits, not only with the next answer: with a door Worker the archive's own timer asks
     // the door every kRiprovaMs, doubled after each try that found the folder still away up
-    // to kRiprovaMassimaMs, and the window's thread waits for none of it. A new class
-    // folder is marked there too (ClassRoot::MarkIfNew). When the child was told that the
-    // folder could not be reached and all that waited is delivered, kDiNuovoRaggiungibile
-    // is told, once (with a door Qui returned, with a door Thread through Ascolto). The
-    // timer calls this; with a door Qui (the tests) it is called directly.
+    // to kRiprovaMassimaMs, and the window's thread waits for none of it; what a try found
+    // is taken here as it comes. A new class folder is marked there too
+    // (ClassRoot::MarkIfNew). When the child was told that the folder could not be reached
+    // and all that waited is delivered, kDiNuovoRaggiungibile is told, once. This asks a try
+    // now (none while one is under way): what it tells is returned when it came at once
+    // (a door Inline), else told through Ascolto.
     std::vector<std::string> RiprovaLaConsegna();
+    static constexpr std::int64_t kRiprovaMs = Archive::kRetryMs;
+    static constexpr std::int64_t kRiprovaMassimaMs = Archive::kRetryMaxMs;
+    static constexpr const char* kDiNuovoRaggiungibile = Archive::kDiNuovoRaggiungibile;
+    // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
+    // reached, a share not mounted, a folder without this class's marker or with another
+    // class's, each with what to do; empty when it was reached. As the door last found it
+    // (StatoDellaCartella): a new look is asked, answered at once by a door Inline (with a
+    // door Worker, SeguiLaCartella tells a change).
+    std::string CartellaNonRaggiungibile();
+    // What the teacher is told when the teacher's windows stay shut because the class's
+    // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
+    std::string PasswordNonLeggibile();
     // As the program ends (the main window closes): Outbox::kNonSalvate when answers wait in
     // memory only, the PC's disk having refused them, and the child was not told yet. The
     // disk writer's last jobs end first; the share is never waited on.
-    std::optional<std::string> AvvisoAllaChiusura();
-    static constexpr std::int64_t kRiprovaMs = 5'000;
-    static constexpr std::int64_t kRiprovaMassimaMs = 20'000;
-    static constexpr const char* kDiNuovoRaggiungibile =
-        "La cartella della classe \xE8 di nuovo raggiungibile: tutto \xE8 stato copiato";
-    // Why the class folder cannot be used now, as a view shows it (Windows-1252): not
-    // reached, a share not mounted, a folder without this class's marker or with another
-    // class's, each with what to do; empty when it was reached. With a door Thread, as the
-    // door's last look found it (StatoDellaCartella; SeguiLaCartella tells a change); with
-    // a door Qui, now.
-    std::string CartellaNonRaggiungibile() const;
-    // What the teacher is told when the teacher's windows stay shut because the class's
-    // file cannot be read: kPasswordNonLeggibile, or why the folder is refused.
-    std::string PasswordNonLeggibile() const;
+    std::optional<std::string> AvvisoAllaChiusura() { return archive_.NotSavedAtClose(); }
 
     // --- RunEffects -----------------------------------------------------------------------
     void Judged(const Attempt& attempt) override;
@@ -376,82 +334,41 @@ class Session : public RunEffects {
                                             const std::vector<std::string>& lines) override;
 
   private:
-    // What a look at the class folder found (at the door), and its taking in (at the
-    // window's side).
-    struct Sguardo {
-        std::optional<Settings> numeri;
-        bool haPassword = false;
-        std::optional<std::vector<std::string>> nomi;  // when they changed
-        std::optional<std::vector<std::string>> hallOfFame;
-        std::uint64_t scritture = 0;  // this PC's writings of the class's settings when asked
-        std::optional<StatoCartella> cartella;  // how the folder stood, when it was looked at
-    };
-    Sguardo GuardaLaCartella(bool tutto, std::uint64_t scritture);
-    void Prendi(const Sguardo& sguardo);
-    // At the door: the class's numbers and whether its password guards, when they can be read.
-    Sguardo NumeriAllaPorta(std::uint64_t scritture);
-    // At the door: whether the class folder can be read now, and why not.
-    bool Raggiunta() const;
-    StatoCartella StatoAllaPorta() const;
-    // At the door: a player's progress (ProgressoDi), and how the folder stood for it.
-    std::pair<Progresso, StatoCartella> ProgressoEStato(const std::string& player,
-                                                        std::int32_t secondi);
+    friend struct SessionProbe;  // the tests' look at what the archive holds
+    using ClassLook = Archive::ClassLook;
+    // The window's side takes what a look at the class folder found.
+    void Prendi(const ClassLook& look);
     // The window's side takes how the folder stood (for a player's record, when given).
     void PrendiLoStato(const StatoCartella& stato, const std::string& player = {});
+    void HallOfFameDallaPorta(const std::vector<std::string>& lines);
     // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
     std::optional<std::string> NonRicordato(std::optional<std::string> error);
-    // The password as the class's file holds it now (the digest, or empty when none
-    // guards), and what guards; this PC keeps whether the class has one.
-    std::pair<Guardia, std::string> LeggiGuardia();
-    // The class's view, read at the door from what the index found.
-    Classe ClasseAllaPorta(LetturaClasse how);
     // The settings with the class's numbers read (made usable).
     Settings ConINumeri(Settings read) const;
-    // What the door's work found to tell: returned with a door Qui, told through
-    // Ascolto with a door Thread.
-    std::vector<std::string> Racconta(std::vector<std::string> errors);
-    // Runs work (which returns what to tell) at the door.
-    std::vector<std::string> AllaPorta(std::function<std::vector<std::string>()> work, bool hof);
-    // The same for work that gives one error text, or nothing (with a door Thread).
-    void ScriviAllaPorta(std::function<std::optional<std::string>()> write);
-    void HallOfFameDallaPorta(const std::vector<std::string>& lines);
-    // A pause at the door: the door's thread sleeps, a door Qui waits as the window does.
-    std::function<void(std::int64_t)> PausaAllaPorta(
-        const std::function<void(std::int64_t)>& pause) const;
-    // What is held, with the player's answers still waiting to be written.
-    Progresso ConLeAttese(Progresso progresso, const std::string& player) const;
-
-    // Tells kNonRaggiungibile among the errors, once until the folder is reached again.
-    void NonRaggiungibile(std::vector<std::string>& errors);
-    std::string PercheNonRaggiungibile() const;
-    // Marks a class folder as the class's and keeps its identity in the PC's settings (at
-    // the door; best effort, nothing to tell).
-    std::optional<std::string> Segna(const std::string& folder);
-    // Tells the record's trouble since it was last told, if any, among the errors.
-    void DiGuaiDelRecord(std::vector<std::string>& errors);
-    std::vector<std::string> GameToTheOutbox(const PartitaFinita& game,
-                                             const std::function<void(std::int64_t)>& pause,
-                                             const std::function<void()>& shown);
-    // What the last delivery of the outbox stopped at, to tell (at the door).
-    std::optional<std::string> guaioConsegna_;
+    // Asks the archive (ask(answer)); what the answer tells is returned when it came at
+    // once, and told through Ascolto when it comes later.
+    std::vector<std::string> Racconta(
+        const std::function<void(std::function<void(std::vector<std::string>)>)>& ask);
+    std::optional<std::string> RaccontaUno(
+        const std::function<void(std::function<void(std::optional<std::string>)>)>& ask);
+    // Tells what came later through Ascolto.
+    void Avvisa(const std::vector<std::string>& errors);
 
     ProgramFiles files_;
     GameEnvironment env_;
-    SettingsFile settingsFile_;  // holds no state; each write is one locked change of its keys
     Ascolto ascolto_;
 
-    // The window's side.
     std::optional<std::int64_t> sbagliataAlle_;  // the steady time of the last wrong password
     Settings settings_;
     std::vector<std::string> problemi_;
     std::string ultimo_;
     std::vector<std::string> nomiClasse_;           // UTF-8, as the last look found them
     std::map<std::string, std::string> perChiave_;  // ChiaveAlunno: the name, of those
-    std::optional<bool> haPassword_;                // as the last look read it
     std::optional<Settings> numeriLetti_;           // the class's, read and not taken
     std::uint64_t scritture_ = 0;                   // writings of the class's settings
     bool nomiInCoda_ = false;                       // a look at the names is asked
-    std::optional<HallOfFame> hofVista_;            // with a door Thread
+    bool ultimoNonScritto_ = false;                 // the last player could not be remembered: told
+    HallOfFame hofVista_;                           // as shown
     std::string giocatore_;
     std::string typed_;
     std::string gameLogPath_;
@@ -460,59 +377,8 @@ class Session : public RunEffects {
     std::optional<double> hofLettaAlle_;            // the hall of fame read from the folder
     std::vector<std::function<void()>> seguono_;
 
-    // The door's side.
-    bool toldUnreachable_ = false;
-    bool toldBlocco_ = false;        // something that is no lock at the hall of fame's lock
-    bool ultimoNonScritto_ = false;  // the last player could not be remembered: told
-    HallOfFame listaHoF_;
-    // With a class folder: everything for it waits here, on the PC's disk, first (put there
-    // by the disk writer), and the door delivers it.
-    std::optional<Outbox> outbox_;
-    std::unique_ptr<ClassDelivery> delivery_;
-    // The PC's disk refused what waits in memory: told (the door's, read as the program ends).
-    std::atomic<bool> toldNonSalvate_{false};
-    bool spoolImportato_ = false;  // an older version's spool joined the outbox
-    ProgressRecord record_;
-    TrainingLog trainingLog_;
-    Conoscenze conoscenze_{record_};
-    std::optional<IndiceClasse> indice_;
-    ClasseTenuta classeTenuta_;          // what the class view read, kept for its next reading
-    std::optional<Classe> classeLetta_;  // the class view as last read from the folder
-    StatoCartella statoClasse_;          // and how the folder stood at its last reading
-    std::map<std::string, double> lettiAlle_;  // when each record was last read from it
-    bool passwordVista_ = false;               // this run read the class with a password
-
-    // The door: the first to go, once the jobs that use the rest have ended.
-    Porta porta_;
-    // With a door Thread, each answer is put on the PC's own disk (its spool) here, on a
-    // thread of its own, and then given to the door to deliver: a share that hangs holds
-    // the door, never the answers. Its jobs give the door work, so it goes before it.
-    Porta scrivano_;
-
-    // The class folder gone and back. What a try at the door found.
-    struct Ripresa {
-        std::vector<std::string> avvisi;
-        StatoCartella stato;   // how the folder stood after the try
-        bool attende = false;  // something still waits
-    };
-    Ripresa RiprovaAllaPorta();
-    void PrendiLaRipresa(const Ripresa& ripresa);
-    void AvviaLaRiprova();
-    // At the door: whether nothing waits in the spool or in memory; kDiNuovoRaggiungibile
-    // among the errors when a warning was told and all went since; why the folder is not
-    // the class's (PercheNonRaggiungibile's text for a folder refused), or empty; a new
-    // class folder marked; the class view with the folder's trouble first among its notes.
-    bool NullaAttende() const;
-    void DiTornata(std::vector<std::string>& errors);
-    std::string MotivoAllaPorta() const;
-    std::string PercheRifiutata() const;
-    void SegnaSeNuova();
-    Classe ConIlMotivo(Classe classe) const;
-    bool tornata_ = false;  // the door's: all went after a warning, not told yet
-    bool riprovaInCorso_ = false;
-    std::int64_t prossimaRiprovaMs_ = kRiprovaMs;
-    // The window's thread's timer, the first to go.
-    std::unique_ptr<QTimer> riprova_;
+    // Every file: the first to go, once the jobs that use the rest have ended.
+    Archive archive_;
 };
 
 }  // namespace Numerella

@@ -127,6 +127,8 @@ class File {
     long long Write(const char* bytes, std::size_t n);
     bool WriteAll(const std::string& bytes);
     bool Sync() const;
+    // Makes the file this long: cut at that byte (or grown with NUL bytes).
+    bool Resize(long long size) const;
     long long SeekEnd();
     long long Position() const;
     // Whether every write goes to the end (kAppend was taken).

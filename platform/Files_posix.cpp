@@ -362,6 +362,17 @@ bool File::Sync() const {
     return fd_ >= 0 && ::fsync(fd_) == 0;
 }
 
+bool File::Resize(long long size) const {
+    for (;;) {
+        if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(size)) == 0) {
+            return true;
+        }
+        if (fd_ < 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 long long File::SeekEnd() {
     return ::lseek(fd_, 0, SEEK_END);
 }

@@ -71,7 +71,8 @@ class ClassDelivery {
     };
     struct Result {
         // The items now in the class folder (arrived before or now), in the order given:
-        // always the first ones of the items handed over.
+        // always the first ones of the items handed over, and none when this PC's marks
+        // could not even be read (the next delivery passes over those that arrived).
         std::vector<OutboxId> arrived;
         Outcome outcome = Outcome::Delivered;
         // The text to tell, once the caller decides to: ProgressRecord::kNonRaggiungibile
@@ -82,7 +83,11 @@ class ClassDelivery {
 
     // Delivers the items, in the outbox's order, as far as it can. pause(ms) is called
     // while another copy holds a lock (empty: a plain sleep). Items that arrived before
-    // (by their identity) are passed over and counted as arrived.
+    // (by their identity) are passed over and counted as arrived. One delivery of this PC
+    // at a time: a second copy of the program waits for the marks' lock, then is Busy.
+    // The outbox hands again only what was not told as arrived: the marks keep the last
+    // few program runs of each file (and of the game logs, the last few files), and every
+    // run of the items handed over.
     Result Deliver(const std::vector<OutboxItem>& items,
                    const std::function<void(std::int64_t)>& pause = {});
 

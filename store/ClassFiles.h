@@ -24,7 +24,7 @@ struct ClassFiles {
 
 // The class folder listed now (UTF-8, with its separator).
 ClassFiles ClassFilesIn(const std::string& folder);
-// The same from what the class's index already listed (game/IndiceClasse): its record
+// The same from what the class's index already listed (game/ClassIndex): its record
 // files, the PCs' folders that hold any, and the PCs' folders it passed over; only the
 // files' identities are looked at.
 ClassFiles ClassFilesOf(const std::string& folder, const std::vector<std::string>& records,

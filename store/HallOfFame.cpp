@@ -78,12 +78,19 @@ void HallOfFame::LoadBytes(const std::string& bytes) {
         loaded.push_back(MakeEntry(line));
     }
     auto less = [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; };
-    auto notLess = [this](const Entry& a, const Entry& b) { return Compare(a, b) >= 0; };
+    // In a class folder equal lines are the entries of two games and are both kept;
+    // otherwise an equal line is dropped.
+    const bool counted = Counted();
+    auto outOfOrder = [this, counted](const Entry& a, const Entry& b) {
+        return counted ? Compare(a, b) > 0 : Compare(a, b) >= 0;
+    };
     // A file the program wrote is already in order: one pass tells.
-    if (std::adjacent_find(loaded.begin(), loaded.end(), notLess) != loaded.end()) {
+    if (std::adjacent_find(loaded.begin(), loaded.end(), outOfOrder) != loaded.end()) {
         std::stable_sort(loaded.begin(), loaded.end(), less);
         auto equal = [this](const Entry& a, const Entry& b) { return Compare(a, b) == 0; };
-        loaded.erase(std::unique(loaded.begin(), loaded.end(), equal), loaded.end());
+        if (!counted) {
+            loaded.erase(std::unique(loaded.begin(), loaded.end(), equal), loaded.end());
+        }
     }
     // What the next save would lose (lines after a NUL, lines equal to another) is kept
     // in a copy of the file before that save.
@@ -131,8 +138,10 @@ std::vector<std::string> HallOfFame::PcsEntryFiles() {
         pcs_.senzaVoci.clear();  // another PC may have come: every folder is looked into
     }
     for (const std::string& pc : pcs_.cartelle) {
+        // This PC's own folder is always looked into: its entries may have come since.
         const auto empty = pcs_.senzaVoci.find(pc);
-        if (empty != pcs_.senzaVoci.end() && now - empty->second < kSenzaVociMs) {
+        if (pc != ownFolder_ && empty != pcs_.senzaVoci.end() &&
+            now - empty->second < kSenzaVociMs) {
             continue;
         }
         ++guardate_;
@@ -145,15 +154,38 @@ std::vector<std::string> HallOfFame::PcsEntryFiles() {
             empty->second = now;
         }
     }
+    // This PC's own file, even when the PCs' folders were listed before its folder came.
+    if (!ownFolder_.empty() &&
+        std::find(pcs_.cartelle.begin(), pcs_.cartelle.end(), ownFolder_) == pcs_.cartelle.end() &&
+        FileExists(ownFolder_ + kOwnEntries)) {
+        files.push_back(ownFolder_ + kOwnEntries);
+    }
     return files;
 }
 
+// Each PC's own file holds that PC's entries, and the shared file every PC's (as the
+// file server showed it to the PC that saved it last): an entry is held as many times as
+// the shared file holds it, or as the PCs' files together do, whichever is more.
 void HallOfFame::TakeThePcsEntries() {
+    std::vector<Entry> theirs;
     for (const std::string& path : PcsEntryFiles()) {
         for (const std::string& line :
              SplitTextLines(ReadWholeFile(path, kLargestOwnEntries).bytes)) {
-            Insert(line);
+            theirs.push_back(MakeEntry(line));
         }
+    }
+    auto less = [this](const Entry& a, const Entry& b) { return Compare(a, b) < 0; };
+    std::stable_sort(theirs.begin(), theirs.end(), less);
+    for (auto group = theirs.begin(); group != theirs.end();) {
+        const auto groupEnd = std::upper_bound(group, theirs.end(), *group, less);
+        const auto [heldFrom, heldTo] =
+            std::equal_range(entries_.begin(), entries_.end(), *group, less);
+        const auto held = heldTo - heldFrom;
+        const auto wanted = Counted() ? groupEnd - group : 1;
+        if (wanted > held) {
+            entries_.insert(heldTo, group + held, group + wanted);
+        }
+        group = groupEnd;
     }
 }
 

@@ -4,7 +4,8 @@
 // ranking is simply the order of whole lines under a locale-aware, case-insensitive
 // comparison (Italian collation: the space sorts before the digits, the digits in their
 // order, "Anna" equals "anna", "Élodie" sorts with E). A line that compares equal to one
-// already held is dropped.
+// already held is dropped when it is added; in a class folder the equal lines of a file
+// (two games' entries, delivered once each by store/ClassDelivery) are all kept.
 #pragma once
 
 #include <QCollator>
@@ -124,6 +125,8 @@ class HallOfFame {
     // Appends the entries added since the last save to this PC's own file, once each.
     std::optional<std::string> WriteOwnEntries();
     int Compare(const Entry& a, const Entry& b) const;
+    // In a class folder equal lines are two games' entries, each kept.
+    bool Counted() const { return !classFolder_.empty(); }
     std::string CannotRead() const;
 
     std::string path_;

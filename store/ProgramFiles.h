@@ -167,6 +167,9 @@ class ProgramFiles {
     static constexpr const char* kLeggimi = ":/testi/LEGGIMI";
     // The class folder's marker, which holds the class's identity (store/ClassRoot).
     static constexpr const char* kContrassegno = "Numerella-classe.id";
+    // The marks of what this PC delivered to the class folder (store/ClassDelivery), in its
+    // own folder there (ClassRecordFolder): no listing of the class takes it.
+    static constexpr const char* kDeliveryMarks = "Numerella-consegnati.txt";
     // The journal of a record's delivery, beside the record's name in the PC's spool.
     static std::string JournalName(const std::string& name) { return name + ".consegna"; }
     // The file made beside a lock to learn the file server's clock; unique: this

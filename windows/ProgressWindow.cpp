@@ -416,10 +416,9 @@ void TFrmProgressi::Carica(const std::string& player) {
     LbTitolo->SetFullText(windowTitle());
     sommario_.reset();
     MostraRighe(true);
-    if (session_.Asincrona()) {
-        Griglia->clearContents();
-        LbRipasso->setText(QStringLiteral("Lettura dei progressi..."));
-    }
+    // Until the answer comes (at once without a class folder).
+    Griglia->clearContents();
+    LbRipasso->setText(QStringLiteral("Lettura dei progressi..."));
     session_.ChiediProgresso(player, [self = QPointer<TFrmProgressi>(this),
                                       player](const Session::Progresso& progresso) {
         if (self && self->player_ == player) {

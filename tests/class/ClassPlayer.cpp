@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "Asked.h"
 #include "game/GameRules.h"
 #include "game/NoWindow.h"
 #include "game/Session.h"
@@ -63,7 +64,7 @@ int main(int argc, char* argv[]) {
     // what other PCs wrote included.
     for (int g = 0; argc > 6 && g < std::stoi(argv[6]); ++g) {
         rules.GiocaSuMisura(session.Impostazioni(), session.NomeGiocatore(),
-                            session.PianoSuMisura());
+                            PianoSuMisura(session));
         for (int q = 0; q < 10; ++q) {
             rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
         }

@@ -449,7 +449,7 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
                                              {"--cartella", At("sshfs")}, nullptr);
     std::vector<std::string> told;
     {
-        Session session(files, GameEnvironment::System(), Porta::Modo::Thread);
+        Session session(files, GameEnvironment::System(), Door::Mode::Worker);
         session.Ascolta({[&told](const std::vector<std::string>& e) {
                              told.insert(told.end(), e.begin(), e.end());
                          },
@@ -457,13 +457,13 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
                          {},
                          {}});
         ASSERT_FALSE(session.SignIn("Ugo").error);
-        session.Finisci();
+        session.Finish();
         ClockedWindow window;
         GameRules rules(window, session, session.Environment());
         window.rules = &rules;
         rules.BtSIClick(session.Impostazioni(), session.NomeGiocatore());
         rules.PnNumero0Click(rules.Fattore1() * rules.Fattore2());
-        session.Finisci();  // the first answer is on the server: the record is there
+        session.Finish();  // the first answer is on the server: the record is there
 
         const std::vector<pid_t> servers = SshfsServers();
         ASSERT_FALSE(servers.empty());
@@ -505,7 +505,7 @@ TEST_F(ClassShare, AServerThatStopsAnsweringNeverStopsTheGame) {
         EXPECT_EQ(spooled, 9u);
         EXPECT_FALSE(resumed);
         server.join();
-        session.Finisci();
+        session.Finish();
     }
     EXPECT_TRUE(told.empty()) << told.front();
     EXPECT_EQ(Record("Ugo").size(), 10u);

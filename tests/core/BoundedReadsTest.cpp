@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "Asked.h"
 #include "ClassPc.h"
 #include "GameFake.h"
 #include "game/Classe.h"
@@ -119,7 +120,7 @@ TEST(HugeFilesInAClass, AreLeftUnreadAndNamed) {
                     GameEnvironment::System());
     ASSERT_EQ(session.SignIn("Anna").name, "Anna");
     session.Judged(NumerellaTest::ClassPc::Answer("Anna", 3, 4, 0));
-    EXPECT_EQ(session.Progress("Anna").Fact(3, 4).attempts, 1u);
+    EXPECT_EQ(SommarioDi(session, "Anna").Fact(3, 4).attempts, 1u);
     EXPECT_TRUE(session.GameFinished(AnnasGame(), {}).empty());
     EXPECT_EQ(session.HallOfFameAttuale().Count(), 1u);
 

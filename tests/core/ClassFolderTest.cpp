@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "Asked.h"
 #include "ClassPc.h"
 #include "GameFake.h"
+#include "game/ClassIndex.h"
 #include "game/Classe.h"
-#include "game/IndiceClasse.h"
 #include "game/Session.h"
 #include "store/FileStore.h"
 #include "store/IniFile.h"
@@ -99,7 +100,7 @@ TEST(ClassFolderUnreachable, NothingIsLostNorDoubledAndTheChildIsToldOnce) {
         for (int n = 5; n < 10; ++n) {
             session.Judged(ClassPc::Answer("Giulia", 3, n, n));
         }
-        EXPECT_EQ(session.Progress("Giulia").Fact(3, 7).attempts, 1u)
+        EXPECT_EQ(SommarioDi(session, "Giulia").Fact(3, 7).attempts, 1u)
             << "what waits on the PC counts";
         PartitaFinita game{"Giulia",
                            46370.5,
@@ -194,7 +195,7 @@ TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
     ASSERT_NE(a.Files().ClassRecordFolder(), b.Files().ClassRecordFolder());
     first.Judged(ClassPc::Answer("Giulia", 3, 4, 1));
     second.Judged(ClassPc::Answer("Giulia", 3, 4, 2));
-    EXPECT_EQ(first.Progress("Giulia").Fact(3, 4).attempts, 2u);
+    EXPECT_EQ(SommarioDi(first, "Giulia").Fact(3, 4).attempts, 2u);
     first.Judged(ClassPc::Answer("Giulia", 3, 4, 3));
     Attempt missed = ClassPc::Answer("Giulia", 3, 4, 4);
     missed.answer = 13;
@@ -202,13 +203,13 @@ TEST(ClassFolderTwoPcs, EachKeepsItsOwnFileAndSeesTheWholeRecord) {
     second.Judged(missed);
     // Both PCs see all four answers, the miss last: what the schedule makes of it.
     for (Session* s : {&first, &second}) {
-        EXPECT_EQ(s->Progress("Giulia").Fact(3, 4).attempts, 4u);
-        EXPECT_EQ(s->Progress("Giulia").Fact(3, 4).recentMisses, 1u);
-        EXPECT_EQ(s->CalendarioDi("Giulia").Stato(3, 4).scatola, 1);
+        EXPECT_EQ(SommarioDi(*s, "Giulia").Fact(3, 4).attempts, 4u);
+        EXPECT_EQ(SommarioDi(*s, "Giulia").Fact(3, 4).recentMisses, 1u);
+        EXPECT_EQ(CalendarioDi(*s, "Giulia").Stato(3, 4).scatola, 1);
     }
     EXPECT_EQ(a.RecordLines("Giulia").size(), 3u);  // the column names and its two answers
     EXPECT_EQ(b.RecordLines("Giulia").size(), 3u);
-    EXPECT_EQ(first.Record().Read("Giulia").size(), 4u);
+    EXPECT_EQ(RecordOf(first).Read("Giulia").size(), 4u);
 }
 
 // Two PCs whose runs start in the same second with the same player ("Anonimo") keep a
@@ -343,8 +344,8 @@ TEST(ClassNames, OneChildHoweverTheNameWasTyped) {
     Session session(c.Files(), c.Env());
     ASSERT_EQ(session.SignIn("BRUNO").name, "bruno");
     session.Judged(ClassPc::Answer("bruno", 5, 5, 20));
-    EXPECT_EQ(session.Record().Read("bruno").size(), 11u);
-    const ProgressSummary summary = session.Progress("bruno");
+    EXPECT_EQ(RecordOf(session).Read("bruno").size(), 11u);
+    const ProgressSummary summary = SommarioDi(session, "bruno");
     EXPECT_EQ(summary.Fact(3, 2).attempts, 1u);
     EXPECT_EQ(summary.Fact(4, 2).training, 1u);
     EXPECT_EQ(summary.Fact(5, 5).attempts, 1u);
@@ -404,17 +405,15 @@ TEST(ClassHallOfFame, AnOpenPcShowsWhatOthersSavedSince) {
         ConLaCartella(ProgramFiles::Installed(other.pc + "Numerella", other.pc, other.pc),
                       {"--cartella", c.classe}, nullptr),
         other.Env());
-    another.HallOfFameDellaPorta().Add(HallOfFameLine::Of("Carla", 46370.5, "09:00", 70));
-    ASSERT_FALSE(another.HallOfFameDellaPorta().Save());
-    open.HallOfFameDellaPorta().Add(
-        HallOfFameLine::Of("Dario", 46370.5, "10:00", 60));  // not saved
-    EXPECT_EQ(open.ListaHoF().Count(), 1u);
+    SavedHallOfFameOf(another).Add(HallOfFameLine::Of("Carla", 46370.5, "09:00", 70));
+    ASSERT_FALSE(SavedHallOfFameOf(another).Save());
+    SavedHallOfFameOf(open).Add(HallOfFameLine::Of("Dario", 46370.5, "10:00", 60));  // not saved
+    EXPECT_EQ(SavedHallOfFameOf(open).Count(), 1u);
     const HallOfFame& now = open.HallOfFameAttuale();
     ASSERT_EQ(now.Count(), 2u);
     EXPECT_NE(now.Line(0).find("Carla"), std::string::npos);
     EXPECT_NE(now.Line(1).find("Dario"), std::string::npos);
-    ASSERT_FALSE(
-        open.HallOfFameDellaPorta().Save());  // Dario's entry still goes with the next save
+    ASSERT_FALSE(SavedHallOfFameOf(open).Save());  // Dario's entry still goes with the next save
     another.HallOfFameAttuale();
     EXPECT_EQ(another.ListaHoF().Count(), 2u);
 }
@@ -505,14 +504,14 @@ TEST(ClassView, CountsWhatEachChildKnowsByTheirOwnSpeed) {
         answer("Dora", 3, 4, 1500, 46368.5);  // known at first sight and the next day
         answer("Dora", 3, 4, 1400, 46369.5);
     }
-    ClasseTenuta kept;
+    ClassViewCache kept;
     LetturaClasse how;
     how.cartella = c.classe;
     how.oggi = 46370;
     std::map<int, std::vector<std::size_t>> sapute;
     for (int secondi : {10, 5, 10}) {
         how.secondi = secondi;
-        for (const AlunnoDellaClasse& a : kept.Leggi(how, ClassFilesIn(how.cartella)).alunni) {
+        for (const AlunnoDellaClasse& a : kept.Fold(how, ClassFilesIn(how.cartella)).alunni) {
             sapute[secondi].push_back(a.sapute);
         }
     }
@@ -570,15 +569,15 @@ TEST(ClassView, AReadingStopsWhenAsked) {
 struct ClassKept {
     ClassPc c;
     LetturaClasse how;
-    ClasseTenuta kept;
+    ClassViewCache kept;
     // The same kept by a session: it lists nothing, and takes the files its index found.
-    IndiceClasse indice{c.classe, [] { return std::int64_t{0}; }};
-    ClasseTenuta keptByIndex;
+    ClassIndex indice{c.classe, [] { return std::int64_t{0}; }};
+    ClassViewCache keptByIndex;
     Classe ReadByIndex() {
-        indice.Aggiorna();
+        indice.Refresh();
         const ClassFiles files = ClassFilesOf(how.cartella, indice.Records(),
-                                              indice.CartelleConRecord(), indice.Saltate());
-        return keptByIndex.Leggi(how, files);
+                                              indice.FoldersWithRecords(), indice.PassedOver());
+        return keptByIndex.Fold(how, files);
     }
     ClassKept() {
         how.cartella = c.classe;
@@ -639,11 +638,11 @@ class ClassKeptBetweenReadings : public ::testing::TestWithParam<Befell> {};
 
 TEST_P(ClassKeptBetweenReadings, GivesWhatAReadingFromNothingGives) {
     ClassKept k;
-    const std::string before = ClassKept::Shown(k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella)));
+    const std::string before = ClassKept::Shown(k.kept.Fold(k.how, ClassFilesIn(k.how.cartella)));
     EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), before);
     GetParam().change(k);
     const std::string fresh = ClassKept::Shown(LeggiClasse(k.how));
-    EXPECT_EQ(ClassKept::Shown(k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella))), fresh);
+    EXPECT_EQ(ClassKept::Shown(k.kept.Fold(k.how, ClassFilesIn(k.how.cartella))), fresh);
     EXPECT_EQ(ClassKept::Shown(k.ReadByIndex()), fresh);
     if (std::string(GetParam().name) != "nothing") {
         EXPECT_NE(fresh, before) << "the change shows in the view";
@@ -681,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(
                        RecordLine::Of(ClassPc::Answer("Anna", 7, 8, 200)) + "\n";
                    AppendFile file(k.Path("pc1", "Anna"));
                    ASSERT_TRUE(file.Write(line.substr(0, 10)));
-                   k.kept.Leggi(
+                   k.kept.Fold(
                        k.how,
                        ClassFilesIn(k.how.cartella));  // read while the line was being written
                    ASSERT_TRUE(file.Write(line.substr(10)));
@@ -693,17 +692,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassKeptBetweenReadings, ReadsOnlyTheRecordsThatChanged) {
     ClassKept k;
     constexpr std::size_t kBruno = 2;
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     std::size_t reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, kBruno) << "nothing changed";
     k.Answers("pc2", "Anna", 60, 3, 0);
     reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, 1 + kBruno) << "the end of Anna's file";
     k.Answers("pc3", "Anna", 63, 3, 0);
     reads = ProgressRecord::FileReads();
-    k.kept.Leggi(k.how, ClassFilesIn(k.how.cartella));
+    k.kept.Fold(k.how, ClassFilesIn(k.how.cartella));
     EXPECT_EQ(ProgressRecord::FileReads() - reads, 3 + kBruno) << "Anna's three files";
 }
 
@@ -758,16 +757,16 @@ TEST_P(PasswordWhileTheClassFileIsAway, KeepsWhatThisPcLastSaw) {
     {
         Session first(c.Files(), c.Env());
         ASSERT_FALSE(first.ImpostaPassword("maestrina"));
-        ASSERT_EQ(first.VerificaPassword("maestrina"), Session::Verifica::Giusta);
+        ASSERT_EQ(VerificaPassword(first, "maestrina"), Session::Verifica::Giusta);
     }
     GetParam().go(c);
     Session session(c.Files(), c.Env());
-    EXPECT_TRUE(session.HaPassword());
+    EXPECT_TRUE(HaPassword(session));
     std::optional<Session::Guardia> guardia;
     session.ChiediSeHaPassword([&guardia](Session::Guardia g) { guardia = g; });
     EXPECT_EQ(guardia, Session::Guardia::Chiusa);
-    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Chiusa);
-    EXPECT_EQ(session.VerificaPassword(""), Session::Verifica::Chiusa);
+    EXPECT_EQ(VerificaPassword(session, "maestrina"), Session::Verifica::Chiusa);
+    EXPECT_EQ(VerificaPassword(session, ""), Session::Verifica::Chiusa);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -794,40 +793,40 @@ TEST(TeacherPassword, WhatThisPcSawFollowsTheClassFile) {
     c.Unreachable();
     {
         Session away(c.Files(), c.Env());
-        EXPECT_FALSE(away.HaPassword());
-        EXPECT_EQ(away.VerificaPassword("x"), Session::Verifica::Giusta);
+        EXPECT_FALSE(HaPassword(away));
+        EXPECT_EQ(VerificaPassword(away, "x"), Session::Verifica::Giusta);
     }
     c.Reachable();
     Session session(c.Files(), c.Env());
     ASSERT_FALSE(session.ImpostaPassword("maestrina"));
-    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Giusta);
+    EXPECT_EQ(VerificaPassword(session, "maestrina"), Session::Verifica::Giusta);
     c.Unreachable();
-    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Chiusa);
+    EXPECT_EQ(VerificaPassword(session, "maestrina"), Session::Verifica::Chiusa);
     c.Reachable();
-    EXPECT_EQ(session.VerificaPassword("altra"), Session::Verifica::Sbagliata);
+    EXPECT_EQ(VerificaPassword(session, "altra"), Session::Verifica::Sbagliata);
     c.steady += Session::kAttesaPasswordMs;
-    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Giusta);
+    EXPECT_EQ(VerificaPassword(session, "maestrina"), Session::Verifica::Giusta);
     // The teacher took the password away by hand: the class is read without one.
     WriteBytes(c.classe + "Numerella.Ini", "[CLASSE]\r\n");
-    EXPECT_EQ(session.VerificaPassword("x"), Session::Verifica::Giusta);
+    EXPECT_EQ(VerificaPassword(session, "x"), Session::Verifica::Giusta);
     c.Unreachable();
-    EXPECT_FALSE(session.HaPassword());
+    EXPECT_FALSE(HaPassword(session));
 }
 
 TEST(TeacherPassword, AWrongOneMakesTheNextTryWait) {
     ClassPc c;
     Session session(c.Files(), c.Env());
-    EXPECT_FALSE(session.HaPassword());
+    EXPECT_FALSE(HaPassword(session));
     ASSERT_FALSE(session.ImpostaPassword("maestra"));
-    EXPECT_TRUE(session.HaPassword());
+    EXPECT_TRUE(HaPassword(session));
     const std::string ini = ReadBytes(c.classe + "Numerella.Ini");
     EXPECT_EQ(ini.find("maestra"), std::string::npos);
     EXPECT_NE(ini.find("Password=pbkdf2-sha256$200000$"), std::string::npos);
-    EXPECT_EQ(session.VerificaPassword("sbagliata"), Session::Verifica::Sbagliata);
+    EXPECT_EQ(VerificaPassword(session, "sbagliata"), Session::Verifica::Sbagliata);
     c.steady += Session::kAttesaPasswordMs - 1;
-    EXPECT_EQ(session.VerificaPassword("maestra"), Session::Verifica::Aspetta);
+    EXPECT_EQ(VerificaPassword(session, "maestra"), Session::Verifica::Aspetta);
     c.steady += 1;
-    EXPECT_EQ(session.VerificaPassword("maestra"), Session::Verifica::Giusta);
+    EXPECT_EQ(VerificaPassword(session, "maestra"), Session::Verifica::Giusta);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Asked.h"
 #include "ClassPc.h"
 #include "game/Classe.h"
 #include "game/Session.h"
@@ -504,7 +505,7 @@ TEST(LatinFileName, IsReadUnderItsDecodedName) {
                    RecordLine::Of(ClassPc::Answer("Latin\xC3\xA8", 2, 3, 1)) + "\n");
     EXPECT_EQ(ProgramFiles::PlayerOfRecordFile("Progressi-Latin\xE8.tsv"), "Latin\xC3\xA8");
     Session session(files, c.Env());
-    EXPECT_EQ(session.Progress("Latin\xC3\xA8").Fact(2, 3).attempts, 1u);
+    EXPECT_EQ(SommarioDi(session, "Latin\xC3\xA8").Fact(2, 3).attempts, 1u);
     LetturaClasse how = session.LetturaDellaClasse();
     how.oggi = 46370;
     const Classe read = session.LeggiLaClasse(how).result();

@@ -17,8 +17,8 @@
 
 #include "ClassPc.h"
 #include "GameFake.h"
-#include "game/IndiceClasse.h"
-#include "game/Porta.h"
+#include "game/ClassIndex.h"
+#include "game/Door.h"
 #include "game/Session.h"
 #include "store/FileLock.h"
 #include "store/FileStore.h"
@@ -42,7 +42,7 @@ QCoreApplication& App() {
 
 struct DoorCase {
     const char* name;
-    Porta::Modo modo;
+    Door::Mode mode;
     bool answeredAtOnce;
     bool ownThread;
 };
@@ -53,13 +53,13 @@ class DoorRuns : public ::testing::TestWithParam<DoorCase> {
 };
 
 TEST_P(DoorRuns, JobsInOrderAnswersOnTheCallersThread) {
-    Porta door(GetParam().modo);
+    Door door(GetParam().mode);
     std::vector<int> done;      // written by the jobs, in the door's order
     std::vector<int> answered;  // written by the answers
     std::atomic<bool> elsewhere{false};
     const QThread* caller = QThread::currentThread();
     for (int i = 0; i < 200; ++i) {
-        door.Chiedi<int>(
+        door.Ask<int>(
             [&, i] {
                 done.push_back(i);
                 if (QThread::currentThread() != caller) {
@@ -73,7 +73,7 @@ TEST_P(DoorRuns, JobsInOrderAnswersOnTheCallersThread) {
             });
     }
     EXPECT_EQ(!answered.empty(), GetParam().answeredAtOnce);
-    door.Finisci();
+    door.Finish();
     std::vector<int> expected(200);
     for (int i = 0; i < 200; ++i) {
         expected[static_cast<std::size_t>(i)] = i;
@@ -84,18 +84,18 @@ TEST_P(DoorRuns, JobsInOrderAnswersOnTheCallersThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DoorRuns,
-                         ::testing::Values(DoorCase{"Qui", Porta::Modo::Qui, true, false},
-                                           DoorCase{"Thread", Porta::Modo::Thread, false, true}),
+                         ::testing::Values(DoorCase{"Inline", Door::Mode::Inline, true, false},
+                                           DoorCase{"Worker", Door::Mode::Worker, false, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // An answer that gives the door more work is waited for too.
 TEST(Door, FinishWaitsForWorkGivenByAnAnswer) {
     App();
-    Porta door(Porta::Modo::Thread);
+    Door door(Door::Mode::Worker);
     bool second = false;
-    door.Chiedi<int>([] { return 1; },
-                     [&](int) { door.Chiedi<int>([] { return 2; }, [&](int) { second = true; }); });
-    door.Finisci();
+    door.Ask<int>([] { return 1; },
+                  [&](int) { door.Ask<int>([] { return 2; }, [&](int) { second = true; }); });
+    door.Finish();
     EXPECT_TRUE(second);
 }
 
@@ -107,14 +107,14 @@ struct SessionWithItsOwnDoor : ::testing::Test {
     std::optional<Session> own;
     void SetUp() override {
         App();
-        own.emplace(c.Files(), GameEnvironment::System(), Porta::Modo::Thread);
+        own.emplace(c.Files(), GameEnvironment::System(), Door::Mode::Worker);
         own->Ascolta({[this](const std::vector<std::string>& e) {
                           told.insert(told.end(), e.begin(), e.end());
                       },
                       {},
                       {},
                       {}});
-        own->Finisci();
+        own->Finish();
     }
     static PartitaFinita Giulia() { return ClassPc::GiuliasGame(); }
 };
@@ -140,7 +140,7 @@ TEST_F(SessionWithItsOwnDoor, TheCallerNeverWaitsOnTheClassFolder) {
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     other.reset();
-    own->Finisci();
+    own->Finish();
     EXPECT_TRUE(told.empty()) << told.front();
     EXPECT_EQ(c.RecordLines("Giulia").size(), 11u);  // the column names and ten answers
     ASSERT_TRUE(due);
@@ -189,7 +189,7 @@ TEST_F(SessionWithItsOwnDoor, AnswersReachThePcsDiskWhileTheDoorWaits) {
 
     recordHeld.reset();
     other.reset();
-    own->Finisci();
+    own->Finish();
     EXPECT_TRUE(told.empty()) << told.front();
     std::vector<std::string> recorded = c.RecordLines("Giulia");
     ASSERT_FALSE(recorded.empty());
@@ -204,7 +204,7 @@ TEST_F(SessionWithItsOwnDoor, AnUnreachableFolderIsToldOnceThroughAscolto) {
     own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
     EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
     EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
-    own->Finisci();
+    own->Finish();
     EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
 }
 
@@ -217,7 +217,7 @@ TEST_F(SessionWithItsOwnDoor, WhatWaitsIsDeliveredByTheTimerWithoutANewAnswer) {
     c.Unreachable();
     own->Judged(ClassPc::Answer("Giulia", 3, 4, 1));
     EXPECT_TRUE(own->GameFinished(Giulia(), {}).empty());
-    own->Finisci();
+    own->Finish();
     ASSERT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
     QElapsedTimer clock;
     clock.start();
@@ -240,7 +240,7 @@ TEST_F(SessionWithItsOwnDoor, WhatWaitsIsDeliveredByTheTimerWithoutANewAnswer) {
     while (clock.elapsed() < Session::kRiprovaMs + 1'000) {  // the next try: nothing to say
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    own->Finisci();
+    own->Finish();
     EXPECT_EQ(told.size(), 2u) << "told once";
 }
 
@@ -255,7 +255,7 @@ TEST_F(SessionWithItsOwnDoor, SignInNeverWaitsForThePcsSettingsFile) {
         EXPECT_FALSE(in.error);
         EXPECT_EQ(own->NomeGiocatore(), child);
     }
-    own->Finisci();
+    own->Finish();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told.front().find("Numerella.Ini"), std::string::npos) << told.front();
 }
@@ -294,7 +294,7 @@ TEST_F(SessionWithItsOwnDoor, TheDoorsSettingsAndTheGuardsIdentityBothStand) {
         s.ColonnaSonora = "suoni\\musica" + std::to_string(i) + ".wav";
         EXPECT_FALSE(own->ApplySettings(s, s));
     }
-    own->Finisci();
+    own->Finish();
     doorDone = true;
     guard.join();
     EXPECT_EQ(lost, "");
@@ -308,12 +308,55 @@ TEST_F(SessionWithItsOwnDoor, TheDoorsSettingsAndTheGuardsIdentityBothStand) {
     EXPECT_EQ(SettingsFile(files).Identita("/altra/classe/"), identity(kept));
 }
 
+// Whatever the door, an asking takes one way: what an inline door's work finds is the
+// call's result, what a door of its own finds comes later through Ascolto, and in both the
+// child is told the same, once, and the answers read back are the same.
+struct EitherDoor : ::testing::TestWithParam<Door::Mode> {};
+
+TEST_P(EitherDoor, TellsTheSameAndAnswersTheSame) {
+    App();
+    ClassPc c;
+    std::vector<std::string> told;
+    const auto tell = [&told](const std::vector<std::string>& e) {
+        told.insert(told.end(), e.begin(), e.end());
+    };
+    Session session(c.Files(), GameEnvironment::System(), GetParam());
+    session.Ascolta({tell, {}, {}, {}});
+    session.Finish();
+    ASSERT_FALSE(session.SignIn("Giulia").error);
+    for (int n = 0; n < 3; ++n) {
+        session.Judged(ClassPc::Answer("Giulia", 3, n, n));
+    }
+    tell(session.GameFinished(ClassPc::GiuliasGame(), {}));
+    session.Finish();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(SommarioDi(session, "Giulia").Fact(3, 1).attempts, 1u);
+    EXPECT_EQ(session.CartellaNonRaggiungibile(), "");
+
+    c.Unreachable();
+    session.Judged(ClassPc::Answer("Giulia", 3, 4, 3));
+    tell(session.GameFinished(ClassPc::GiuliasGame(), {}));
+    tell(session.GameFinished(ClassPc::GiuliasGame(), {}));
+    session.Finish();
+    EXPECT_EQ(told, std::vector<std::string>{ProgressRecord::kNonRaggiungibile});
+    EXPECT_EQ(SommarioDi(session, "Giulia").Fact(3, 4).attempts, 1u) << "waiting in the spool";
+    session.CartellaNonRaggiungibile();
+    session.Finish();
+    EXPECT_NE(session.CartellaNonRaggiungibile(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, EitherDoor,
+                         ::testing::Values(Door::Mode::Inline, Door::Mode::Worker),
+                         [](const ::testing::TestParamInfo<Door::Mode>& door) {
+                             return door.param == Door::Mode::Inline ? "Inline" : "Worker";
+                         });
+
 // --- The class's index ---------------------------------------------------------------------
 
 struct ClassIndex : ::testing::Test {
     ClassPc c;
     std::int64_t steady = 0;
-    IndiceClasse indice{c.classe, [this] { return steady; }};
+    Numerella::ClassIndex indice{c.classe, [this] { return steady; }};
     std::string Pc(const std::string& pc) const {
         return c.classe + ProgramFiles::kRecordsOfThePcs + pc + "/";
     }
@@ -334,39 +377,39 @@ TEST_F(ClassIndex, LooksAgainOnlyAtFoldersThatChanged) {
     Record("pc1", "Giulia");
     Record("pc2", " bruno ");
     Record("pc2", "Anna");
-    EXPECT_TRUE(indice.Aggiorna());
-    EXPECT_EQ(indice.Nomi(), (std::vector<std::string>{"Anna", "bruno", "Giulia"}));
-    EXPECT_EQ(indice.Trova("GIULIA"), "Giulia");
-    EXPECT_EQ(indice.Trova("Carla"), std::nullopt);
+    EXPECT_TRUE(indice.Refresh());
+    EXPECT_EQ(indice.Names(), (std::vector<std::string>{"Anna", "bruno", "Giulia"}));
+    EXPECT_EQ(indice.Find("GIULIA"), "Giulia");
+    EXPECT_EQ(indice.Find("Carla"), std::nullopt);
 
-    steady += IndiceClasse::kAssestamentoMs;
-    EXPECT_FALSE(indice.Aggiorna());  // the times settled: listed once more
-    steady += IndiceClasse::kAssestamentoMs;
-    EXPECT_FALSE(indice.Aggiorna());
-    EXPECT_EQ(indice.CartelleListate(), 0u) << "nothing changed, nothing listed";
+    steady += Numerella::ClassIndex::kSettleMs;
+    EXPECT_FALSE(indice.Refresh());  // the times settled: listed once more
+    steady += Numerella::ClassIndex::kSettleMs;
+    EXPECT_FALSE(indice.Refresh());
+    EXPECT_EQ(indice.FoldersListed(), 0u) << "nothing changed, nothing listed";
 
     Record("pc1", "Carla");
-    EXPECT_TRUE(indice.Aggiorna());
-    EXPECT_EQ(indice.CartelleListate(), 1u);
-    EXPECT_EQ(indice.Trova("carla"), "Carla");
+    EXPECT_TRUE(indice.Refresh());
+    EXPECT_EQ(indice.FoldersListed(), 1u);
+    EXPECT_EQ(indice.Find("carla"), "Carla");
 
     ASSERT_TRUE(QDir(QString::fromStdString(Pc("pc2"))).removeRecursively());
-    EXPECT_TRUE(indice.Aggiorna());
-    EXPECT_EQ(indice.Nomi(), (std::vector<std::string>{"Carla", "Giulia"}));
+    EXPECT_TRUE(indice.Refresh());
+    EXPECT_EQ(indice.Names(), (std::vector<std::string>{"Carla", "Giulia"}));
 }
 
 // A record made in the same tick as the last listing leaves the folder's time as it was:
 // the folder is listed again until its time has settled.
 TEST_F(ClassIndex, AChangeInTheSameTickIsSeenBeforeTheTimeSettles) {
     Record("pc1", "Giulia");
-    ASSERT_TRUE(indice.Aggiorna());
+    ASSERT_TRUE(indice.Refresh());
     struct stat was {};
     ASSERT_EQ(stat(Pc("pc1").c_str(), &was), 0);
     Record("pc1", "Dario");
     SameTime(Pc("pc1"), was);
-    steady += IndiceClasse::kAssestamentoMs / 2;
-    EXPECT_TRUE(indice.Aggiorna());
-    EXPECT_EQ(indice.Trova("dario"), "Dario");
+    steady += Numerella::ClassIndex::kSettleMs / 2;
+    EXPECT_TRUE(indice.Refresh());
+    EXPECT_EQ(indice.Find("dario"), "Dario");
 }
 
 TEST_F(ClassIndex, TenThousandEmptyPcFoldersCostNoListingOnceSettled) {
@@ -374,20 +417,20 @@ TEST_F(ClassIndex, TenThousandEmptyPcFoldersCostNoListingOnceSettled) {
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Pc("pc" + std::to_string(i)))));
     }
     Record("pc42", "Giulia");
-    EXPECT_TRUE(indice.Aggiorna());
-    EXPECT_EQ(indice.Nomi(), std::vector<std::string>{"Giulia"});
-    steady += IndiceClasse::kAssestamentoMs;
-    indice.Aggiorna();
-    steady += IndiceClasse::kAssestamentoMs;
-    indice.Aggiorna();
-    EXPECT_EQ(indice.CartelleListate(), 0u);
-    EXPECT_LE(indice.CartelleGuardate(), 3u) << "the empty ones are not even looked at";
+    EXPECT_TRUE(indice.Refresh());
+    EXPECT_EQ(indice.Names(), std::vector<std::string>{"Giulia"});
+    steady += Numerella::ClassIndex::kSettleMs;
+    indice.Refresh();
+    steady += Numerella::ClassIndex::kSettleMs;
+    indice.Refresh();
+    EXPECT_EQ(indice.FoldersListed(), 0u);
+    EXPECT_LE(indice.FoldersLookedAt(), 3u) << "the empty ones are not even looked at";
 
     // A record made in one of them is found once the minute is over.
     Record("pc7", "Dario");
-    steady += IndiceClasse::kVuoteMs;
-    EXPECT_TRUE(indice.Aggiorna());
-    EXPECT_EQ(indice.Trova("dario"), "Dario");
+    steady += Numerella::ClassIndex::kEmptyMs;
+    EXPECT_TRUE(indice.Refresh());
+    EXPECT_EQ(indice.Find("dario"), "Dario");
 }
 
 // Ten thousand children's records: every name once, found by its key (not compared with
@@ -401,15 +444,15 @@ TEST_F(ClassIndex, TenThousandRecordFiles) {
                                   std::string(RecordLine::Header()) + "\n" +
                                       RecordLine::Of(ClassPc::Answer(name, 2, 3, i)) + "\n");
     }
-    ASSERT_TRUE(indice.Aggiorna());
-    ASSERT_EQ(indice.Nomi().size(), 10'000u);
-    EXPECT_EQ(indice.Nomi()[2], "Alunno 2") << "as a person sorts them";
-    EXPECT_EQ(indice.Trova(" alunno 9999 "), "Alunno 9999");
-    steady += IndiceClasse::kAssestamentoMs;
-    indice.Aggiorna();
-    steady += IndiceClasse::kAssestamentoMs;
-    EXPECT_FALSE(indice.Aggiorna());
-    EXPECT_EQ(indice.CartelleListate(), 0u);
+    ASSERT_TRUE(indice.Refresh());
+    ASSERT_EQ(indice.Names().size(), 10'000u);
+    EXPECT_EQ(indice.Names()[2], "Alunno 2") << "as a person sorts them";
+    EXPECT_EQ(indice.Find(" alunno 9999 "), "Alunno 9999");
+    steady += Numerella::ClassIndex::kSettleMs;
+    indice.Refresh();
+    steady += Numerella::ClassIndex::kSettleMs;
+    EXPECT_FALSE(indice.Refresh());
+    EXPECT_EQ(indice.FoldersListed(), 0u);
 }
 
 // The hall of fame of a class with ten thousand PCs' folders, one of them with entries of

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Asked.h"
 #include "game/GameEffects.h"
 #include "game/GameRules.h"
 #include "game/Session.h"
@@ -237,7 +238,7 @@ struct ProgramRun {
     }
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
-    Numerella::HallOfFame& Hof() { return session->HallOfFameDellaPorta(); }
+    Numerella::HallOfFame& Hof() { return SavedHallOfFameOf(*session); }
 
     // "Gioca" and "Giochi ancora" with this run's settings and player.
     void Play() { rules->BtSIClick(settings, name); }

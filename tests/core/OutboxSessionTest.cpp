@@ -63,7 +63,7 @@ TEST(GameEndWhileTheDoorIsHeld, ThenAKillLosesNothing) {
     const pid_t child = ::fork();
     if (child == 0) {
         MakeApp();
-        Session own(files, GameEnvironment::System(), Porta::Modo::Thread);
+        Session own(files, GameEnvironment::System(), Door::Mode::Worker);
         for (int n = 0; n < 3; ++n) {
             own.Judged(ClassPc::Answer("Giulia", 3, n, n));
         }
@@ -106,7 +106,7 @@ TEST(TheReportOfAGame, ShowsOnceItsLogAndEntryAreOnThePcsDisk) {
     const ProgramFiles files = c.Files();
     std::optional<FileLock> hof(std::in_place, ProgramFiles::LockPath(files.HallOfFamePath()));
     ASSERT_EQ(hof->Take(0, {}), FileLock::Outcome::Taken);
-    Session own(files, GameEnvironment::System(), Porta::Modo::Thread);
+    Session own(files, GameEnvironment::System(), Door::Mode::Worker);
     bool shown = false, onDisk = false;
     own.GameFinished(ClassPc::GiuliasGame(), {}, [&] {
         shown = true;
@@ -121,7 +121,7 @@ TEST(TheReportOfAGame, ShowsOnceItsLogAndEntryAreOnThePcsDisk) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(onDisk);
     hof.reset();
-    own.Finisci();
+    own.Finish();
 }
 
 // An outbox over the read bound (a line of 100 MB in it): set aside, told once to the child,

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "Asked.h"
 #include "FileSizeLimit.h"
 #include "GameFake.h"
 #include "SilentTraining.h"
@@ -186,7 +187,7 @@ TEST_F(Folder, ANameTooLongForAFileNameKeepsItsAnswersAndSaysSo) {
 // The child is told once per game, after the report, never during a question.
 TEST(RecordTrouble, TheGameTellsItOnceAfterTheReport) {
     NumerellaTest::ProgramRun run({}, "Anna");
-    const ProgressRecord& record = run.session->Record();
+    const ProgressRecord& record = RecordOf(*run.session);
     // A folder in the record's place: no answer can be written.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(record.PathFor("Anna"))));
     run.Play();
@@ -277,8 +278,8 @@ struct TrainingRun {
         session = std::make_unique<Session>(NumerellaTest::FilesIn(folder), env);
         rules = std::make_unique<TrainingRules>(window, *session, session->Environment(), "Anna");
     }
-    std::string LogPath() const { return session->Training().PathFor("Anna"); }
-    const ProgressRecord& record() const { return session->Record(); }
+    std::string LogPath() const { return TrainingOf(*session).PathFor("Anna"); }
+    const ProgressRecord& record() const { return RecordOf(*session); }
     void OneRightAnswer() {
         rules->FormActivate();
         rules->ComboBox1Change(1);  // table 3

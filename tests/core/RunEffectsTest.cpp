@@ -8,6 +8,7 @@
 #include <climits>
 #include <thread>
 
+#include "Asked.h"
 #include "GameFake.h"
 #include "SilentTraining.h"
 #include "game/Session.h"
@@ -150,63 +151,63 @@ TEST(SessionKnows, AnswersItAppendsNeedNoReading) {
     s.Record(500);
     s.Start();
     // 2 x 0 is every 99th answer of the record: 0, 99, ..., 495.
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 6u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 6u);
     const std::size_t reads = ProgressRecord::FileReads();
     for (int i = 0; i < 10; ++i) {
         s.session->Judged(Answer(2, 0, Esito::Sbagliata));
     }
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 16u);
-    EXPECT_EQ(s.session->DaRipassareOggi("Anna"), s.session->DaRipassareOggi("Anna"));
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 16u);
+    EXPECT_EQ(DaRipassareOggi(*s.session, "Anna"), DaRipassareOggi(*s.session, "Anna"));
     EXPECT_EQ(ProgressRecord::FileReads(), reads);
-    EXPECT_EQ(s.session->Record().Read("Anna").size(), 510u);  // and all are in the file
+    EXPECT_EQ(RecordOf(*s.session).Read("Anna").size(), 510u);  // and all are in the file
 }
 
 TEST(SessionKnows, WhatAnotherCopyAppendsIsReadAloneAndOnce) {
     SessionFolder s;
     s.Record(30);
-    EXPECT_EQ(s.session->Progress("Anna").Fact(7, 8).attempts, 0u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(7, 8).attempts, 0u);
     ProgressRecord other(s.folder);
     ASSERT_FALSE(other.Append(Answer(7, 8)));
     ASSERT_FALSE(other.Append(Answer(7, 8, Esito::Scaduta)));
     s.session->Judged(Answer(7, 8));  // this copy's own, after the other's
     const std::size_t reads = ProgressRecord::FileReads();
-    const FactProgress fact = s.session->Progress("Anna").Fact(7, 8);
+    const FactProgress fact = SommarioDi(*s.session, "Anna").Fact(7, 8);
     EXPECT_EQ(fact.attempts, 3u);
     EXPECT_EQ(fact.misses, 1u);
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 1u);  // the first 30, once
-    EXPECT_EQ(s.session->Progress("Anna").Fact(3, 1).attempts, 1u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 1u);  // the first 30, once
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(3, 1).attempts, 1u);
     EXPECT_EQ(ProgressRecord::FileReads(), reads + 1);
 }
 
 TEST(SessionKnows, AFileReplacedOrCutIsReadAgainWhole) {
     SessionFolder s;
     s.Record(40);
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 1u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 1u);
     // Another file at the record's place, shorter: what was held counts no more.
-    const std::string path = s.session->Record().PathFor("Anna");
+    const std::string path = RecordOf(*s.session).PathFor("Anna");
     const std::string replacement = path + ".new";
     WriteBytes(replacement,
                std::string(RecordLine::Header()) + "\n" + RecordLine::Of(Answer(9, 9)) + "\n");
     ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 0u);
-    EXPECT_EQ(s.session->Progress("Anna").Fact(9, 9).attempts, 1u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 0u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(9, 9).attempts, 1u);
 }
 
 TEST(SessionKnows, AnswersWaitingToBeWrittenCountToo) {
     SessionFolder s;
     s.Record(1);
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 1u);
-    const std::string path = s.session->Record().PathFor("Anna");
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 1u);
+    const std::string path = RecordOf(*s.session).PathFor("Anna");
     ASSERT_EQ(std::rename(path.c_str(), (path + ".away").c_str()), 0);
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path)));  // nothing can be written
     s.session->Judged(Answer(2, 0));
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 1u);  // the file is not there
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).right, 1u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 1u);  // the file is not there
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).right, 1u);
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(path)));
     ASSERT_EQ(std::rename((path + ".away").c_str(), path.c_str()), 0);
     s.session->Judged(Answer(2, 0));  // writes the waiting one and this
-    EXPECT_EQ(s.session->Progress("Anna").Fact(2, 0).attempts, 3u);
-    EXPECT_EQ(s.session->Record().Read("Anna").size(), 3u);
+    EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(2, 0).attempts, 3u);
+    EXPECT_EQ(RecordOf(*s.session).Read("Anna").size(), 3u);
 }
 
 // A record that cannot be read, or whose last line is torn, is read once and then left
@@ -221,12 +222,12 @@ class RecordAsItIs : public ::testing::TestWithParam<Obstacle> {};
 
 TEST_P(RecordAsItIs, IsReadOnceUntilItChanges) {
     SessionFolder s;
-    GetParam().make(s.session->Record().PathFor("Anna"));
-    s.session->DaRipassareOggi("Anna");
+    GetParam().make(RecordOf(*s.session).PathFor("Anna"));
+    DaRipassareOggi(*s.session, "Anna");
     const std::size_t reads = ProgressRecord::FileReads();
     for (int i = 0; i < 5; ++i) {
-        s.session->DaRipassareOggi("Anna");
-        EXPECT_EQ(s.session->Progress("Anna").Fact(7, 8).attempts, GetParam().attempts);
+        DaRipassareOggi(*s.session, "Anna");
+        EXPECT_EQ(SommarioDi(*s.session, "Anna").Fact(7, 8).attempts, GetParam().attempts);
     }
     EXPECT_EQ(ProgressRecord::FileReads(), reads);
 }

@@ -1,5 +1,6 @@
 // What a program run knows without a window: signing in, the settings from the setup
 // dialog, the soundtrack switch, the child who trains and the progress of a player.
+#include "Asked.h"
 #include "game/Session.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +127,11 @@ TEST(Session, TrainingSharesTheGamesGeneratorAndRecord) {
     GameRules rules(r.window, *r.session, r.session->Environment());
     EXPECT_EQ(r.session->Environment().generator, rules.SharedGenerator());
     // Run from its folder: the training logs lie in the working folder, as designed.
-    EXPECT_EQ(r.session->Training().PathFor("Bea"), "Training-Bea-20040301.log");
+    EXPECT_EQ(TrainingOf(*r.session).PathFor("Bea"), "Training-Bea-20040301.log");
     r.session->Judged(
         Attempt{"Bea", NumerellaTest::FixedStart(), true, 7, 8, 56, Esito::Giusta, 900});
-    EXPECT_EQ(r.session->Progress("Bea").Fact(7, 8).training, 1u);  // counted apart
-    EXPECT_EQ(r.session->Record().Read("Bea").size(), 1u);
+    EXPECT_EQ(SommarioDi(*r.session, "Bea").Fact(7, 8).training, 1u);  // counted apart
+    EXPECT_EQ(RecordOf(*r.session).Read("Bea").size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "Asked.h"
 #include "ClassPc.h"
 #include "game/Session.h"
 #include "game/StatoCartella.h"
@@ -76,7 +77,7 @@ void MarcosRecord(const ClassPc& c) {
         << RecordLine::Of(ClassPc::Answer("Marco", 3, 4, 1)) << "\n";
 }
 
-// A door Qui: the record as last read stays while the folder is away, this PC's answers
+// A door Inline: the record as last read stays while the folder is away, this PC's answers
 // waiting in its spool come on top of it, and the state says since when.
 TEST(WhileTheFolderIsAway, AChildsRecordIsWhatThisPcLastReadWithItsOwnAnswers) {
     ClassPc c;
@@ -123,21 +124,21 @@ TEST(WhileTheFolderIsAway, ALookTheFolderWentAwayDuringIsUndone) {
     const ProgramFiles files = c.Files();
     ProgressRecord record(files.GameLogFolder());
     record.InClassFolder(files.ClassRecordFolder(), files.SpoolFolder());
-    Conoscenze conoscenze(record);
+    RecordCache cache(record);
     Progresso out;
-    ASSERT_TRUE(conoscenze.Di(
+    ASSERT_TRUE(cache.Of(
         "Marco", 10, [] { return true; }, out));
     ASSERT_EQ(out.sommario.Fact(3, 10).attempts, 1u);
     c.Unreachable();
     int asked = 0;
     const auto goesDuring = [&asked] { return ++asked == 1; };  // there before, gone after
-    EXPECT_FALSE(conoscenze.Di("Marco", 10, goesDuring, out));
+    EXPECT_FALSE(cache.Of("Marco", 10, goesDuring, out));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(out.sommario.Fact(3, 10).attempts, 1u);
-    EXPECT_FALSE(conoscenze.Di(
+    EXPECT_FALSE(cache.Of(
         "Marco", 10, [] { return false; }, out));
     EXPECT_EQ(out.sommario.Fact(3, 10).attempts, 1u);
-    EXPECT_FALSE(conoscenze.Di(
+    EXPECT_FALSE(cache.Of(
         "Gianni", 10, [] { return false; }, out));
     EXPECT_EQ(out.sommario.Fact(3, 10).attempts, 0u) << "never read: nothing held";
 }
@@ -255,7 +256,7 @@ TEST_P(APasswordSetHere, KeepsTheTeachersWindowsShutWhileTheClassFileIsAway) {
     std::optional<Session::Guardia> guardia;
     session.ChiediSeHaPassword([&guardia](Session::Guardia g) { guardia = g; });
     EXPECT_EQ(guardia, Session::Guardia::Chiusa);
-    EXPECT_EQ(session.VerificaPassword("maestrina"), Session::Verifica::Chiusa);
+    EXPECT_EQ(VerificaPassword(session, "maestrina"), Session::Verifica::Chiusa);
     EXPECT_EQ(SettingsFile(c.Files()).PasswordVista(), GetParam().ownFileWritable);
     c.Reachable();
     session.ChiediSeHaPassword([&guardia](Session::Guardia g) { guardia = g; });

@@ -1,5 +1,6 @@
 // "Su misura": the schedule of a fact from its attempts, and the ten questions planned
 // from a child's record.
+#include "Asked.h"
 #include "game/SuMisura.h"
 #include "store/ProgressRecord.h"
 
@@ -478,7 +479,7 @@ TEST(SuMisuraGame, AsksThePlanScoresReportsAndLeavesTheHallOfFame) {
         " 28 Bruno                           - 01 Marzo 2004     - 19:05 - 152\r\n";
     NumerellaTest::WriteBytes(run.Folder() + "Numerella.HoF", hof);
     run.Restart();  // the hall of fame is read as the program run starts
-    const ProgressRecord& record = run.session->Record();
+    const ProgressRecord& record = RecordOf(*run.session);
     const std::vector<std::pair<std::int32_t, std::int32_t>> plan = {
         {7, 8}, {2, 0}, {2, 1}, {4, 4}, {3, 9}, {2, 2}, {9, 9}, {3, 3}, {4, 7}, {2, 5}};
     run.rules->GiocaSuMisura(run.settings, run.name, plan);
@@ -520,11 +521,11 @@ TEST(SuMisuraGame, TheSessionPlansItFromTheRecordAndTheRange) {
     env.timeToStr = [](double) { return std::string("16:48:00"); };
     env.seed = [] { return 1u; };
     Session session(ProgramFiles::BesideExecutable(folder + "Numerella"), env);
-    EXPECT_EQ(session.DaRipassareOggi("Anna"), 0u);  // nothing asked yet: all new
+    EXPECT_EQ(DaRipassareOggi(session, "Anna"), 0u);  // nothing asked yet: all new
     session.SignIn("Anna");
     session.Judged(On(kOggi - 1, 7, 8, S, 0));
-    EXPECT_EQ(session.DaRipassareOggi("Anna"), 1u);
-    const std::vector<Fatto> plan = session.PianoSuMisura();
+    EXPECT_EQ(DaRipassareOggi(session, "Anna"), 1u);
+    const std::vector<Fatto> plan = PianoSuMisura(session);
     ASSERT_EQ(plan.size(), 10u);
     EXPECT_EQ(plan.front(), std::make_pair(7, 8));
     EXPECT_TRUE(std::all_of(plan.begin(), plan.end(), [](const Fatto& f) { return f.first == 7; }));
@@ -599,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-#include "game/Conoscenze.h"
+#include "game/RecordCache.h"
 
 namespace {
 
@@ -613,10 +614,10 @@ TEST(KnownAtTheSecondsAQuestion, AnotherNumberJudgesTheRecordAgain) {
     }
     ASSERT_FALSE(record.Append(On(kOggi - 2, 7, 8, G, 7000)));
     ASSERT_FALSE(record.Append(On(kOggi - 1, 7, 8, G, 7000)));
-    Conoscenze kept(record);
+    RecordCache kept(record);
     for (const auto& [secondi, known] :
          {std::pair{10, true}, std::pair{5, false}, std::pair{10, true}}) {
-        const Progresso& p = kept.Di("Anna", secondi);
+        const Progresso& p = kept.Of("Anna", secondi);
         EXPECT_EQ(p.sommario.Fact(7, 8).level == Padronanza::Sicura, known) << secondi;
         EXPECT_EQ(p.calendario.Stato(7, 8).scatola == kScatole, known) << secondi;
         EXPECT_EQ(p.Secondi(), secondi);

@@ -1,4 +1,5 @@
 // The training rules, driven headless through a recording window.
+#include "Asked.h"
 #include "game/TrainingRules.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ struct Training {
         name = player;
     }
     std::string Folder() const { return dir.path().toStdString() + "/"; }
-    std::string LogPath() const { return session->Training().PathFor(name); }
+    std::string LogPath() const { return TrainingOf(*session).PathFor(name); }
     std::string LogBytes() const { return ReadBytes(LogPath()); }
     // The tile that carries the product asked (tile n carries n x table).
     void AnswerRight() { rules->PnNumero0Click(rules->Fattore2()); }
@@ -301,7 +302,7 @@ TEST(TrainingLog, ReadsAnyLineEndAndKeepsTheSeparatorRule) {
     f.write("uno\rdue\nFINE");  // no separator at its end: a closing adds one
     f.close();
     t.rules->FormActivate();
-    EXPECT_EQ(t.session->Training().Lines(), (std::vector<std::string>{"uno", "due", "FINE"}));
+    EXPECT_EQ(TrainingOf(*t.session).Lines(), (std::vector<std::string>{"uno", "due", "FINE"}));
     t.rules->FormDeactivate();
     EXPECT_EQ(t.LogBytes(), Crlf({"uno", "due", "FINE", kSep}));
 }
@@ -327,7 +328,7 @@ TEST(TrainingLog, LinesThatCannotBeWrittenWaitForTheNextClosing) {
     // The log, then the progress record kept in the same folder, each told once.
     ASSERT_EQ(t.window.errors.size(), 2u);
     EXPECT_EQ(t.window.errors[0], "Cannot create file " + t.LogPath());
-    EXPECT_EQ(t.window.errors[1], "Cannot create file " + t.session->Record().PathFor("Anna"));
+    EXPECT_EQ(t.window.errors[1], "Cannot create file " + RecordOf(*t.session).PathFor("Anna"));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(t.logFolder)));
     t.rules->FormActivate();
     t.rules->FormDeactivate();

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringListModel>
 
+#include "Asked.h"
 #include "ClassFixture.h"
 #include "windows/SetupDialog.h"
 
@@ -286,7 +287,7 @@ class ClassAwayTest : public QObject {
         QVERIFY(seen.avviso);
         QCOMPARE(seen.avvisoText, kAvvisoSolo);
         QVERIFY2(!seen.ripasso.isEmpty(), qPrintable(seen.ripasso));
-        const Session::Progresso own = p.program->GetSession().ProgressoDi("Marco", 10);
+        const Session::Progresso own = ProgressoDi(p.program->GetSession(), "Marco");
         std::size_t attempts = 0;
         for (int a = 2; a <= 10; ++a) {
             for (int b = 0; b <= 10; ++b) {
@@ -377,9 +378,9 @@ class ClassAwayTest : public QObject {
         }
         const auto save = [](const QString& folder, const char* name, int points) {
             AnotherPc other(folder);
-            other.session->HallOfFameDellaPorta().Add(
-                Numerella::HallOfFameLine::Of(name, 46370.5, "09:00:00", points));
-            QVERIFY(!other.session->HallOfFameDellaPorta().Save());
+            SavedHallOfFameOf(*other.session)
+                .Add(Numerella::HallOfFameLine::Of(name, 46370.5, "09:00:00", points));
+            QVERIFY(!SavedHallOfFameOf(*other.session).Save());
         };
         save(r.Path(), "Carla", 70);
         Program p({}, false, r.Path());

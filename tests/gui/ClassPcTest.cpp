@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 
+#include "Asked.h"
 #include "ClassFixture.h"
 #include "store/IniFile.h"
 #include "windows/TrainingWindow.h"
@@ -146,7 +147,7 @@ class ClassPcTest : public QObject {
         QCOMPARE(
             QDir(c.path).entryList({"Training-*.log"}),
             QStringList({"Training-Giulia-" + QDate::currentDate().toString("yyyyMMdd") + ".log"}));
-        const std::vector<Attempt> record = p.program->GetSession().Record().Read("Giulia");
+        const std::vector<Attempt> record = RecordOf(p.program->GetSession()).Read("Giulia");
         QCOMPARE(record.size(), std::size_t{12});
         QCOMPARE(std::count_if(record.begin(), record.end(),
                                [](const Attempt& t) { return t.training && t.player == "Giulia"; }),
@@ -217,9 +218,9 @@ class ClassPcTest : public QObject {
         QTest::mouseClick(p.main->BtTorna, Qt::LeftButton);
 
         AnotherPc other(c.path);
-        other.session->HallOfFameDellaPorta().Add(
-            Numerella::HallOfFameLine::Of("Carla", 46370.5, "09:00:00", 70));
-        QVERIFY(!other.session->HallOfFameDellaPorta().Save());
+        SavedHallOfFameOf(*other.session)
+            .Add(Numerella::HallOfFameLine::Of("Carla", 46370.5, "09:00:00", 70));
+        QVERIFY(!SavedHallOfFameOf(*other.session).Save());
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         QTRY_VERIFY2(p.main->Memo2->toPlainText().contains("Carla"),
                      qPrintable(p.main->Memo2->toPlainText()));
@@ -436,7 +437,7 @@ class ClassPcTest : public QObject {
             });
             QVERIFY2(stayed, r.first);
             QCOMPARE(p.errorTexts, QStringList({QString::fromUtf8(r.told)}));
-            QVERIFY(p.program->GetSession().HaPassword());
+            QVERIFY(HaPassword(p.program->GetSession()));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QToolTip>
 
+#include "Asked.h"
 #include "ClassFixture.h"
 
 using Numerella::Attempt;
@@ -173,7 +174,7 @@ class ClassWindowTest : public QObject {
         PlayAGame(p);
         QVERIFY(!p.main->Memo1->toPlainText().contains("Marco"));
         p.Door();
-        const Numerella::ProgressRecord& record = p.program->GetSession().Record();
+        const Numerella::ProgressRecord& record = RecordOf(p.program->GetSession());
         QCOMPARE(record.Read("Marco").size(), std::size_t{11 + 10});
         QCOMPARE(record.Read("Sara").size(), std::size_t{10});
     }
@@ -395,7 +396,7 @@ class ClassWindowTest : public QObject {
         ClassFolder c;
         Program p({}, false, c.path);
         SetPassword(p, "maestrina");
-        QVERIFY(p.program->GetSession().HaPassword());
+        QVERIFY(HaPassword(p.program->GetSession()));
         QVERIFY(!p.Bytes("Numerella.Ini").contains("maestrina"));
 
         int asked = 0;

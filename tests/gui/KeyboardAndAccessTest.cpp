@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "Asked.h"
 #include "WindowFixture.h"
 
 using Numerella::Ui::TPanel;
@@ -171,9 +172,9 @@ class KeyboardAndAccessTest : public QObject {
 
     void emptyingTheHallOfFameIsAskedFirst() {
         Program p;
-        p.program->GetSession().HallOfFameDellaPorta().Add(
-            Numerella::HallOfFameLine::Of("Anna", 38047.5, "12:00:00", 150));
-        QVERIFY(!p.program->GetSession().HallOfFameDellaPorta().Save());
+        SavedHallOfFameOf(p.program->GetSession())
+            .Add(Numerella::HallOfFameLine::Of("Anna", 38047.5, "12:00:00", 150));
+        QVERIFY(!SavedHallOfFameOf(p.program->GetSession()).Save());
         const QByteArray before = p.Bytes("Numerella.HoF");
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         p.answer = "No";

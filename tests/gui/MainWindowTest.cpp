@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "Asked.h"
 #include "WindowFixture.h"
 
 using Numerella::Ui::TPanel;
@@ -579,7 +580,7 @@ class MainWindowTest : public QObject {
         QVERIFY(names.contains("Anna"));
         QCOMPARE(names.count("Anna") + names.count("Bruno"), names.size());
         QCOMPARE(p.Bytes("Numerella.HoF").count("Bruno"), 1);
-        const Numerella::ProgressRecord& record = p.program->GetSession().Record();
+        const Numerella::ProgressRecord& record = RecordOf(p.program->GetSession());
         QCOMPARE(record.Read("Anna").size(), std::size_t{20});
         QCOMPARE(record.Read("Bruno").size(), std::size_t{10});
         QVERIFY(p.Bytes("Numerella.Ini").contains("LastPlayer=Bruno\r\n"));
@@ -598,7 +599,7 @@ class MainWindowTest : public QObject {
         QVERIFY(p.main->isVisible());
         QTest::mouseClick(p.main->BtNO, Qt::LeftButton);
         QVERIFY(!p.main->isVisible());
-        QCOMPARE(p.program->GetSession().Record().Read("Anna").size(), std::size_t{10});
+        QCOMPARE(RecordOf(p.program->GetSession()).Read("Anna").size(), std::size_t{10});
     }
 
     void anotherGameTakesTheReportDown() {
@@ -620,10 +621,10 @@ class MainWindowTest : public QObject {
 
     void hallOfFamePageFromTheNameScreen() {
         Program p;
-        p.program->GetSession().HallOfFameDellaPorta().Add(
-            Numerella::HallOfFameLine::Of("Zeno", 38047.5, "12:00:00", 90));
-        p.program->GetSession().HallOfFameDellaPorta().Add(
-            Numerella::HallOfFameLine::Of("Anna", 38047.5, "12:00:00", 150));
+        SavedHallOfFameOf(p.program->GetSession())
+            .Add(Numerella::HallOfFameLine::Of("Zeno", 38047.5, "12:00:00", 90));
+        SavedHallOfFameOf(p.program->GetSession())
+            .Add(Numerella::HallOfFameLine::Of("Anna", 38047.5, "12:00:00", 150));
         QTest::mouseClick(p.main->BtHall, Qt::LeftButton);
         QCOMPARE(p.main->Memo2->geometry(), QRect(0, 0, 782, 524));
         QVERIFY(p.main->BtTorna->isVisible());

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include "Asked.h"
 #include "WindowFixture.h"
 #include "store/ProgressRecord.h"
 #include "support/MyPro.h"
@@ -23,8 +24,8 @@ using Numerella::Esito;
 using Numerella::Padronanza;
 using Numerella::TDailyChart;
 using Numerella::TFrmProgressi;
-using NumerellaTest::ShownRows;
 using NumerellaTest::Program;
+using NumerellaTest::ShownRows;
 
 namespace {
 
@@ -111,8 +112,7 @@ class ProgressWindowTest : public QObject {
             p.main->BtProgressi1);
         QVERIFY(shown);
         QCOMPARE(Numerella::ProgressRecord::FileReads(), typed);
-        QCOMPARE(p.program->GetSession()
-                     .Progress("Anna")
+        QCOMPARE(Numerella::SommarioDi(p.program->GetSession(), "Anna")
                      .Fact(p.main->Rules().Fattore1(), p.main->Rules().Fattore2())
                      .right,
                  std::size_t(1));

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "Asked.h"
 #include "WindowFixture.h"
 
 using Numerella::TFrmSetup;
@@ -351,7 +352,7 @@ class SetupDialogTest : public QObject {
         QTest::qWait(50);  // the news comes after the rest of Setup's
         QTRY_COMPARE(p.warningTexts, told);
         QCOMPARE(p.Bytes("Numerella.Ini").contains("Password="), !typed.isEmpty());
-        QCOMPARE(p.program->GetSession().HaPassword(), !typed.isEmpty());
+        QCOMPARE(HaPassword(p.program->GetSession()), !typed.isEmpty());
     }
 
     void theDialogIsLaidOutAsDesigned() {

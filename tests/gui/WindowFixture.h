@@ -224,7 +224,7 @@ struct Program {
     }
     // Waits for what the session's door was given (a class folder's reads and writes),
     // as a child's next click comes later than the share answers.
-    void Door() { program->GetSession().Finisci(); }
+    void Door() { program->GetSession().Finish(); }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
     QByteArray Bytes(const char* name) const {

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Asked.h"
 #include "game/GameRules.h"
 #include "game/NoWindow.h"
 #include "game/Session.h"
@@ -267,9 +268,9 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
         }
         now = giorno + 0.4 + 0.05 * static_cast<double>(g % 2);
         Dopo d;
-        d.daRipassare = ieri ? vecchio.DaRipassare(giorno) : session.DaRipassareOggi(nome);
+        d.daRipassare = ieri ? vecchio.DaRipassare(giorno) : DaRipassareOggi(session, nome);
         if (!ieri) {
-            const Calendario c = session.CalendarioDi(nome);
+            const Calendario c = CalendarioDi(session, nome);
             d.piazzamento = c.InPiazzamento(da, a);
             for (const Fatto& f : tutti) {
                 const StatoFatto st = c.Stato(f.first, f.second);
@@ -286,7 +287,7 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
             }
         }
         d.tabelleInAttesa = tabelleInAttesa.size();
-        d.piano = ieri ? vecchio.Piano(giorno) : session.PianoSuMisura();
+        d.piano = ieri ? vecchio.Piano(giorno) : PianoSuMisura(session);
         for (const Fatto& f : d.piano) {
             const auto v = veloce.find(f);
             d.velociRipetuti += v != veloce.end() && v->second == giorno ? 1 : 0;
@@ -306,7 +307,7 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
                                    Esito::Giusta, ms,  true};
             if (giusta &&
                 (ieri ? ms <= Ieri::kLentezzaMs
-                      : session.CalendarioDi(nome).VelocitaDelBambino().Veloce(risposta))) {
+                      : CalendarioDi(session, nome).VelocitaDelBambino().Veloce(risposta))) {
                 veloce[f] = giorno;
             } else {
                 veloce.erase(f);
@@ -318,7 +319,7 @@ inline std::vector<Dopo> Gioca(Tipo tipo, bool ieri, std::size_t giochi, std::ui
                                 giusta ? f.first * f.second : f.first * f.second + 1,
                                 giusta ? Esito::Giusta : Esito::Sbagliata, ms, true});
         }
-        const ProgressSummary sommario = session.Progress(nome);
+        const ProgressSummary sommario = SommarioDi(session, nome);
         for (const Fatto& f : tutti) {
             const bool sa = ieri ? vecchio.SaiBene(f)
                                  : sommario.Fact(f.first, f.second).level == Padronanza::Sicura;

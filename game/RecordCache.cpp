@@ -1,12 +1,12 @@
-#include "Conoscenze.h"
+#include "RecordCache.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace Numerella {
 
-Identita Conoscenze::IdentitaDi(const std::string& player) const {
-    Identita now;
+FileIdentities RecordCache::FilesOf(const std::string& player) const {
+    FileIdentities now;
     for (const std::string& path : record_.FilesFor(player)) {
         now[path] = IdentityOf(path);
     }
@@ -17,7 +17,7 @@ namespace {
 
 // The file as it was at the end of the last reading: the same file, of the same size (a
 // last line still being written is read again once it grew, not before).
-bool Intero(const Letto& held, const FileIdentity& now) {
+bool Whole(const ReadMark& held, const FileIdentity& now) {
     if (now.size < 0) {
         return held.file.size < 0;
     }
@@ -25,9 +25,9 @@ bool Intero(const Letto& held, const FileIdentity& now) {
 }
 
 // Reads the file from where its reading ended.
-void LeggiDa(Letto& l, const std::string& path, const FileIdentity& now, const std::string& player,
-             const std::function<void(const Attempt&)>& take) {
-    RecordReader reader(path, player, l.letti, true);
+void ReadFrom(ReadMark& l, const std::string& path, const FileIdentity& now,
+              const std::string& player, const std::function<void(const Attempt&)>& take) {
+    RecordReader reader(path, player, l.bytes, true);
     for (Attempt t; reader.Next(t);) {
         take(t);
     }
@@ -40,16 +40,16 @@ void LeggiDa(Letto& l, const std::string& path, const FileIdentity& now, const s
 
 }  // namespace
 
-void Aggiorna(Letti& held, const Identita& now, const std::string& player,
-              const std::function<void()>& daCapo,
-              const std::function<void(const Attempt&)>& take) {
+void CatchUp(ReadMarks& held, const FileIdentities& now, const std::string& player,
+             const std::function<void()>& restart,
+             const std::function<void(const Attempt&)>& take) {
     std::vector<std::string> changed;
     bool sameFiles = held.size() == now.size();
     for (const auto& [path, identity] : now) {
         const auto h = held.find(path);
         if (h == held.end()) {
             sameFiles = false;
-        } else if (!Intero(h->second, identity)) {
+        } else if (!Whole(h->second, identity)) {
             changed.push_back(path);
         }
     }
@@ -57,14 +57,14 @@ void Aggiorna(Letti& held, const Identita& now, const std::string& player,
         return;
     }
     if (sameFiles && changed.size() == 1) {
-        Letto& l = held[changed.front()];
+        ReadMark& l = held[changed.front()];
         const FileIdentity& identity = now.at(changed.front());
-        if (l.letti == 0 || (identity.SameFile(l.file) && identity.size >= l.letti)) {
-            LeggiDa(l, changed.front(), identity, player, take);
+        if (l.bytes == 0 || (identity.SameFile(l.file) && identity.size >= l.bytes)) {
+            ReadFrom(l, changed.front(), identity, player, take);
             return;
         }
     }
-    daCapo();
+    restart();
     held.clear();
     std::vector<RecordReader> readers;
     std::vector<std::string> paths;
@@ -74,7 +74,7 @@ void Aggiorna(Letti& held, const Identita& now, const std::string& player,
     }
     ProgressRecord::Merge(readers, take);
     for (std::size_t i = 0; i < readers.size(); ++i) {
-        Letto& l = held[paths[i]];
+        ReadMark& l = held[paths[i]];
         if (readers[i].Status() == ReadStatus::Read) {
             l = {readers[i].End(), readers[i].Identity()};
         } else {
@@ -83,40 +83,40 @@ void Aggiorna(Letti& held, const Identita& now, const std::string& player,
     }
 }
 
-const Progresso& Conoscenze::Di(const std::string& player, std::int32_t secondi) {
-    Conoscenza& held = conoscenze_[player];
+const Progresso& RecordCache::Of(const std::string& player, std::int32_t secondi) {
+    Entry& held = entries_[player];
     if (held.progresso.Secondi() != secondi) {
         held = {};
         held.progresso = Progresso(secondi);
     }
-    const Identita now = IdentitaDi(player);
-    Aggiorna(
+    const FileIdentities now = FilesOf(player);
+    CatchUp(
         held.files, now, player, [&held, secondi] { held.progresso = Progresso(secondi); },
         [&held](const Attempt& t) { held.progresso.Add(t); });
     return held.progresso;
 }
 
-bool Conoscenze::Di(const std::string& player, std::int32_t secondi,
-                    const std::function<bool()>& raggiunta, Progresso& out) {
-    const auto known = conoscenze_.find(player);
-    if (!raggiunta()) {
-        out = known != conoscenze_.end() ? known->second.progresso : Progresso(secondi);
+bool RecordCache::Of(const std::string& player, std::int32_t secondi,
+                     const std::function<bool()>& reached, Progresso& out) {
+    const auto known = entries_.find(player);
+    if (!reached()) {
+        out = known != entries_.end() ? known->second.progresso : Progresso(secondi);
         return false;
     }
     // A listing of a folder that went meanwhile finds no file: the copy is put back.
-    std::optional<Conoscenza> before;
-    if (known != conoscenze_.end()) {
+    std::optional<Entry> before;
+    if (known != entries_.end()) {
         before = known->second;
     }
-    out = Di(player, secondi);
-    if (raggiunta()) {
+    out = Of(player, secondi);
+    if (reached()) {
         return true;
     }
     if (before) {
-        conoscenze_[player] = *before;
+        entries_[player] = *before;
         out = before->progresso;
     } else {
-        conoscenze_.erase(player);
+        entries_.erase(player);
         out = Progresso(secondi);
     }
     return false;
@@ -126,10 +126,10 @@ bool Conoscenze::Di(const std::string& player, std::int32_t secondi,
 // later answer, delivered by an earlier job from the spool), it is taken as it was written,
 // with no reading; otherwise (another copy or PC appended meanwhile, lines that waited
 // went with it) the next look reads what is lacking.
-void Conoscenze::Scritta(const Attempt& attempt) {
+void RecordCache::Written(const Attempt& attempt) {
     const auto& written = record_.LastWritten();
-    const auto known = conoscenze_.find(attempt.player);
-    if (known == conoscenze_.end() || !written || written->line != RecordLine::Of(attempt) + "\n" ||
+    const auto known = entries_.find(attempt.player);
+    if (known == entries_.end() || !written || written->line != RecordLine::Of(attempt) + "\n" ||
         !record_.Waiting(attempt.player).empty()) {
         return;
     }
@@ -137,9 +137,9 @@ void Conoscenze::Scritta(const Attempt& attempt) {
     if (held == known->second.files.end()) {
         return;
     }
-    Letto& l = held->second;
-    const bool fromNothing = l.letti == 0 && l.file.size < 0;
-    if ((fromNothing || written->file.SameFile(l.file)) && written->from == l.letti) {
+    ReadMark& l = held->second;
+    const bool fromNothing = l.bytes == 0 && l.file.size < 0;
+    if ((fromNothing || written->file.SameFile(l.file)) && written->from == l.bytes) {
         known->second.progresso.Add(attempt);
         l = {written->to, written->file};
         l.file.size = written->to;

@@ -32,52 +32,52 @@ struct Progresso {
 };
 
 // What a reading took of one file of a record.
-struct Letto {
-    long long letti = 0;  // the bytes taken: the next reading starts here
+struct ReadMark {
+    long long bytes = 0;  // the bytes taken: the next reading starts here
     FileIdentity file;    // the file they were taken from, as it was then
 };
 // The files of a record as far as they were read, and as they are now.
-using Letti = std::map<std::string, Letto>;
-using Identita = std::map<std::string, FileIdentity>;
+using ReadMarks = std::map<std::string, ReadMark>;
+using FileIdentities = std::map<std::string, FileIdentity>;
 
 // Brings a fold over a record's files up to the files as they are now: the lines added
 // since to the one file that grew go to take; otherwise (another file stands in a place,
-// one was cut, another PC's file appeared or changed) daCapo() empties the fold and all of
+// one was cut, another PC's file appeared or changed) restart() empties the fold and all of
 // the files go to take again, merged by time as streams (memory holds a piece of each
 // file, never a record). A file missing or that cannot be read is looked at again once it
 // changes. player: only that child's answers; empty: everyone's.
-void Aggiorna(Letti& held, const Identita& now, const std::string& player,
-              const std::function<void()>& daCapo, const std::function<void(const Attempt&)>& take);
+void CatchUp(ReadMarks& held, const FileIdentities& now, const std::string& player,
+             const std::function<void()>& restart, const std::function<void(const Attempt&)>& take);
 
-class Conoscenze {
+class RecordCache {
   public:
-    explicit Conoscenze(const ProgressRecord& record) : record_(record) {}
+    explicit RecordCache(const ProgressRecord& record) : record_(record) {}
 
     // A player's progress, up to date with the files of the record as they are now (the
     // answers still waiting to be written are not in it), judged at the seconds a question
     // given (another number reads the record again).
-    const Progresso& Di(const std::string& player, std::int32_t secondi);
-    // The same while `raggiunta` holds (the class folder can be read), asked before the
+    const Progresso& Of(const std::string& player, std::int32_t secondi);
+    // The same while `reached` holds (the class folder can be read), asked before the
     // look and after it: otherwise what is held stays as it was last read (an empty
     // progress when never), and a look the folder went away during is undone. False when
     // the files were not read.
-    bool Di(const std::string& player, std::int32_t secondi, const std::function<bool()>& raggiunta,
+    bool Of(const std::string& player, std::int32_t secondi, const std::function<bool()>& reached,
             Progresso& out);
     // The record has just appended this answer (or tried to).
-    void Scritta(const Attempt& attempt);
+    void Written(const Attempt& attempt);
 
   private:
     // What the files of a player's record say (one file, or with a class folder one per
     // PC that the child played on), as far as they have been read.
-    struct Conoscenza {
+    struct Entry {
         Progresso progresso;
-        Letti files;
+        ReadMarks files;
     };
     // The files of a player's record as they are now.
-    Identita IdentitaDi(const std::string& player) const;
+    FileIdentities FilesOf(const std::string& player) const;
 
     const ProgressRecord& record_;
-    std::map<std::string, Conoscenza> conoscenze_;
+    std::map<std::string, Entry> entries_;
 };
 
 }  // namespace Numerella

@@ -4,9 +4,9 @@
 // the thread that built it (the window's) through that thread's event loop. So the
 // window's thread never waits on the share, and two jobs never meet on a file.
 //
-// A door "Qui" runs each job at once on the caller's thread and answers at once: the PC's
-// own files are used that way, as are the programs without a window (the tests, the class
-// player).
+// A door Mode::Inline runs each job at once on the caller's thread and answers at once:
+// the PC's own files are used that way, as are the programs without a window (the tests,
+// the class player).
 #pragma once
 
 #include <QObject>
@@ -18,35 +18,35 @@
 
 namespace Numerella {
 
-class Porta {
+class Door {
   public:
-    enum class Modo { Qui, Thread };
-    explicit Porta(Modo modo);
+    enum class Mode { Inline, Worker };
+    explicit Door(Mode mode);
     // The jobs given finish first; the answers not handed yet are dropped.
-    ~Porta();
-    Porta(const Porta&) = delete;
-    Porta& operator=(const Porta&) = delete;
+    ~Door();
+    Door(const Door&) = delete;
+    Door& operator=(const Door&) = delete;
 
     // Whether the jobs run on the door's own thread.
-    bool Asincrona() const { return pool_ != nullptr; }
+    bool OnWorker() const { return pool_ != nullptr; }
     // Runs work at the door, after every job given before it.
-    void Manda(std::function<void()> work);
+    void Enqueue(std::function<void()> work);
     // Runs work at the door, then answer(its result) on the thread that built the door.
     template <class R>
-    void Chiedi(std::function<R()> work, std::function<void(R)> answer) {
-        Manda([this, work = std::move(work), answer = std::move(answer)] {
-            Rispondi([result = work(), answer] { answer(result); });
+    void Ask(std::function<R()> work, std::function<void(R)> answer) {
+        Enqueue([this, work = std::move(work), answer = std::move(answer)] {
+            Answer([result = work(), answer] { answer(result); });
         });
     }
     // Waits until every job given so far has run, then hands their answers: at the end of
     // a run, and for the tests. Called on the thread that built the door.
-    void Finisci();
+    void Finish();
 
   private:
-    // Runs answer on the thread that built the door (at once for a door "Qui").
-    void Rispondi(std::function<void()> answer);
+    // Runs answer on the thread that built the door (at once for a door Mode::Inline).
+    void Answer(std::function<void()> answer);
 
-    std::atomic<int> inCorso_{0};     // jobs given and answers posted, not yet done
+    std::atomic<int> pending_{0};     // jobs given and answers posted, not yet done
     std::unique_ptr<QObject> owner_;  // lives on the thread that built the door
     std::unique_ptr<QThreadPool> pool_;
 };
