@@ -123,6 +123,8 @@ class File {
     // Up to n bytes at the current position: -1 on an error.
     long long Read(char* into, std::size_t n);
     long long ReadAt(long long offset, char* into, std::size_t n) const;
+    // n bytes at offset, or fewer where the file ends or a read fails: what was read.
+    std::string ReadAllAt(long long offset, std::size_t n) const;
     // One write as the system takes it (a part, perhaps): -1 on an error.
     long long Write(const char* bytes, std::size_t n);
     bool WriteAll(const std::string& bytes);

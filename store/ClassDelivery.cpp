@@ -203,18 +203,7 @@ bool IsPlainName(const std::string& name) {
 }
 
 std::string ReadAt(const File& file, long long at, long long n) {
-    std::string out(static_cast<std::size_t>(std::max(0LL, n)), '\0');
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const long long r =
-            file.ReadAt(at + static_cast<long long>(got), out.data() + got, out.size() - got);
-        if (r <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(r);
-    }
-    out.resize(got);
-    return out;
+    return file.ReadAllAt(at, static_cast<std::size_t>(std::max(0LL, n)));
 }
 
 // The byte after the last line end before `size`, looked for up to kTornLookBack back;

@@ -240,18 +240,7 @@ bool ReadOnlyFile::Next(char* into, std::size_t size, std::size_t& got) {
 }
 
 std::string ReadOnlyFile::ReadAt(long long offset, std::size_t n) const {
-    std::string out(n, '\0');
-    std::size_t got = 0;
-    while (status_ == ReadStatus::Read && got < n) {
-        const long long r =
-            file_.ReadAt(offset + static_cast<long long>(got), out.data() + got, n - got);
-        if (r <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(r);
-    }
-    out.resize(got);
-    return out;
+    return status_ == ReadStatus::Read ? file_.ReadAllAt(offset, n) : std::string();
 }
 
 FileBytes ReadWholeFile(const std::string& path, long long largest) {
@@ -418,18 +407,7 @@ FileIdentity AppendFile::Identity() const {
 std::string AppendFile::Tail(std::size_t n) const {
     const FileIdentity now = Identity();
     const long long from = std::max(0LL, now.size - static_cast<long long>(n));
-    std::string out(static_cast<std::size_t>(now.size - from), '\0');
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const long long r =
-            file_.ReadAt(from + static_cast<long long>(got), out.data() + got, out.size() - got);
-        if (r <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(r);
-    }
-    out.resize(got);
-    return out;
+    return file_.ReadAllAt(from, static_cast<std::size_t>(now.size - from));
 }
 
 bool AppendFile::Sync() const {
