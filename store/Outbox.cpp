@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -14,7 +15,6 @@
 #include "platform/Files.h"
 #include "store/FileStore.h"
 #include "store/ProgramFiles.h"
-#include "store/ProgressRecord.h"
 #include "store/RecordLine.h"
 #include "support/Text1252.h"
 
@@ -549,6 +549,70 @@ std::uint64_t ImportedSeq(const std::string& name, std::size_t place) {
     return ((hash & ((1ULL << 39) - 1)) << 24 | (place & ((1ULL << 24) - 1))) + 1;
 }
 
+// The lines of a text, each with its line end; a last part without one (being written when
+// that copy ended) is left out.
+std::vector<std::string> WholeLines(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        out.emplace_back(text.substr(0, lf + 1));
+        text.remove_prefix(lf + 1);
+    }
+    return out;
+}
+
+// The journal an older version kept beside a record's file in its spool while it delivered
+// it: where in the record its bytes began, how many bytes came before its lines there (a
+// line end, the column names), and its lines.
+struct OlderJournal {
+    long long at = 0;
+    long long before = 0;
+    std::string lines;
+    static std::optional<OlderJournal> Of(const std::string& text) {
+        const std::size_t first = text.find('\n');
+        const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+        if (second == std::string::npos) {
+            return std::nullopt;
+        }
+        OlderJournal j;
+        char* end = nullptr;
+        j.at = std::strtoll(text.c_str(), &end, 10);
+        j.before = std::strtoll(text.c_str() + first + 1, &end, 10);
+        j.lines = text.substr(second + 1);
+        return j.at >= 0 && j.before >= 0 ? std::optional(j) : std::nullopt;
+    }
+};
+
+// How many of the lines that waited for a record (pending, whole lines with their ends, in
+// order) a delivery of the older version cut short already put in the record at recordPath,
+// by its journal's text; 0 without a journal or when it tells nothing of them.
+std::size_t DeliveredByOlderJournal(const std::string& recordPath,
+                                    const std::optional<std::string>& text,
+                                    const std::vector<std::string>& pending) {
+    const auto journal = text ? OlderJournal::Of(*text) : std::nullopt;
+    if (!journal) {
+        return 0;
+    }
+    const std::vector<std::string> sent = WholeLines(journal->lines);
+    const ReadOnlyFile file(recordPath);
+    const std::string there =
+        file.Status() == ReadStatus::Read
+            ? file.ReadAt(journal->at + journal->before, journal->lines.size())
+            : std::string();
+    // The lines that reached the record whole, in order; a torn last one did not.
+    const std::vector<std::string> arrived = WholeLines(there);
+    std::size_t k = 0;
+    while (k < sent.size() && k < arrived.size() && sent[k] == arrived[k]) {
+        ++k;
+    }
+    // Only when what waited still began with them: a journal left behind after its spool
+    // went tells nothing of what waits now.
+    if (k > pending.size() ||
+        !std::equal(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(k), pending.begin())) {
+        return 0;
+    }
+    return k;
+}
+
 }  // namespace
 
 std::size_t Outbox::ImportOlderSpool(const std::string& classRecordFolder) {
@@ -585,9 +649,9 @@ std::size_t Outbox::ImportOlderSpool(const std::string& classRecordFolder) {
         const std::optional<std::string> journalText =
             journal.status == ReadStatus::Read ? std::optional(journal.bytes) : std::nullopt;
         // A last line without its end was being written when that copy ended: no answer.
-        const std::vector<std::string> lines = ProgressRecord::WholeLinesOf(*bytes);
+        const std::vector<std::string> lines = WholeLines(*bytes);
         const std::string record = classRecordFolder + name;
-        std::size_t delivered = ProgressRecord::DeliveredByJournal(record, journalText, lines);
+        std::size_t delivered = DeliveredByOlderJournal(record, journalText, lines);
         if (delivered == 0 && !journalText && !lines.empty()) {
             // A version that kept no journal: delivered when the record ends with them.
             std::string whole;

@@ -170,7 +170,8 @@ class ProgramFiles {
     // The marks of what this PC delivered to the class folder (store/ClassDelivery), in its
     // own folder there (ClassRecordFolder): no listing of the class takes it.
     static constexpr const char* kDeliveryMarks = "Numerella-consegnati.txt";
-    // The journal of a record's delivery, beside the record's name in the PC's spool.
+    // The journal an older version kept of a record's delivery, beside the record's name in
+    // its spool (read once, when its spool joins the outbox).
     static std::string JournalName(const std::string& name) { return name + ".consegna"; }
     // The file made beside a lock to learn the file server's clock; unique: this
     // process's and this moment's own text.

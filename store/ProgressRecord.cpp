@@ -12,7 +12,6 @@
 
 #include "store/Alunni.h"
 #include "store/Fatti.h"
-#include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/Outbox.h"
 #include "store/PcFolders.h"
@@ -135,303 +134,29 @@ bool ProgressRecord::Flush(std::vector<Pending>::iterator it) {
     return true;
 }
 
-void ProgressRecord::InClassFolder(std::string ownFolder, std::string spoolFolder) {
-    own_ = std::move(ownFolder);
-    spool_ = Spool(std::move(spoolFolder));
-}
-
-// This PC's folder in the class folder, made when missing; never the class folder itself,
-// which is missing when the share is not mounted.
-bool ProgressRecord::MakeOwnFolder() const {
-    return MakeFolderIfMissing(folder_ + ProgramFiles::kRecordsOfThePcs) &&
-           MakeFolderIfMissing(own_);
-}
-
-namespace {
-
-// The lines of a text, each with its line end; a last part without one is left out.
-std::vector<std::string> WholeLines(std::string_view text) {
-    std::vector<std::string> out;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
-        out.emplace_back(text.substr(0, lf + 1));
-        text.remove_prefix(lf + 1);
-    }
-    return out;
-}
-
-// The journal of a delivery, beside the spool: where in the record its bytes began, how
-// many bytes came before its lines there (a line end, the column names), and its lines.
-struct Journal {
-    long long at = 0;
-    long long before = 0;
-    std::string lines;
-    std::string Text() const {
-        return std::to_string(at) + "\n" + std::to_string(before) + "\n" + lines;
-    }
-    static std::optional<Journal> Of(const std::string& text) {
-        const std::size_t first = text.find('\n');
-        const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-        if (second == std::string::npos) {
-            return std::nullopt;
-        }
-        Journal j;
-        char* end = nullptr;
-        j.at = std::strtoll(text.c_str(), &end, 10);
-        j.before = std::strtoll(text.c_str() + first + 1, &end, 10);
-        j.lines = text.substr(second + 1);
-        return j.at >= 0 && j.before >= 0 ? std::optional(j) : std::nullopt;
-    }
-};
-
-}  // namespace
-
-std::size_t ProgressRecord::DeliveredBefore(const std::string& path, const std::string& name,
-                                            const std::vector<std::string>& pending) const {
-    return DeliveredByJournal(path, spool_.Waiting(ProgramFiles::JournalName(name)), pending);
-}
-
-std::vector<std::string> ProgressRecord::WholeLinesOf(std::string_view text) {
-    return WholeLines(text);
-}
-
-std::size_t ProgressRecord::DeliveredByJournal(const std::string& path,
-                                               const std::optional<std::string>& text,
-                                               const std::vector<std::string>& pending) {
-    const auto journal = text ? Journal::Of(*text) : std::nullopt;
-    if (!journal) {
-        return 0;
-    }
-    const std::vector<std::string> sent = WholeLines(journal->lines);
-    const ReadOnlyFile file(path);
-    const std::string there =
-        file.Status() == ReadStatus::Read
-            ? file.ReadAt(journal->at + journal->before, journal->lines.size())
-            : std::string();
-    // The lines that reached the record whole, in order; a torn last one did not.
-    const std::vector<std::string> arrived = WholeLines(there);
-    std::size_t k = 0;
-    while (k < sent.size() && k < arrived.size() && sent[k] == arrived[k]) {
-        ++k;
-    }
-    // Only when what waits still begins with them: a journal left behind after its spool
-    // went tells nothing of what waits now.
-    if (k > pending.size() ||
-        !std::equal(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(k), pending.begin())) {
-        return 0;
-    }
-    return k;
-}
-
-// Delivers what waits for the record (its spool, then what waits in memory because the
-// PC's own disk was full too), once each and in order, whatever cut a delivery short
-// before: another copy of the program on this PC (the spool is read under the record's
-// lock), a write the share cut off, the program stopped half-way. Before it writes, a
-// delivery keeps beside the spool a journal of where its lines go; the next delivery reads
-// what of them reached the record and sends only the rest. The spool is held only while it
-// is read and while what was sent is taken out of it, never while the share is written:
-// answers go on reaching the PC's disk while a share that hangs holds the delivery.
-bool ProgressRecord::Deliver(const std::string& path, bool& unreachable, bool olderSpool) {
-    unreachable = false;
-    const std::string name = SplitFolder(path).second;
-    if (!MakeOwnFolder()) {
-        unreachable = true;
-        return false;
-    }
-    // A lock is held for the few milliseconds of an append; longer means a PC that died
-    // holding it (taken over after FileLock::kStaleMs) or a folder that hangs.
-    FileLock lock(ProgramFiles::LockPath(path));
-    switch (lock.Take(kLockWaitMs, {})) {
-        case FileLock::Outcome::Taken:
-            break;
-        case FileLock::Outcome::Busy:
-            return false;
-        case FileLock::Outcome::NoRight:
-        case FileLock::Outcome::Refused:
-            unreachable = true;
-            return false;
-    }
-    AppendFile file(path);
-    if (!file.IsOpen()) {
-        unreachable = true;
-        return false;
-    }
-    std::string spooled;
-    std::vector<std::string> pending;
-    std::size_t fromMemory = 0;
-    {
-        const std::lock_guard guard(waitingMutex_);
-        // A spool that cannot be held is another copy's for a moment, or no spool at all
-        // (the PC's disk failing): then only what waits in memory goes.
-        const auto held = spool_.Hold(name);
-        if (!held && spool_.Waiting(name)) {
-            return false;
-        }
-        if (held) {
-            spooled = spool_.Waiting(name).value_or(std::string());
-        }
-        pending = WholeLines(spooled);
-        spooled.resize(spooled.rfind('\n') + 1);  // a line being added is not taken yet
-        const auto inMemory = std::find_if(waiting_.begin(), waiting_.end(),
-                                           [&path](const Pending& w) { return w.path == path; });
-        if (inMemory != waiting_.end()) {
-            pending.insert(pending.end(), inMemory->lines.begin(), inMemory->lines.end());
-            fromMemory = inMemory->lines.size();
-        }
-    }
-    if (pending.empty()) {
-        return true;
-    }
-    std::size_t delivered = DeliveredBefore(path, name, pending);
-    if (olderSpool && delivered == 0 && !spooled.empty() &&
-        !spool_.Waiting(ProgramFiles::JournalName(name)) && !file.IsEmpty() &&
-        file.Tail(spooled.size()) == spooled) {
-        delivered = pending.size() - fromMemory;  // delivered by a version that kept no journal
-    }
-    if (delivered < pending.size()) {
-        std::string before;
-        if (file.IsEmpty()) {
-            before = std::string(RecordLine::Header()) + "\n";
-        } else if (!file.EndsLine()) {
-            before = "\n";
-        }
-        std::string lines;
-        for (std::size_t i = delivered; i < pending.size(); ++i) {
-            lines += pending[i];
-        }
-        const bool alone = delivered + 1 == pending.size() && (before.empty() || file.IsEmpty());
-        const Journal journal{file.Identity().size, static_cast<long long>(before.size()), lines};
-        spool_.Put(ProgramFiles::JournalName(name),
-                   journal.Text());  // when the PC's disk is full: without one
-        if (!file.Write(before + lines) || !file.Sync()) {
-            unreachable = true;
-            return false;  // a part may be there: the journal tells the next delivery what
-        }
-        if (alone) {
-            lastWritten_ = Written{file.Identity(), file.LastFrom(), file.LastTo(), lines};
-        }
-    }
-    if (Delivered(path, name, spooled, fromMemory)) {
-        spool_.Done(ProgramFiles::JournalName(name));
-    }
-    return true;
-}
-
-bool ProgressRecord::Delivered(const std::string& path, const std::string& name,
-                               const std::string& delivered, std::size_t fromMemory) {
-    const std::lock_guard guard(waitingMutex_);
-    if (!delivered.empty()) {
-        const auto held = spool_.Hold(name);
-        const std::string now = held ? spool_.Waiting(name).value_or(std::string()) : std::string();
-        if (!held || now.compare(0, delivered.size(), delivered) != 0) {
-            return false;
-        }
-        if (now.size() == delivered.size()) {
-            spool_.Done(name);
-        } else if (!spool_.Put(name, now.substr(delivered.size()))) {
-            return false;
-        }
-    }
-    // The lines from memory go only with the spool's: until then the journal tells that
-    // they were sent.
-    const auto inMemory = std::find_if(waiting_.begin(), waiting_.end(),
-                                       [&path](const Pending& w) { return w.path == path; });
-    if (inMemory != waiting_.end() && fromMemory > 0) {
-        inMemory->lines.erase(inMemory->lines.begin(),
-                              inMemory->lines.begin() + static_cast<std::ptrdiff_t>(fromMemory));
-        if (inMemory->lines.empty()) {
-            waiting_.erase(inMemory);
-        }
-    }
-    return true;
-}
-
-bool ProgressRecord::DeliverSpool() {
-    bool all = true;
-    std::vector<std::string> paths;
-    for (const std::string& name : spool_.Names(ProgramFiles::kProgressRecords)) {
-        paths.push_back(own_ + name);
-    }
-    {
-        const std::lock_guard guard(waitingMutex_);
-        for (const Pending& w : waiting_) {
-            if (std::find(paths.begin(), paths.end(), w.path) == paths.end()) {
-                paths.push_back(w.path);
-            }
-        }
-    }
-    for (const std::string& path : paths) {
-        bool unreachable = false;
-        all = Deliver(path, unreachable, true) && all;
-    }
-    if (all) {
-        toldUnreachable_ = false;
-    }
-    return all;
-}
-
 void ProgressRecord::InClassFolder(std::string ownFolder, Outbox& outbox) {
     own_ = std::move(ownFolder);
     outbox_ = &outbox;
 }
 
 bool ProgressRecord::Attende() const {
-    if (outbox_) {
-        return !outbox_->Empty();
-    }
-    {
-        const std::lock_guard guard(waitingMutex_);
-        if (!waiting_.empty()) {
-            return true;
-        }
-    }
-    return !spool_.Names(ProgramFiles::kProgressRecords).empty();
+    return outbox_ && !outbox_->Empty();
 }
 
 void ProgressRecord::Accoda(const Attempt& attempt) {
-    const std::string path = PathFor(attempt.player);
-    const std::string line = RecordLine::Of(attempt) + "\n";
-    if (outbox_) {
-        // Kept in memory by the outbox when the PC's disk refuses it (its owner tells).
-        (void)outbox_->Enqueue(OutboxKind::Answer, SplitFolder(path).second, line);
+    if (!outbox_) {
+        (void)Append(attempt);  // no class folder: the record itself, its trouble kept
         return;
     }
-    const std::lock_guard guard(waitingMutex_);
-    const bool inMemoryAlready = std::any_of(waiting_.begin(), waiting_.end(),
-                                             [&path](const Pending& w) { return w.path == path; });
-    // After lines that wait in memory, a line never goes before them into the spool; when
-    // the PC's own disk fails, the line waits in memory and the next delivery takes it
-    // after the spool's.
-    if (inMemoryAlready || !spool_.Add(SplitFolder(path).second, line)) {
-        WaitInMemory(path, line);
-    }
-}
-
-void ProgressRecord::Consegna(const std::string& player) {
-    lastWritten_.reset();
-    bool unreachable = false;
-    if (Deliver(PathFor(player), unreachable, false)) {
-        toldUnreachable_ = false;
-    } else if (unreachable) {
-        Unreachable();
-    }
-}
-
-void ProgressRecord::Unreachable() {
-    if (!toldUnreachable_) {
-        toldUnreachable_ = true;
-        trouble_ = kNonRaggiungibile;
-    }
+    // Kept in memory by the outbox when the PC's disk refuses it (its owner tells).
+    (void)outbox_->Enqueue(OutboxKind::Answer, SplitFolder(PathFor(attempt.player)).second,
+                           RecordLine::Of(attempt) + "\n");
 }
 
 std::optional<std::string> ProgressRecord::Append(const Attempt& attempt) {
     lastWritten_.reset();
     if (outbox_) {
         Accoda(attempt);
-        return std::nullopt;
-    }
-    if (spool_.Active()) {
-        Accoda(attempt);
-        Consegna(attempt.player);
         return std::nullopt;
     }
     const std::string path = PathFor(attempt.player);
@@ -496,12 +221,6 @@ std::vector<Attempt> ProgressRecord::Waiting(const std::string& player) const {
             }
         }
         return out;
-    }
-    const std::lock_guard guard(waitingMutex_);
-    if (const auto spooled = spool_.Waiting(SplitFolder(path).second)) {
-        for (const std::string& line : SplitTextLines(*spooled)) {
-            OfThePlayer(line, ofThePlayer, [&out](const Attempt& t) { out.push_back(t); });
-        }
     }
     for (const auto& w : waiting_) {
         if (w.path == path) {

@@ -15,16 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "store/FileLock.h"
 #include "store/FileStore.h"
 #include "store/RecordLine.h"
-#include "store/Spool.h"
 
 namespace Numerella {
 
@@ -82,32 +79,18 @@ class ProgressRecord {
     // itself (from before the PCs had files of their own), those that exist.
     std::vector<std::string> FilesFor(const std::string& player) const;
 
-    // In a class folder, shared by many PCs: this PC appends to its own files in
-    // ownFolder (ProgramFiles::ClassRecordFolder), under the record's lock ("<record>.lock",
-    // for two copies on one PC) and at the end as it is then (some network file systems
-    // refuse O_APPEND). What cannot reach the folder (server down, share not mounted,
-    // permission lost) is appended to the same file name in the PC's own spool folder,
-    // which survives the program closing, and delivered, in order and once, by the next
-    // append of that player's that reaches the folder, or by DeliverSpool. Both folders
-    // with their trailing separator; the class folder is the one the record was made with.
-    void InClassFolder(std::string ownFolder, std::string spoolFolder);
-    // The same with the PC's outbox in place of the spool: Accoda (and Append) put each
-    // answer there, its answers count among those waiting, and whoever owns the outbox
-    // delivers it.
+    // In a class folder, shared by many PCs: this PC's record of a child is its own file in
+    // ownFolder (ProgramFiles::ClassRecordFolder). Accoda (and Append) put each answer in
+    // the PC's outbox, its answers count among those waiting, and whoever owns the outbox
+    // delivers it (store/ClassDelivery). The class folder is the one the record was made
+    // with; ownFolder with its trailing separator.
     void InClassFolder(std::string ownFolder, Outbox& outbox);
-    // Delivers every record waiting in the spool; false when any still waits.
-    bool DeliverSpool();
-    // The two halves of an Append in a class folder, for a program that puts each answer
-    // on its PC's own disk at once and sends it to the class folder when the share can
-    // take it, on another thread: Accoda adds the line to the player's spool (or, when the
-    // PC's own disk refuses it, to what waits in memory), and Consegna delivers what
-    // waits for the player's record. Accoda may run while a Consegna waits on the share:
-    // a delivery holds the spool only for the moments it reads and trims it.
+    // Puts the answer in the outbox (with a class folder); the outbox keeps it in memory when
+    // the PC's own disk refuses it, and its owner tells.
     void Accoda(const Attempt& attempt);
-    void Consegna(const std::string& player);
-    // Whether anything waits for the class folder: in the spool, or in memory.
+    // Whether anything waits for the class folder in the outbox.
     bool Attende() const;
-    // The text told once while results wait in the spool because the folder cannot be
+    // The text told once while results wait on this PC because the folder cannot be
     // reached.
     static constexpr const char* kNonRaggiungibile =
         "La cartella della classe non \xE8 raggiungibile: i risultati sono salvati su questo "
@@ -138,14 +121,6 @@ class ProgressRecord {
     // The same, one at a time, without holding the record in memory.
     void ForEach(const std::string& player, const std::function<void(const Attempt&)>& take) const;
     std::vector<Attempt> Waiting(const std::string& player) const;
-    // How many of the lines waiting for a record (pending, whole lines with their ends, in
-    // order) a delivery cut short already put in the record at recordPath, by its journal's
-    // text (the spool's ".consegna"); 0 without a journal or when it tells nothing of them.
-    static std::size_t DeliveredByJournal(const std::string& recordPath,
-                                          const std::optional<std::string>& journalText,
-                                          const std::vector<std::string>& pending);
-    // A text's whole lines, each with its end; a last line without one is not taken.
-    static std::vector<std::string> WholeLinesOf(std::string_view text);
     // How many times a record file has been read by this process.
     static std::size_t FileReads();
 
@@ -179,40 +154,14 @@ class ProgressRecord {
     // Writes the waiting lines of one file, dropping the entry when all went; false when
     // any is still waiting.
     bool Flush(std::vector<Pending>::iterator file);
-    // Appends the lines waiting in the spool and in memory for a record, under the
-    // record's lock; false when the folder could not take them (they stay where they were).
-    // unreachable: the failure was the folder's, not a lock another PC held. olderSpool:
-    // the spool may be one left by a version that kept no journal, whose delivery is told
-    // by the record ending with it (never so for this run's answers: two of them may be
-    // the same line).
-    bool Deliver(const std::string& path, bool& unreachable, bool olderSpool);
-    // How many of what waits (pending, in order) an earlier delivery cut short already put
-    // in the record, by its journal.
-    std::size_t DeliveredBefore(const std::string& path, const std::string& name,
-                                const std::vector<std::string>& pending) const;
     // Keeps a line (with its end) waiting in memory for the file at path.
     std::vector<Pending>::iterator WaitInMemory(const std::string& path, const std::string& line);
-    bool MakeOwnFolder() const;
-    // After a delivery that took `delivered` (the spool's first bytes, then `fromMemory`
-    // of the lines in memory): the spool keeps only what was added since, under its hold.
-    // False when the spool could not be trimmed (its journal then tells the next delivery).
-    bool Delivered(const std::string& path, const std::string& name, const std::string& delivered,
-                   std::size_t fromMemory);
-    // The trouble told once when the folder could not be reached.
-    void Unreachable();
-
-    // How long an append waits for another PC's hold of the record's lock.
-    static constexpr std::int64_t kLockWaitMs = FileLock::kAttesaRecord;
 
     std::string folder_;
-    std::string own_;             // with a class folder only: this PC's files
-    Spool spool_{std::string()};  // with a class folder only
-    Outbox* outbox_ = nullptr;    // with a class folder, in place of the spool
-    bool toldUnreachable_ = false;
+    std::string own_;           // with a class folder only: this PC's files
+    Outbox* outbox_ = nullptr;  // with a class folder only
     std::optional<Written> lastWritten_;
     std::vector<Pending> waiting_;  // files with lines not yet written, few at most
-    // Accoda and a delivery's look at what waits (the spool and waiting_) do not meet.
-    mutable std::mutex waitingMutex_;
     std::optional<std::string> trouble_;
 };
 

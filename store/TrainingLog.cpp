@@ -55,26 +55,6 @@ std::vector<std::string> TrainingLog::TakeWaiting(const std::string& path) {
     return out;
 }
 
-std::optional<std::string> TrainingLog::Deliver(const std::string& name, const std::string& text) {
-    const std::string path = folder_ + name;
-    FileLock lock(ProgramFiles::LockPath(path));
-    if (lock.Take(kLockWaitMs, {}) != FileLock::Outcome::Taken) {
-        return CannotCreate(path);
-    }
-    const FileBytes file = ReadWholeFile(path);
-    if (file.status == ReadStatus::Unreadable) {
-        return CannotCreate(path);
-    }
-    if (file.bytes.size() >= text.size() &&
-        file.bytes.compare(file.bytes.size() - text.size(), text.size(), text) == 0) {
-        return std::nullopt;  // delivered before
-    }
-    std::vector<std::string> lines = SplitTextLines(file.bytes);
-    const std::vector<std::string> added = SplitTextLines(text);
-    lines.insert(lines.end(), added.begin(), added.end());
-    return SaveWholeFile(path, JoinCrLf(lines));
-}
-
 std::string TrainingLog::ClosingText(const std::vector<std::string>& lines) {
     std::vector<std::string> added = lines;
     if (!added.empty() && added.back().rfind('_', 0) != 0) {

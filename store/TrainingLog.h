@@ -46,10 +46,6 @@ class TrainingLog {
     // The lines of the log at a path that wait to be written; taken, they no longer wait.
     std::vector<std::string> WaitingLines(const std::string& path) const;
     std::vector<std::string> TakeWaiting(const std::string& path);
-    // Adds lines that waited elsewhere (CR LF text) at the end of the log named `name` in
-    // the logs' folder; lines already at its end (delivered before) are not added again.
-    // The error text, or nothing.
-    std::optional<std::string> Deliver(const std::string& name, const std::string& text);
 
     // The log open now: its path, and its lines so far (empty once closed).
     const std::string& Path() const { return path_; }

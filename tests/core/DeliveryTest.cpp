@@ -1,47 +1,62 @@
 // What waits on a PC for the class folder reaches a child's record exactly once and in
-// order, whatever cut a delivery short: the program stopped at any step, a write the share
-// cut off, another copy of the program delivering the same spool, the PC's own disk full
-// while the share was away.
+// order, whatever cut a delivery short: an older version stopped at any step of its own
+// delivery (its spool and journal left behind), two copies of the program on one PC
+// delivering the same outbox, the PC's own disk full while the share was away.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <thread>
 
 #include "ClassPc.h"
 #include "GameFake.h"
+#include "store/ClassDelivery.h"
 #include "store/FileStore.h"
+#include "store/HallOfFame.h"
+#include "store/Outbox.h"
 #include "store/ProgramFiles.h"
 #include "store/ProgressRecord.h"
-#include "store/SettingsFile.h"
 
 namespace {
 
 using namespace Numerella;
 using NumerellaTest::ClassPc;
-using NumerellaTest::ReadBytes;
 using NumerellaTest::WriteBytes;
 
-// A PC of a class whose spool and own folder in the class folder are there, and Anna's
-// record that it delivers to.
-struct SpoolingPc : ClassPc {
+// A PC of a class whose spool folder and own folder in the class folder are there, and
+// Anna's record that it delivers to.
+struct DeliveringPc : ClassPc {
     ProgramFiles files = Files();
-    SpoolingPc() {
+    DeliveringPc() {
         QDir().mkpath(QString::fromStdString(files.ClassRecordFolder()));
         QDir().mkpath(QString::fromStdString(files.SpoolFolder()));
     }
-    std::unique_ptr<ProgressRecord> Record() const {
-        auto r = std::make_unique<ProgressRecord>(classe);
-        r->InClassFolder(files.ClassRecordFolder(), files.SpoolFolder());
-        return r;
+    // A copy of the program's outbox on this PC (each its own run).
+    std::unique_ptr<Outbox> MakeOutbox() const {
+        return std::make_unique<Outbox>(files.OutboxPath(), files.Station());
     }
+    // One delivery of what waits in the outbox, as a copy of the program's door makes it:
+    // what arrived leaves the outbox. The outcome; true when everything arrived.
+    ClassDelivery::Outcome Deliver(Outbox& outbox) const {
+        HallOfFame hof(files.HallOfFamePath());
+        hof.InClassFolder(files.ClassRecordFolder(), files.ClassFolder());
+        const std::vector<OutboxItem> items = outbox.Pending();
+        const ClassDelivery::Result result = ClassDelivery(files, hof).Deliver(items);
+        EXPECT_TRUE(outbox.Drop(result.arrived));
+        lastError = result.error;
+        return result.outcome;
+    }
+    mutable std::optional<std::string> lastError;
     std::string RecordPath() const {
         return ProgramFiles::ProgressRecordPath(files.ClassRecordFolder(), "Anna");
     }
     std::string SpoolPath() const { return files.SpoolFolder() + "Progressi-Anna.tsv"; }
+    std::string JournalPath() const {
+        return files.SpoolFolder() + ProgramFiles::JournalName("Progressi-Anna.tsv");
+    }
     // The marks (ms) of the answers in the record, in file order.
     std::vector<int> Marks() const {
         std::vector<int> out;
@@ -69,8 +84,8 @@ std::string Lines(std::initializer_list<int> marks) {
     return out;
 }
 
-// Where the program stopped in a delivery of the spooled answers 1, 2, 3 to a record that
-// held answer 0: what was in the record, in the spool, and in the journal beside it.
+// Where an older version stopped in a delivery of its spooled answers 1, 2, 3 to a record
+// that held answer 0: what was in the record, in its spool, and in the journal beside it.
 struct Cut {
     const char* name;
     std::string record;  // after the header
@@ -79,10 +94,14 @@ struct Cut {
     std::vector<int> expected;
 };
 
-class DeliveryCutShort : public ::testing::TestWithParam<Cut> {};
+void PrintTo(const Cut& c, std::ostream* os) {
+    *os << c.name;
+}
 
-TEST_P(DeliveryCutShort, LeavesEveryAnswerOnceAndInOrder) {
-    SpoolingPc c;
+class OlderDeliveryCutShort : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(OlderDeliveryCutShort, LeavesEveryAnswerOnceAndInOrder) {
+    DeliveringPc c;
     const std::string header = std::string(RecordLine::Header()) + "\n";
     const long long at = static_cast<long long>(header.size() + LineOf(0).size());
     WriteBytes(c.RecordPath(), header + LineOf(0) + GetParam().record);
@@ -90,16 +109,19 @@ TEST_P(DeliveryCutShort, LeavesEveryAnswerOnceAndInOrder) {
         WriteBytes(c.SpoolPath(), GetParam().spool);
     }
     if (GetParam().journal) {
-        WriteBytes(c.SpoolPath() + ".consegna", std::to_string(at) + "\n0\n" + Lines({1, 2, 3}));
+        WriteBytes(c.JournalPath(), std::to_string(at) + "\n0\n" + Lines({1, 2, 3}));
     }
-    EXPECT_TRUE(c.Record()->DeliverSpool());
+    const auto outbox = c.MakeOutbox();
+    outbox->ImportOlderSpool(c.files.ClassRecordFolder());
+    EXPECT_EQ(c.Deliver(*outbox), ClassDelivery::Outcome::Delivered);
     EXPECT_EQ(c.Marks(), GetParam().expected);
+    EXPECT_TRUE(outbox->Empty());
     EXPECT_FALSE(FileExists(c.SpoolPath()));
-    EXPECT_FALSE(FileExists(c.SpoolPath() + ".consegna"));
+    EXPECT_FALSE(FileExists(c.JournalPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AtEachStep, DeliveryCutShort,
+    AtEachStep, OlderDeliveryCutShort,
     ::testing::Values(
         Cut{"nothing_begun", "", Lines({1, 2, 3}), false, {0, 1, 2, 3}},
         Cut{"journal_written_nothing_sent", "", Lines({1, 2, 3}), true, {0, 1, 2, 3}},
@@ -132,61 +154,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 // Two copies of the program on one PC start at once, and each records an answer of its
-// own while the spool of the last session waits: each answer reaches the record once, the
-// spooled ones first and in order.
+// own and delivers while what the last run left waits in the outbox: each answer reaches
+// the record once, the waiting ones first and in order.
 TEST(DeliveryByTwoCopies, SendsEachAnswerOnce) {
-    SpoolingPc c;
-    std::vector<int> spooled;
+    DeliveringPc c;
+    std::vector<int> waited;
     std::multiset<int> all;
     for (int round = 0; round < 20; ++round) {
-        std::string spool;
-        for (int i = 0; i < 10; ++i) {
-            const int mark = 1000 + round * 100 + i;
-            spool += LineOf(mark);
-            spooled.push_back(mark);
-            all.insert(mark);
+        {
+            const auto lastRun = c.MakeOutbox();
+            for (int i = 0; i < 10; ++i) {
+                const int mark = 1000 + round * 100 + i;
+                ASSERT_TRUE(
+                    lastRun->Enqueue(OutboxKind::Answer, "Progressi-Anna.tsv", LineOf(mark)));
+                waited.push_back(mark);
+                all.insert(mark);
+            }
         }
-        WriteBytes(c.SpoolPath(), spool);
-        const auto a = c.Record();
-        const auto b = c.Record();
-        const auto answer = [](ProgressRecord& r, int mark) { r.Append(AnswerOf(mark)); };
+        const auto a = c.MakeOutbox();
+        const auto b = c.MakeOutbox();
         const int mine = 1000 + round * 100 + 50, theirs = mine + 1;
         all.insert(mine);
         all.insert(theirs);
-        std::thread first([&] { answer(*a, mine); });
-        std::thread second([&] { answer(*b, theirs); });
+        const auto copy = [&c](Outbox& outbox, int mark) {
+            ProgressRecord record(c.classe);
+            record.InClassFolder(c.files.ClassRecordFolder(), outbox);
+            record.Accoda(AnswerOf(mark));
+            c.Deliver(outbox);  // the other copy may hold the delivery: Busy, tried again
+        };
+        std::thread first([&] { copy(*a, mine); });
+        std::thread second([&] { copy(*b, theirs); });
         first.join();
         second.join();
-        a->DeliverSpool();
-        b->DeliverSpool();
+        EXPECT_EQ(c.Deliver(*a), ClassDelivery::Outcome::Delivered);
+        EXPECT_EQ(c.Deliver(*b), ClassDelivery::Outcome::Delivered);
+        EXPECT_TRUE(a->Empty());
     }
     const std::vector<int> marks = c.Marks();
     EXPECT_EQ(std::multiset<int>(marks.begin(), marks.end()), all);
-    std::vector<int> spooledSeen;
-    std::copy_if(marks.begin(), marks.end(), std::back_inserter(spooledSeen),
+    std::vector<int> waitedSeen;
+    std::copy_if(marks.begin(), marks.end(), std::back_inserter(waitedSeen),
                  [](int m) { return m % 100 < 50; });
-    EXPECT_EQ(spooledSeen, spooled);
+    EXPECT_EQ(waitedSeen, waited);
 }
 
-// The share went away and the PC's own disk was full too: the answers wait in memory, and
-// reach the record, in order and once, with the first answer after the share is back.
+// The share went away and the PC's own disk refused the outbox too: the answers wait in
+// memory, the child can be told, and they reach the record, in order and once, with the
+// first delivery after the share is back.
 TEST(DeliveryFromMemory, AnswersThatNoDiskTookArriveWhenTheShareIsBack) {
-    SpoolingPc c;
-    const auto record = c.Record();
+    DeliveringPc c;
+    const auto outbox = c.MakeOutbox();
+    ProgressRecord record(c.classe);
+    record.InClassFolder(c.files.ClassRecordFolder(), *outbox);
     c.Unreachable();
-    // The spool's place taken by a file: nothing can be spooled.
+    // The spool folder's place taken by a file: nothing can be put on the PC's disk.
     const std::string spoolFolder = c.files.SpoolFolder();
     ASSERT_TRUE(QDir(QString::fromStdString(spoolFolder)).removeRecursively());
     WriteBytes(spoolFolder.substr(0, spoolFolder.size() - 1), "pieno");
     for (int mark : {1, 2}) {
-        EXPECT_FALSE(record->Append(AnswerOf(mark)));
+        EXPECT_FALSE(record.Append(AnswerOf(mark)));
     }
-    EXPECT_EQ(record->Waiting("Anna").size(), 2u);
-    EXPECT_EQ(record->TakeTrouble(), std::string(ProgressRecord::kNonRaggiungibile));
+    EXPECT_TRUE(outbox->NotSaved());
+    EXPECT_EQ(record.Waiting("Anna").size(), 2u);
+    EXPECT_TRUE(record.Attende());
+    EXPECT_EQ(c.Deliver(*outbox), ClassDelivery::Outcome::Unreachable);
+    EXPECT_EQ(c.lastError, std::string(ProgressRecord::kNonRaggiungibile));
+    EXPECT_EQ(record.Waiting("Anna").size(), 2u) << "nothing arrived, nothing dropped";
     c.Reachable();
-    EXPECT_FALSE(record->Append(AnswerOf(3)));
+    EXPECT_FALSE(record.Append(AnswerOf(3)));
+    EXPECT_EQ(c.Deliver(*outbox), ClassDelivery::Outcome::Delivered);
     EXPECT_EQ(c.Marks(), (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(record->Waiting("Anna").empty());
+    EXPECT_TRUE(record.Waiting("Anna").empty());
+    EXPECT_FALSE(record.Attende());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/Session.h"
 #include "game/StatoCartella.h"
 #include "store/IniFile.h"
+#include "store/Outbox.h"
 #include "support/MyPro.h"
 
 namespace {
@@ -123,7 +124,8 @@ TEST(WhileTheFolderIsAway, ALookTheFolderWentAwayDuringIsUndone) {
     MarcosRecord(c);
     const ProgramFiles files = c.Files();
     ProgressRecord record(files.GameLogFolder());
-    record.InClassFolder(files.ClassRecordFolder(), files.SpoolFolder());
+    Outbox outbox(files.OutboxPath(), files.Station());
+    record.InClassFolder(files.ClassRecordFolder(), outbox);
     RecordCache cache(record);
     Progresso out;
     ASSERT_TRUE(cache.Of(
