@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -250,6 +251,11 @@ struct KillAt {
     int occurrence;  // the how-manieth time the step is reached for that target
 };
 
+// A case reads by its name in the test names and in failures.
+void PrintTo(const KillAt& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KilledDelivery : public ClassDeliveryTest, public ::testing::WithParamInterface<KillAt> {};
 
 // The delivery runs in a child process that kills itself at the step; then this process,
@@ -326,6 +332,11 @@ struct ShareFault {
     std::size_t arrived;  // how many of the run's items arrived before it stopped
     bool hofLockText;     // the text is the hall of fame's lock that is no lock
 };
+
+// A case reads by its name in the test names and in failures.
+void PrintTo(const ShareFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShareFaults : public ClassDeliveryTest, public ::testing::WithParamInterface<ShareFault> {};
 
@@ -462,6 +473,11 @@ struct TornTail {
     std::string tail;  // what a cut append left after the last whole line
     bool cut;          // cut off (a line of this PC's); else ended, being no line of ours
 };
+
+// A case reads by its name in the test names and in failures.
+void PrintTo(const TornTail& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TornRecord : public ClassDeliveryTest, public ::testing::WithParamInterface<TornTail> {};
 

@@ -29,6 +29,11 @@ struct LeftCase {
     Left left;
 };
 
+// A case reads by its name in the test names and in failures.
+void PrintTo(const LeftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // A child that makes the lock the way `left` says and is killed there.
 void KilledHolding(const std::string& path, Left left) {
     const pid_t child = ::fork();
