@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include <QDir>
 
 #include "store/Alunni.h"
 #include "store/Fatti.h"
