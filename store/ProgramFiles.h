@@ -163,6 +163,12 @@ class ProgramFiles {
     // The copy of a file kept before a save over it, and the lock of a shared file.
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }
     static std::string LockPath(const std::string& path) { return path + ".lock"; }
+    // The lock that holds the copies of the program on this PC apart while one of them
+    // changes the PC's settings file: a file beside it that only the system's lock of an
+    // open file holds (never its mere presence: a copy killed holding it lets it go).
+    static std::string SettingsLockPath(const std::string& settingsPath) {
+        return settingsPath + ".lck";
+    }
     // The explanation for parents ("Che cos'è?"), built into the program as a resource.
     static constexpr const char* kLeggimi = ":/testi/LEGGIMI";
     // The class folder's marker, which holds the class's identity (store/ClassRoot).

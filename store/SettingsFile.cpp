@@ -5,10 +5,13 @@
 #include <QString>
 #include <QSysInfo>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
+#include "platform/Files.h"
 #include "store/ClassRoot.h"
 #include "store/FileStore.h"
 #include "support/Text1252.h"
@@ -31,15 +34,69 @@ std::mutex& WritesOf(const std::string& path) {
     return writes[path];
 }
 
+// Whom a change of a settings file is held apart from: the other threads of this program
+// (the class settings file, on a share that keeps its own ways), or every copy of the
+// program on this PC as well (the PC's own file).
+enum class Writers { ThisProgram, EveryCopy };
+
+// The copies of the program on this PC held apart while one of them changes the PC's
+// settings file: the system's lock of an open file beside it (ProgramFiles::
+// SettingsLockPath), waited for a while. The file's mere presence holds nothing, and the
+// system lets the lock go when its copy ends, however it ends: a copy killed while it held
+// it never keeps the next from writing. Where no lock can be had (a folder that takes no
+// file, a file system with no lock, a copy that keeps it past the wait) the change is made
+// as it was before there was one, and its save tells what went wrong.
+class CopiesApart {
+  public:
+    static constexpr auto kWait = std::chrono::seconds(2);
+
+    explicit CopiesApart(const std::string& settingsPath) {
+        const std::string path = ProgramFiles::SettingsLockPath(settingsPath);
+        if (OutsideTheProgramsFolders(path)) {
+            return;
+        }
+        // Opened for reading only: a lock needs no more, and a file another account of
+        // this PC made first is still one this account can lock.
+        Platform::File file =
+            OpenOwnFile(path, Platform::kRead | Platform::kCreate | Platform::kNoBlock);
+        if (!file.IsOpen()) {
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + kWait;
+        while (true) {
+            const Platform::Error locked = file.TryLock();
+            if (locked == Platform::Error::None) {
+                held_ = std::move(file);
+                return;
+            }
+            if (locked != Platform::Error::WouldBlock || std::chrono::steady_clock::now() > until) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~CopiesApart() { held_.Unlock(); }
+    CopiesApart(const CopiesApart&) = delete;
+    CopiesApart& operator=(const CopiesApart&) = delete;
+
+  private:
+    Platform::File held_;
+};
+
 // Every change of a settings file in this program, from any thread and through any
-// SettingsFile, is one read-modify-write under that file's own lock: the file is read
-// again, the change sets only its own keys (false: nothing to set), and the file is saved
-// whole once. So no change of one key loses another's made at the same moment (the
-// window's, the door's, the class folder's guard's). A file that cannot be read is never
+// SettingsFile, is one read-modify-write under that file's own lock (and, for the PC's own
+// file, under the lock of the program's copies on this PC): the file is read again, the
+// change sets only its own keys (false: nothing to set), and the file is saved whole once.
+// So no change of one key loses another's made at the same moment (the window's, the
+// door's, the class folder's guard's, another copy's). A file that cannot be read is never
 // replaced.
-std::optional<std::string> Change(const std::string& path,
+std::optional<std::string> Change(const std::string& path, Writers writers,
                                   const std::function<bool(IniDocument&)>& edit) {
     const std::lock_guard hold(WritesOf(path));
+    std::optional<CopiesApart> copies;
+    if (writers == Writers::EveryCopy) {
+        copies.emplace(path);
+    }
     const FileBytes file = ReadWholeFile(path);
     if (file.status == ReadStatus::Unreadable) {
         return UnableToWrite(path);
@@ -56,8 +113,9 @@ std::optional<std::string> Change(const std::string& path,
 
 using Edits = std::vector<std::pair<const char*, std::string>>;  // keys of one section
 
-std::optional<std::string> Set(const std::string& path, const char* section, Edits edits) {
-    return Change(path, [section, &edits](IniDocument& doc) {
+std::optional<std::string> Set(const std::string& path, Writers writers, const char* section,
+                               Edits edits) {
+    return Change(path, writers, [section, &edits](IniDocument& doc) {
         for (const auto& [key, value] : edits) {
             doc.Set(section, key, value);
         }
@@ -107,7 +165,7 @@ std::optional<Settings> SettingsFile::ReadIfReadable() const {
 }
 
 std::optional<std::string> SettingsFile::WriteLastPlayer(const std::string& name) {
-    return Set(ini_.Path(), K::kGiocatori, {{K::kLastPlayer, name}});
+    return Set(ini_.Path(), Writers::EveryCopy, K::kGiocatori, {{K::kLastPlayer, name}});
 }
 
 std::optional<std::string> SettingsFile::WriteSettings(const Settings& s,
@@ -131,13 +189,14 @@ std::optional<std::string> SettingsFile::WriteSettings(const Settings& s,
         (classIni_ ? classe : own).emplace_back(key, std::to_string(value));
     }
     if (!classe.empty()) {
-        if (auto e = Set(classIni_->Path(), K::kParametri, std::move(classe))) {
+        if (auto e =
+                Set(classIni_->Path(), Writers::ThisProgram, K::kParametri, std::move(classe))) {
             return e;
         }
     }
     own.emplace_back(K::kSuonaMusica, s.SuonaMusica ? "1" : "0");
     own.emplace_back(K::kColonnaSonora, s.ColonnaSonora);
-    return Set(ini_.Path(), K::kParametri, std::move(own));
+    return Set(ini_.Path(), Writers::EveryCopy, K::kParametri, std::move(own));
 }
 
 std::string SettingsFile::ReadCartella() const {
@@ -145,7 +204,8 @@ std::string SettingsFile::ReadCartella() const {
 }
 
 std::optional<std::string> SettingsFile::WriteCartella(const std::string& folder) {
-    return Set(ini_.Path(), K::kParametri, {{K::kCartella, Utf8ToCp1252(folder)}});
+    return Set(ini_.Path(), Writers::EveryCopy, K::kParametri,
+               {{K::kCartella, Utf8ToCp1252(folder)}});
 }
 
 std::string SettingsFile::Postazione() {
@@ -155,7 +215,7 @@ std::string SettingsFile::Postazione() {
     };
     // Looked for and made in one change: two threads that ask at once keep one name.
     std::string station;
-    Change(ini_.Path(), [&station, &made](IniDocument& doc) {
+    Change(ini_.Path(), Writers::EveryCopy, [&station, &made](IniDocument& doc) {
         station = IniText(doc.Value(K::kClasse, K::kPostazione), "");
         if (!station.empty()) {
             return false;
@@ -242,12 +302,13 @@ std::string SettingsFile::Identita(const std::string& folder) const {
 
 void SettingsFile::SetIdentita(const std::string& folder, const std::string& identity) {
     // Kept when it can be: a PC that cannot keep it takes the folder's again next run.
-    Set(ini_.Path(), K::kClasse,
+    Set(ini_.Path(), Writers::EveryCopy, K::kClasse,
         {{K::kIdentitaDi, Utf8ToCp1252(folder)}, {K::kIdentita, identity}});
 }
 
 std::optional<std::string> SettingsFile::WritePasswordDigest(const std::string& digest) {
-    return Set(Numbers().Path(), K::kClasse, {{K::kPassword, digest}});
+    return Set(Numbers().Path(), classIni_ ? Writers::ThisProgram : Writers::EveryCopy, K::kClasse,
+               {{K::kPassword, digest}});
 }
 
 std::optional<std::string> SettingsFile::ReadPasswordIfReadable() const {
@@ -263,7 +324,7 @@ bool SettingsFile::PasswordVista() const {
 }
 
 void SettingsFile::SetPasswordVista(bool seen) {
-    Change(ini_.Path(), [seen](IniDocument& doc) {
+    Change(ini_.Path(), Writers::EveryCopy, [seen](IniDocument& doc) {
         if (IniBool(doc.Value(K::kClasse, K::kPasswordVista), false) == seen) {
             return false;
         }

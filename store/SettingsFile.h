@@ -10,8 +10,10 @@
 // Each file has one writer in the program: every write, from any thread and through any
 // SettingsFile, reads the file again and sets only its own keys under that file's lock, so
 // the door writing the soundtrack and the class folder's guard writing its identity (or
-// any two writes at once) both stand. Two copies of the program on one PC are not held
-// apart here.
+// any two writes at once) both stand. The PC's own file is held so for the copies of the
+// program on this PC as well: each change of it is made under the system's lock of a file
+// beside it (ProgramFiles::SettingsLockPath), which a copy killed holding it lets go at
+// once. The class settings file, on the share, keeps the share's ways and is not locked so.
 #pragma once
 
 #include <optional>
@@ -86,7 +88,8 @@ class SettingsFile {
     std::optional<std::string> WriteCartella(const std::string& folder);
     // This PC's name among the class's PCs ("Postazione=" in section CLASSE of the PC's
     // file): made once (ProgramFiles::StationName), from the host name and a random part,
-    // so that two PCs (or two users of one PC) never share one; a file that cannot keep it
+    // so that two PCs (or two users of one PC) never share one, and two copies of the
+    // program that ask at the same moment keep one; a file that cannot keep it
     // gives a new one each run, which is as unique. A name kept by an earlier version, of
     // any form, stays: the PC goes on writing in the folder it wrote in.
     std::string Postazione();

@@ -1,18 +1,26 @@
 // The settings file: read forms, written forms, and lines kept through writes.
 #include "store/SettingsFile.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "GameFake.h"
+#include "platform/Files.h"
 #include "store/FileStore.h"
 
 namespace {
@@ -346,6 +354,192 @@ INSTANTIATE_TEST_SUITE_P(Keys, TwoWritersAtOnce,
                          ::testing::Values(WritersCase{kCartella, kColonnaSonora},
                                            WritersCase{kLastPlayer, kIdentita},
                                            WritersCase{kPasswordVista, kCartella}));
+
+// --- Two copies of the program on one PC --------------------------------------------------
+
+// Copies of the program as child processes of this test, held at a gate until every one is
+// ready and then let go at the same moment; each writes what it has to tell in a file of its
+// own and ends with _exit (0: done as it should).
+class Copies {
+  public:
+    Copies() { started_ = ::pipe(gate_) == 0; }
+    ~Copies() {
+        Open();
+        for (const pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return started_; }
+    void Start(const std::function<int()>& copy) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate_[1]);
+            char c;
+            (void)!::read(gate_[0], &c, 1);  // the gate's end: every copy goes at once
+            ::_exit(copy());
+        }
+        if (pid > 0) {
+            pids_.push_back(pid);
+        }
+    }
+    void Open() {
+        if (gate_[1] >= 0) {
+            ::close(gate_[1]);
+            ::close(gate_[0]);
+            gate_[1] = -1;
+        }
+    }
+    // How many copies ended with 0; each ended.
+    int Succeeded() {
+        Open();
+        int ok = 0;
+        for (const pid_t pid : pids_) {
+            int status = 0;
+            if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                WEXITSTATUS(status) == 0) {
+                ++ok;
+            }
+        }
+        pids_.clear();
+        return ok;
+    }
+
+  private:
+    int gate_[2] = {-1, -1};
+    bool started_ = false;
+    std::vector<pid_t> pids_;
+};
+
+void Tell(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Copies started at the same moment on a settings file that has no PC's name yet each ask
+// for it: every copy gets the same name, and the file keeps it.
+TEST_F(SettingsFolder, CopiesStartedAtOnceKeepOnePcsName) {
+    constexpr int kCopies = 4;
+    for (int round = 0; round < 25; ++round) {
+        std::remove(ini.c_str());
+        Copies copies;
+        ASSERT_TRUE(copies.Started());
+        const std::string told = dir.path().toStdString() + "/name-";
+        for (int k = 0; k < kCopies; ++k) {
+            copies.Start([this, told, k] {
+                Tell(told + std::to_string(k),
+                     SettingsFile(ProgramFiles::BesideExecutable(exe)).Postazione());
+                return 0;
+            });
+        }
+        ASSERT_EQ(copies.Succeeded(), kCopies);
+        const std::string kept = SettingsFile(ProgramFiles::BesideExecutable(exe)).Postazione();
+        ASSERT_FALSE(kept.empty());
+        for (int k = 0; k < kCopies; ++k) {
+            ASSERT_EQ(ReadBytes(told + std::to_string(k)), kept)
+                << "round " << round << ", copy " << k;
+        }
+    }
+}
+
+class TwoCopiesAtOnce : public SettingsFolder, public ::testing::WithParamInterface<WritersCase> {};
+
+// Two copies of the program, each changing its own keys many times at once: each finds its
+// change in the file right after making it (no save of the other copy took it back), and
+// the file holds the last of both, and the lines a hand wrote.
+TEST_P(TwoCopiesAtOnce, NeitherLosesTheOthersChange) {
+    constexpr int kTimes = 200;
+    WriteFile("Numerella.Ini", "; scritto a mano\r\n[PARAMETRI]\r\nSecondiMax=12\r\n");
+    const std::string told = dir.path().toStdString() + "/lost-";
+    Copies copies;
+    ASSERT_TRUE(copies.Started());
+    for (const Writer* w : {&GetParam().one, &GetParam().other}) {
+        copies.Start([this, w, told] {
+            SettingsFile file(ProgramFiles::BesideExecutable(exe));
+            for (int i = 0; i < kTimes; ++i) {
+                if (auto error = w->write(file, i)) {
+                    Tell(told + w->name, *error);
+                    return 1;
+                }
+                if (!w->holds(ini, i)) {
+                    Tell(told + w->name,
+                         std::string(w->name) + " " + std::to_string(i) + " taken back");
+                    return 1;
+                }
+            }
+            return 0;
+        });
+    }
+    const int succeeded = copies.Succeeded();
+    for (const char* name : {GetParam().one.name, GetParam().other.name}) {
+        const QString lost = QString::fromStdString(told + name);
+        EXPECT_FALSE(QFileInfo::exists(lost)) << ReadBytes(lost.toStdString());
+    }
+    EXPECT_EQ(succeeded, 2);
+    EXPECT_TRUE(GetParam().one.holds(ini, kTimes - 1));
+    EXPECT_TRUE(GetParam().other.holds(ini, kTimes - 1));
+    const std::string bytes = ReadBytes(ini);
+    EXPECT_EQ(bytes.rfind("; scritto a mano\r\n[PARAMETRI]\r\nSecondiMax=", 0), 0u) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TwoCopiesAtOnce,
+                         ::testing::Values(WritersCase{kCartella, kColonnaSonora},
+                                           WritersCase{kLastPlayer, kIdentita},
+                                           WritersCase{kPasswordVista, kLastPlayer}));
+
+// A copy that holds the lock of the PC's settings file keeps another copy's change waiting;
+// killed while it holds it, it lets it go at once: the waiting change goes through then, and
+// so does the next, though the lock's file is still there.
+TEST_F(SettingsFolder, ACopyKilledHoldingTheLockKeepsNoWriteWaiting) {
+    const std::string lockPath = ProgramFiles::SettingsLockPath(ini);
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        Platform::File lock = Platform::File::Open(lockPath, Platform::kRead | Platform::kCreate);
+        const char held = lock.TryLock() == Platform::Error::None ? 'y' : 'n';
+        (void)!::write(told[1], &held, 1);
+        while (true) {
+            ::pause();  // until it is killed
+        }
+    }
+    ASSERT_GT(holder, 0);
+    ::close(told[1]);
+    char held = 0;
+    ASSERT_EQ(::read(told[0], &held, 1), 1);
+    ::close(told[0]);
+    if (held != 'y') {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        FAIL() << "the holder could not take the lock";
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> written{false};
+    std::optional<std::string> error;
+    std::thread waiting([this, &written, &error] {
+        error = SettingsFile(ProgramFiles::BesideExecutable(exe)).WriteLastPlayer("Anna");
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool writtenWhileHeld = written.load();
+    const auto killed = Clock::now();
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    waiting.join();
+    const auto afterKill = Clock::now() - killed;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(writtenWhileHeld);
+    EXPECT_LT(afterKill, std::chrono::milliseconds(1000));  // not the wait's whole end
+    EXPECT_FALSE(error);
+    EXPECT_EQ(Read().lastPlayer, "Anna");
+
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(lockPath)));
+    const auto start = Clock::now();
+    EXPECT_FALSE(SettingsFile(ProgramFiles::BesideExecutable(exe)).WriteLastPlayer("Bruno"));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(Read().lastPlayer, "Bruno");
+}
 
 }  // namespace
 
