@@ -486,6 +486,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, TwoCopiesAtOnce,
                                            WritersCase{kLastPlayer, kIdentita},
                                            WritersCase{kPasswordVista, kLastPlayer}));
 
+// The class settings file, on the share, keeps the share's ways (some shares refuse the
+// system's lock): its changes take no lock of the copies; the PC's own file's do.
+TEST_F(SettingsFolder, OnlyThePcsOwnFileIsLockedForTheCopies) {
+    const std::string classe = dir.path().toStdString() + "/classe/";
+    ASSERT_TRUE(QDir(dir.path()).mkpath("classe"));
+    const ProgramFiles files = ProgramFiles::BesideExecutable(exe).WithClassFolder(classe, "pc");
+    SettingsFile file(files);
+    Settings s;
+    s.TabellinaMax = 7;
+    ASSERT_FALSE(file.WriteSettings(s));
+    ASSERT_FALSE(file.WritePasswordDigest("abc"));
+    EXPECT_EQ(IniFile(files.ClassSettingsPath()).ReadInteger("PARAMETRI", "TabellinaMax", 0), 7);
+    EXPECT_EQ(IniFile(files.ClassSettingsPath()).ReadString("CLASSE", "Password", ""), "abc");
+    EXPECT_EQ(QDir(QString::fromStdString(classe))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"Numerella.Ini"});
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(ProgramFiles::SettingsLockPath(ini))));
+}
+
 // A copy that holds the lock of the PC's settings file keeps another copy's change waiting;
 // killed while it holds it, it lets it go at once: the waiting change goes through then, and
 // so does the next, though the lock's file is still there.
