@@ -160,6 +160,30 @@ class ClassDeliveryTest : public ::testing::Test {
         Numerella::ClassRoot::Mark(classe);
     }
 
+    // A copy of the program (a real process) on the PC `pc` delivers the items and is
+    // killed at the occurrence-th time it reaches the step on the target (any target when
+    // it is empty); true when it was.
+    bool KilledDelivering(const std::string& pc, const std::vector<OutboxItem>& items, Step at,
+                          const std::string& target = {}, int occurrence = 1) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Pc copy(pcFolder, classe, pc);
+            ClassDelivery delivery(copy.files, copy.hof);
+            int reached = 0;
+            delivery.SetStepHook([&](Step step, const std::string& where) {
+                if (step == at && (target.empty() || where == target) && ++reached == occurrence) {
+                    std::raise(SIGKILL);
+                }
+            });
+            delivery.Deliver(items);
+            ::_exit(3);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    }
+
     // Every item of the run is in the class folder once and in order.
     void ExpectOnceInOrder(const Pc& pc) {
         const std::vector<OutboxItem> items = RunOf(pc);
@@ -263,24 +287,7 @@ class KilledDelivery : public ClassDeliveryTest, public ::testing::WithParamInte
 TEST_P(KilledDelivery, EveryItemLandsOnceInOrderAfterTheRestart) {
     const KillAt kill = GetParam();
     const std::vector<OutboxItem> items = RunOf(Pc(pcFolder, classe, "aula-1"));
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Pc pc(pcFolder, classe, "aula-1");
-        ClassDelivery delivery(pc.files, pc.hof);
-        int reached = 0;
-        delivery.SetStepHook([&](Step step, const std::string& target) {
-            if (step == kill.step && target == kill.target && ++reached == kill.occurrence) {
-                std::raise(SIGKILL);
-            }
-        });
-        delivery.Deliver(items);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+    ASSERT_TRUE(KilledDelivering("aula-1", items, kill.step, kill.target, kill.occurrence))
         << "the delivery never reached the step";
 
     Pc pc(pcFolder, classe, "aula-1");
@@ -537,23 +544,7 @@ TEST_F(ClassDeliveryTest, TwoPcsAppendingToOneTrainingLogEachLandOnce) {
 
     // PC one is killed half-way through its append; PC two appends meanwhile, after the
     // line one left torn.
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Pc pc(pcFolder, classe, "aula-1");
-        ClassDelivery delivery(pc.files, pc.hof);
-        delivery.SetStepHook([](Step step, const std::string&) {
-            if (step == Step::HalfWritten) {
-                std::raise(SIGKILL);
-            }
-        });
-        delivery.Deliver(a2);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KilledDelivering("aula-1", a2, Step::HalfWritten));
     EXPECT_EQ(ClassDelivery(two.files, two.hof).Deliver(b2).outcome, Outcome::Delivered);
     EXPECT_EQ(ClassDelivery(one.files, one.hof).Deliver(a2).arrived, Ids(a2));
 
@@ -575,23 +566,7 @@ TEST_F(ClassDeliveryTest, OurTornPartOfASharedLogIsCutWhenNothingFollowsIt) {
     const std::vector<OutboxItem> items{
         pc.Item(1, OutboxKind::TrainingLines, kTraining, "prima\r\n"),
         pc.Item(2, OutboxKind::TrainingLines, kTraining, "seconda riga, lunga abbastanza\r\n")};
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Pc killed(pcFolder, classe, "aula-1");
-        ClassDelivery delivery(killed.files, killed.hof);
-        delivery.SetStepHook([](Step step, const std::string&) {
-            if (step == Step::HalfWritten) {
-                std::raise(SIGKILL);
-            }
-        });
-        delivery.Deliver(items);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KilledDelivering("aula-1", items, Step::HalfWritten));
     const std::string torn = ReadBytes(classe + kTraining);
     ASSERT_FALSE(torn.empty());
     ASSERT_NE(torn.back(), '\n') << "the kill left a torn line";
