@@ -106,11 +106,11 @@ void Session::Prendi(const ClassLook& look) {
         if (look.standing && look.standing->raggiunta) {
             hofLettaAlle_ = env_.now();
         }
-        HallOfFameDallaPorta(*look.hallOfFame);
+        PrendiLaHallOfFame(*look.hallOfFame);
     }
 }
 
-void Session::HallOfFameDallaPorta(const std::vector<std::string>& lines) {
+void Session::PrendiLaHallOfFame(const std::vector<std::string>& lines) {
     hofVista_ = HallOfFame(files_.HallOfFamePath());
     hofVista_.LoadBytes(JoinCrLf(lines));
     if (ascolto_.hallOfFame) {
@@ -238,7 +238,7 @@ std::optional<std::string> Session::SvuotaHallOfFame(
     return RaccontaUno([this, &pause](auto done) {
         archive_.ClearHallOfFame(pause,
                                  [this, done = std::move(done)](const Archive::Emptied& emptied) {
-                                     HallOfFameDallaPorta(emptied.lines);
+                                     PrendiLaHallOfFame(emptied.lines);
                                      done(emptied.error);
                                  });
     });
@@ -515,7 +515,7 @@ std::vector<std::string> Session::GameFinished(const PartitaFinita& game,
     std::vector<std::string> told = Racconta([this, &game, &pause, &shown](auto tell) {
         archive_.GameFinished(game, gameLogPath_, pause, shown,
                               [this, tell = std::move(tell)](const Archive::GameSaved& saved) {
-                                  HallOfFameDallaPorta(saved.hallOfFame);
+                                  PrendiLaHallOfFame(saved.hallOfFame);
                                   tell(saved.told);
                               });
     });

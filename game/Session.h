@@ -340,7 +340,8 @@ class Session : public RunEffects {
     void Prendi(const ClassLook& look);
     // The window's side takes how the folder stood (for a player's record, when given).
     void PrendiLoStato(const StatoCartella& stato, const std::string& player = {});
-    void HallOfFameDallaPorta(const std::vector<std::string>& lines);
+    // The window's side takes the hall of fame's lines as the archive left them.
+    void PrendiLaHallOfFame(const std::vector<std::string>& lines);
     // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
     std::optional<std::string> NonRicordato(std::optional<std::string> error);
     // The settings with the class's numbers read (made usable).
