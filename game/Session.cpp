@@ -281,40 +281,44 @@ std::string Session::TestoDaRipassareOggi(const Calendario& calendario) const {
     return TestoSuMisura(calendario, s.TabellinaMin, s.TabellinaMax, Oggi());
 }
 
-// The range of tables and the day are the window's, as they are when asked.
-void Session::ChiediTestoSuMisura(const std::string& player,
-                                  std::function<void(std::string)> answer) {
+// The range of tables and the day are the window's, as they are when asked; the player's
+// schedule is read at the door, and the window takes how the folder stood for it when
+// prendiLoStato (the text of the "Su misura" buttons does not: it says nothing of the folder).
+void Session::ChiediIlCalendario(const std::string& player, bool prendiLoStato,
+                                 std::function<void(const Calendario&, const Giorno&)> then) {
     const Settings& set = settings_;
     archive_.ReadProgress(
         player, set.SecondiMax, std::nullopt,
-        [min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
-         answer = std::move(answer)](const Archive::ProgressRead& read) {
-            answer(TestoSuMisura(read.progresso.calendario, min, max, oggi, false));
+        [this, player, prendiLoStato, giorno = Giorno{set.TabellinaMin, set.TabellinaMax, Oggi()},
+         then = std::move(then)](const Archive::ProgressRead& read) {
+            if (prendiLoStato) {
+                PrendiLoStato(read.standing, player);
+            }
+            then(read.progresso.calendario, giorno);
         });
+}
+
+void Session::ChiediTestoSuMisura(const std::string& player,
+                                  std::function<void(std::string)> answer) {
+    ChiediIlCalendario(player, false,
+                       [answer = std::move(answer)](const Calendario& c, const Giorno& g) {
+                           answer(TestoSuMisura(c, g.min, g.max, g.oggi, false));
+                       });
 }
 
 void Session::ChiediDaRipassare(const std::string& player,
                                 std::function<void(std::size_t)> answer) {
-    const Settings& set = settings_;
-    archive_.ReadProgress(
-        player, set.SecondiMax, std::nullopt,
-        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
-         answer = std::move(answer)](const Archive::ProgressRead& read) {
-            PrendiLoStato(read.standing, player);
-            answer(read.progresso.calendario.DaRipassare(min, max, oggi));
-        });
+    ChiediIlCalendario(player, true,
+                       [answer = std::move(answer)](const Calendario& c, const Giorno& g) {
+                           answer(c.DaRipassare(g.min, g.max, g.oggi));
+                       });
 }
 
 void Session::ChiediPianoSuMisura(std::function<void(std::vector<Fatto>)> answer) {
-    const Settings& set = settings_;
-    const std::string player = Cp1252ToUtf8(giocatore_);
-    archive_.ReadProgress(
-        player, set.SecondiMax, std::nullopt,
-        [this, player, min = set.TabellinaMin, max = set.TabellinaMax, oggi = Oggi(),
-         answer = std::move(answer)](const Archive::ProgressRead& read) {
-            PrendiLoStato(read.standing, player);
-            answer(read.progresso.calendario.Piano(min, max, oggi));
-        });
+    ChiediIlCalendario(Cp1252ToUtf8(giocatore_), true,
+                       [answer = std::move(answer)](const Calendario& c, const Giorno& g) {
+                           answer(c.Piano(g.min, g.max, g.oggi));
+                       });
 }
 
 // --- A class folder --------------------------------------------------------------------------

@@ -340,6 +340,12 @@ class Session : public RunEffects {
     void Prendi(const ClassLook& look);
     // The window's side takes how the folder stood (for a player's record, when given).
     void PrendiLoStato(const StatoCartella& stato, const std::string& player = {});
+    // The range of tables and the day a schedule is judged over, as the window had them.
+    struct Giorno {
+        std::int32_t min = 0, max = 0, oggi = 0;
+    };
+    void ChiediIlCalendario(const std::string& player, bool prendiLoStato,
+                            std::function<void(const Calendario&, const Giorno&)> then);
     // The window's side takes the hall of fame's lines as the archive left them.
     void PrendiLaHallOfFame(const std::vector<std::string>& lines);
     // The error of a LastPlayer write as told: the first of the run, with kNomeNonRicordato.
