@@ -1,0 +1,14 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the posix thread model, for
+# std::thread and std::mutex); what is built is run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(NUMERELLA_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${NUMERELLA_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${NUMERELLA_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${NUMERELLA_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${NUMERELLA_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
