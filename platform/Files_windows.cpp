@@ -159,7 +159,8 @@ HANDLE OpenAt(HANDLE root, const std::string& name, ACCESS_MASK access, ULONG di
 
 ACCESS_MASK AccessOf(unsigned access) {
     if (access & kNameOnly) {
-        return FILE_READ_ATTRIBUTES | FILE_TRAVERSE;
+        // FILE_TRAVERSE is a file's right to run: asked of folders only.
+        return FILE_READ_ATTRIBUTES | ((access & kFolder) ? FILE_TRAVERSE : 0);
     }
     ACCESS_MASK mask = 0;
     if (access & kRead) {
@@ -200,9 +201,11 @@ Kind KindOf(DWORD attributes) {
 // EffectiveUser), writable unless it is read-only, and a folder as one that is walked.
 Look LookOf(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        Look other;
-        other.kind = ::GetLastError() == NO_ERROR ? Kind::Other : Kind::Missing;
+    ::SetLastError(NO_ERROR);
+    if (const DWORD type = ::GetFileType(handle); type != FILE_TYPE_DISK) {
+        Look other;  // a pipe or a device
+        other.kind =
+            type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR ? Kind::Missing : Kind::Other;
         return other;
     }
     if (!::GetFileInformationByHandle(handle, &info)) {

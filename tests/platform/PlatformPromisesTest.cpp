@@ -186,7 +186,11 @@ TEST_F(Promises, AnAppendingFileWritesAtTheEndWhateverItsPosition) {
     EXPECT_TRUE(file.WriteAll("+more"));
     EXPECT_EQ(file.Position(), 10);
     EXPECT_EQ(Read(root_ / "file"), "bytes+more");
-    EXPECT_FALSE(folder_.OpenBeneath("file", kRead).Appends());
+    EXPECT_TRUE(file.Sync());
+    const File reader = folder_.OpenBeneath("file", kRead);
+    EXPECT_TRUE(reader.Sync());  // what others wrote, made lasting from a reader's handle too
+    EXPECT_TRUE(File::Open(path_, kRead | kFolder).Sync());  // the folder's names
+    EXPECT_FALSE(reader.Appends());
     EXPECT_FALSE(folder_.OpenBeneath("file", kReadWrite).Appends());
 }
 
@@ -281,8 +285,8 @@ TEST_F(Promises, TheFolderWalkGoesOnlyIntoFolders) {
 }
 
 TEST_F(Promises, AListingTellsEachNameForWhatItIs) {
-    const File dir = File::Open(path_, kRead | kFolder);
     for (const bool owners : {false, true}) {
+        const File dir = File::Open(path_, kRead | kFolder);
         std::vector<Entry> entries;
         ASSERT_TRUE(dir.List(entries, owners));
         std::sort(entries.begin(), entries.end(),
