@@ -361,6 +361,23 @@ TEST_F(Promises, LinkAndRemoveActOnNamesNotOnWhatLinksPointAt) {
     }
 }
 
+TEST_F(Promises, AFileStillOpenIsRemovedAndItsNameIsFreeOnceNoOneHasItOpen) {
+    const bool atOnce = folder_.ProfileOf().removeOpen;
+    {
+        File reader = folder_.OpenBeneath("file", kRead);
+        ASSERT_TRUE(reader.IsOpen());
+        EXPECT_TRUE(folder_.Remove("file"));
+        if (atOnce) {
+            EXPECT_EQ(folder_.LookAt("file").kind, Kind::Missing);
+        }
+        EXPECT_EQ(reader.ReadAllAt(0, 10), "bytes");  // the reader keeps what it opened
+    }
+    EXPECT_EQ(folder_.LookAt("file").kind, Kind::Missing);
+    EXPECT_FALSE(fs::exists(root_ / "file"));
+    File again = folder_.OpenBeneath("file", kWrite | kCreate | kExclusive);
+    EXPECT_TRUE(again.IsOpen());
+}
+
 TEST_F(Promises, NamesBeyondAsciiAreTheSameNamesForEveryone) {
     const std::string name = "Progressi-Nicol\xC3\xB2-\xE2\x82\xAC.tsv";  // UTF-8: ò and €
     File made = folder_.OpenBeneath(name, kWrite | kCreate | kExclusive);
