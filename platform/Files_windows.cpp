@@ -1,10 +1,11 @@
 // The files and folders of Files.h on Windows. Paths come in as UTF-8 and go to the system
 // as UTF-16; every file is binary (the system's own calls know no text mode). A name in a
 // folder is opened beneath the folder's handle itself (NtCreateFile with the folder as its
-// root, the system's own openat), never through a link, junction or other reparse point at
-// that name: such a name is refused as a link is on POSIX. The calls that take only paths
-// (a rename, a hard link, a new folder, a listing) are given the folder's path as the
-// system tells it from the handle (GetFinalPathNameByHandleW) and the one name in it.
+// root, the system's own openat), never through a link, junction or mount point at that
+// name: such a name is refused as a link is on POSIX (a reparse point whose filter only
+// keeps the data elsewhere, as a cloud folder's file, is opened as the file it is). The calls that
+// take only paths (a rename, a hard link, a new folder, a listing) are given the folder's path as
+// the system tells it from the handle (GetFinalPathNameByHandleW) and the one name in it.
 //
 // A handle is kept in the int of File: Windows handles have 32 significant bits (so that
 // 32- and 64-bit programs can share them), and a valid one is never negative.
@@ -191,10 +192,22 @@ std::int64_t UnixNs(const FILETIME& t) {
     return (ticks - kUnixEpochIn100ns) * 100;
 }
 
-Kind KindOf(DWORD attributes) {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Kind::Link
-           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? Kind::Folder
-                                                       : Kind::File;
+// A reparse point that names another place (a symbolic link, a junction, a mount point) is a
+// link; one whose filter keeps the data elsewhere (a file of a cloud folder, deduplicated or
+// compressed by the system) is the file or folder it is.
+bool IsLinkTag(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag);
+}
+
+Kind KindOf(DWORD attributes, DWORD tag) {
+    return IsLinkTag(attributes, tag)                ? Kind::Link
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder
+                                                     : Kind::File;
+}
+
+// The attributes and reparse tag of an open handle; false when they cannot be told.
+bool TagOf(HANDLE handle, FILE_ATTRIBUTE_TAG_INFO& tag) {
+    return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0;
 }
 
 // Windows keeps no Unix modes, owner or group: a file shows as this account's own (see
@@ -212,7 +225,8 @@ Look LookOf(HANDLE handle) {
         return {};
     }
     Look look;
-    look.kind = KindOf(info.dwFileAttributes);
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    look.kind = KindOf(info.dwFileAttributes, TagOf(handle, tag) ? tag.ReparseTag : 0);
     const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     look.mode = look.kind == Kind::Folder ? 0755u : readOnly ? 0444u : 0644u;
     const std::int64_t ns = UnixNs(info.ftLastWriteTime);
@@ -234,10 +248,22 @@ bool IsFolderHandle(HANDLE handle) {
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsReparse(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    return ::GetFileInformationByHandle(handle, &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+// A link where none is followed; a reparse point that cannot be told is taken for one.
+bool IsLink(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!TagOf(handle, tag)) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        return !::GetFileInformationByHandle(handle, &info) ||
+               (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
+    return IsLinkTag(tag.FileAttributes, tag.ReparseTag);
+}
+
+// A reparse point of a filter that keeps the data (not a link).
+bool IsDataReparse(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return TagOf(handle, tag) && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           !IsLinkTag(tag.FileAttributes, tag.ReparseTag);
 }
 
 // Closes a handle without changing what the caller is told of the failure before.
@@ -249,7 +275,7 @@ void CloseKeepingError(HANDLE handle) {
 
 // An opening that met a reparse point where none is followed: refused as a link.
 HANDLE RefuseReparse(HANDLE handle) {
-    if (handle != INVALID_HANDLE_VALUE && IsReparse(handle)) {
+    if (handle != INVALID_HANDLE_VALUE && IsLink(handle)) {
         ::CloseHandle(handle);
         ::SetLastError(ERROR_STOPPED_ON_SYMLINK);
         return INVALID_HANDLE_VALUE;
@@ -423,6 +449,19 @@ File File::OpenBeneath(const std::string& name, unsigned access, unsigned /*mode
     }
     const ULONG options = (access & kFolder) ? FILE_DIRECTORY_FILE : 0;
     HANDLE handle = OpenAt(HandleOf(fd_), name, AccessOf(asked), DispositionOf(access), options);
+    if (handle != INVALID_HANDLE_VALUE && IsDataReparse(handle)) {
+        // Its data comes through its filter only: opened again the ordinary way, and taken
+        // only if it is still the very file found first (no link put there meanwhile).
+        const FileIdentity found = LookOf(handle).identity;
+        ::CloseHandle(handle);
+        handle = OpenAt(HandleOf(fd_), name, AccessOf(asked), FILE_OPEN, options, true);
+        if (handle != INVALID_HANDLE_VALUE && !LookOf(handle).identity.SameFile(found)) {
+            ::CloseHandle(handle);
+            ::SetLastError(ERROR_STOPPED_ON_SYMLINK);
+            return File();
+        }
+        return File(FdOf(handle));
+    }
     return File(FdOf(RefuseReparse(handle)));
 }
 
@@ -460,7 +499,7 @@ bool File::Remove(const std::string& name) const {
         return false;
     }
     // A name, never a folder (a link to a folder is a name): as unlink.
-    if (IsFolderHandle(handle) && !IsReparse(handle)) {
+    if (IsFolderHandle(handle) && !IsLink(handle)) {
         ::CloseHandle(handle);
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
@@ -610,7 +649,8 @@ bool File::List(std::vector<Entry>& out, bool /*owners*/) const {
             continue;
         }
         // Windows keeps no owner numbers: every name shows as this account's (uid 0).
-        out.push_back({Utf8Of(n), KindOf(found.dwFileAttributes), 0, 0});
+        // The reparse tag of a reparse point is in dwReserved0.
+        out.push_back({Utf8Of(n), KindOf(found.dwFileAttributes, found.dwReserved0), 0, 0});
     } while (::FindNextFileW(search, &found));
     const DWORD error = ::GetLastError();
     ::FindClose(search);
