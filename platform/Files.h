@@ -1,7 +1,8 @@
 // The program's one way to the operating system's files and folders: handles, looks and
 // errors of its own, so that nothing above this room sees a descriptor, a stat structure
-// or errno. Files_posix.cpp answers them on Linux; a system with other calls is one more
-// file set beside it. What a file system refuses or does its own way is in Profile.h.
+// or errno. Files_posix.cpp answers them on Linux, Files_windows.cpp on Windows (where the
+// int of a File holds the system's handle); a system with other calls is one more file set
+// beside them. What a file system refuses or does its own way is in Profile.h.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// What a folder's file system refuses or does its own way, in one table (Profile_posix.cpp):
+// What a folder's file system refuses or does its own way, in one table (Profile_posix.cpp;
+// on Windows Profile_windows.cpp, with its rows for a local disk, an SMB share and FAT):
 // how the program opens, appends, locks, removes and makes its files there follows from it,
 // and a file system that needs its own ways (NFS, say) is one more row of that table.
 //

@@ -1,5 +1,5 @@
 // The program's one way to the operating system's process, host and clock questions (see
-// Files.h for files); System_posix.cpp answers them on Linux.
+// Files.h for files); System_posix.cpp answers them on Linux, System_windows.cpp on Windows.
 #pragma once
 
 #include <ctime>
