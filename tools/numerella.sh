@@ -18,6 +18,7 @@ packages=(
   pulseaudio pulseaudio-utils
   dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool x11-xserver-utils
   samba smbnetfs sshfs openssh-server fuse3 iproute2
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 as_root() {
@@ -126,6 +127,8 @@ check() {
   cd "$build"
   start_sound_server
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+  # The platform room built for Windows, its promises tested under Wine.
+  NUMERELLA_JOBS="$(nproc)" "$here/tools/windows-platform-test.sh" "${build}-win64-platform"
 }
 
 play() {
