@@ -284,6 +284,8 @@ bool File::List(std::vector<Entry>& out, bool owners) const {
         ::close(fd);
         return false;
     }
+    // The copy shares the handle's place in the folder: an earlier listing left it at the end.
+    ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir)) {
         const std::string n = e->d_name;
         if (n == "." || n == "..") {

@@ -285,8 +285,9 @@ TEST_F(Promises, TheFolderWalkGoesOnlyIntoFolders) {
 }
 
 TEST_F(Promises, AListingTellsEachNameForWhatItIs) {
+    // One handle listed twice tells the same names the second time.
+    const File dir = File::Open(path_, kRead | kFolder);
     for (const bool owners : {false, true}) {
-        const File dir = File::Open(path_, kRead | kFolder);
         std::vector<Entry> entries;
         ASSERT_TRUE(dir.List(entries, owners));
         std::sort(entries.begin(), entries.end(),
