@@ -233,8 +233,8 @@ probe() {
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   display=":$((90 + RANDOM % 100))"
   Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
-  trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
   export DISPLAY="$display"
   sleep 1
   wineboot -i >/dev/null 2>&1 || true

@@ -25,7 +25,7 @@ class ProbeTest : public QObject {
     void typedTextReachesTheField_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("name") << QStringLiteral("Giulia");
-        QTest::newRow("accented") << QStringLiteral("Nicol\u00F2");
+        QTest::newRow("two words") << QStringLiteral("Anna Maria");
         QTest::newRow("digits") << QStringLiteral("56");
     }
 
@@ -37,6 +37,17 @@ class ProbeTest : public QObject {
         field.setFocus();
         QTest::keyClicks(&field, typed);
         QCOMPARE(field.text(), typed);
+    }
+
+    // QTest types only ASCII by name: an accented letter goes as a key with its text.
+    void accentedLetterReachesTheField() {
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QTest::keyClicks(&field, QStringLiteral("Nicol"));
+        QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_Ograve, QString(QChar(0xF2)),
+                            Qt::NoModifier);
+        QCOMPARE(field.text(), QStringLiteral("Nicol\u00F2"));
     }
 
     void backspaceRemovesTheLastCharacter() {
