@@ -23,7 +23,7 @@ packages=(g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build qt6-base-dev)
 probe_packages=(wine wine64 xvfb xauth)
 
 # The host's Qt gives moc, rcc, uic and Qt6HostInfo: the cross Qt is the same Debian version.
-host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
+host_cmake_dir="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/cmake"
 
 # Only what the game needs: no OpenGL (both switches: with only the feature off the windows
 # plugin still asks for its OpenGL context), no tablet events (Debian's source drops wintab.h),
@@ -91,15 +91,15 @@ build_key() {
   echo "qt-$upstream-$triplet-$hash"
 }
 
-# deb-src entries for Debian's own archives among the machine's apt sources, both layouts
-# (one-line sources.list and deb822 .sources).
+# deb-src entries for Debian's own archives among the machine's apt sources, in the folder given:
+# debian-src.list from one-line entries, debian-src.sources from deb822 stanzas.
 write_source_entries() {
-  local out="$1" f
-  : >"$out"
+  local folder="$1" f
+  rm -f "$folder"/*
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
     sed -n -E 's/^[[:space:]]*deb[[:space:]]+((\[[^]]*\][[:space:]]+)?[^[:space:]]*debian[^[:space:]]*[[:space:]].*)$/deb-src \1/p' \
-      "$f" >>"$out.list"
+      "$f" >>"$folder/debian-src.list"
   done
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
@@ -107,26 +107,22 @@ write_source_entries() {
       BEGIN { RS = ""; ORS = "\n\n" }
       /(^|\n)URIs:[^\n]*debian/ && /(^|\n)Types:[^\n]*deb/ && !/(^|\n)Enabled:[[:space:]]*no/ {
         gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print
-      }' "$f" >>"$out"
+      }' "$f" >>"$folder/debian-src.sources"
   done
-  [ -f "$out.list" ] && [ ! -s "$out.list" ] && rm -f "$out.list"
-  if [ ! -s "$out" ] && [ ! -f "$out.list" ]; then
-    say "no Debian archive among the machine's apt sources"
+  find "$folder" -type f -empty -delete
+  if [ -z "$(ls -A "$folder")" ]; then
+    say "no Debian archive among the machine's apt sources (/etc/apt/sources.list*)"
     exit 1
   fi
 }
 
-# Debian's source package of the host's Qt, unpacked with Debian's patches applied.
+# Debian's source package of the host's Qt, unpacked with Debian's patches applied. apt keeps
+# its lists and downloads in the cache: the machine's own sources and lists stay untouched.
 fetch_source() {
   local work="$1" version="$2" apt_dir="$cache/apt" opts
   mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" \
     "$work/download"
-  write_source_entries "$apt_dir/sources.list.d/debian-src.sources"
-  if [ -f "$apt_dir/sources.list.d/debian-src.sources.list" ]; then
-    mv "$apt_dir/sources.list.d/debian-src.sources.list" "$apt_dir/sources.list.d/debian-src.list"
-  fi
-  [ -s "$apt_dir/sources.list.d/debian-src.sources" ] ||
-    rm -f "$apt_dir/sources.list.d/debian-src.sources"
+  write_source_entries "$apt_dir/sources.list.d"
   opts=(
     -o Dir::Etc::SourceList=/dev/null
     -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
@@ -138,6 +134,7 @@ fetch_source() {
   apt-get "${opts[@]}" update -qq
   (cd "$work/download" && apt-get "${opts[@]}" source --download-only "qt6-base=$version")
   rm -rf "$work/src"
+  # apt has checked the files against the archive's signed index; no keyring needed here.
   dpkg-source --no-check -x "$work/download"/qt6-base_*.dsc "$work/src" >/dev/null
 }
 
