@@ -215,14 +215,15 @@ deploy() {
   cp -f "$prefix/plugins/platforms/qwindows.dll" "$to/platforms/"
 }
 
+# The cross Qt remembers the host's Qt it was built with: a program needs only the toolchain
+# file and NUMERELLA_QT_PREFIX.
 probe() {
   local prefix build display status=0
   prefix="$(ensure_qt)"
   install_missing "${probe_packages[@]}"
   build="${NUMERELLA_PROBE_BUILD:-$cache/probe-build}"
   cmake -S "$here/tools/cross-qt-probe" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNUMERELLA_QT_PREFIX="$prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNUMERELLA_QT_PREFIX="$prefix" >/dev/null
   cmake --build "$build" --parallel "$jobs"
   deploy "$prefix" "$build"
 
