@@ -50,6 +50,8 @@ qt_options=(
   -DFEATURE_printsupport=OFF
   -DFEATURE_freetype=OFF
 )
+# Installed without debugging symbols: a third smaller, and what an installer ships.
+install_options=(--strip)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -83,7 +85,7 @@ build_key() {
   hash="$(
     {
       echo "$debian_version"
-      printf '%s\n' "${qt_options[@]}"
+      printf '%s\n' "${qt_options[@]}" "${install_options[@]}"
       cat "$toolchain"
       "$triplet-g++-posix" --version | head -n 1
     } | sha256sum | cut -c1-12
@@ -161,7 +163,7 @@ build_qt() {
     exit 1
   }
   say "build on $jobs cores: $((SECONDS - start)) s"
-  cmake --install "$dir/build" >"$dir/install.log" 2>&1
+  cmake --install "$dir/build" "${install_options[@]}" >"$dir/install.log" 2>&1
   # The sources and the build tree are not needed once Qt is installed.
   rm -rf "$dir/src" "$dir/build" "$dir/download" "$dir"/*.orig.tar.*
   say "installed: $(du -sh "$dir/prefix" | cut -f1)"
