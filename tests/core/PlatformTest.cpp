@@ -1,8 +1,9 @@
-// The platform room's own promises, which every system's file set must keep: what stands at
-// a name and the error of a failed call in the room's own words, an opening that never goes
-// through a link, a lock two handles cannot both hold, folders made once, a listing that
-// tells a link from what it points at, and the group and modes a file made in a class
-// folder takes. The obstacles are built with the system's own calls.
+// The platform room's promises on POSIX, with obstacles built by the system's own calls: what
+// stands at a name (a pipe, a link) and the error of a failed call in the room's own words, an
+// opening that never goes through a link, a listing that tells a link from what it points at,
+// and the group and modes a file made in a class folder takes. The promises every system's
+// file set keeps (appends, moved handles, locks, folders made once) are tested for both
+// systems in tests/platform.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,62 +94,6 @@ TEST_F(PlatformFiles, AWriteNeverGoesThroughALinkAndAnExclusiveCreationTakesOnly
     EXPECT_EQ(std::string(back), "one\n");
     EXPECT_EQ(made.LookSelf().identity.size, 4);
     EXPECT_TRUE(made.LookSelf().identity.SameFile(folder_.LookAt("new").identity));
-}
-
-TEST_F(PlatformFiles, AnAppendingFileWritesAtTheEndWhateverItsPosition) {
-    File file = folder_.OpenBeneath("file", kReadWrite | kAppend);
-    ASSERT_TRUE(file.IsOpen());
-    EXPECT_TRUE(file.Appends());
-    char first[2] = {};
-    EXPECT_EQ(file.Read(first, 1), 1);
-    EXPECT_TRUE(file.WriteAll("+more"));
-    EXPECT_EQ(file.Position(), 10);
-    EXPECT_EQ(ReadBytes(path_ + "file"), "bytes+more");
-    EXPECT_FALSE(folder_.OpenBeneath("file", kRead).Appends());
-}
-
-TEST_F(PlatformFiles, AHandleMovedIsOpenInOnePlaceOnly) {
-    File first = folder_.OpenBeneath("file", kRead);
-    ASSERT_TRUE(first.IsOpen());
-    File second = std::move(first);
-    EXPECT_FALSE(first.IsOpen());  // NOLINT: what is left of a moved handle is asked on purpose
-    ASSERT_TRUE(second.IsOpen());
-    char bytes[6] = {};
-    EXPECT_EQ(second.Read(bytes, 5), 5);
-    EXPECT_EQ(std::string(bytes), "bytes");
-    second = folder_.OpenBeneath("missing", kRead);
-    EXPECT_FALSE(second.IsOpen());
-    EXPECT_TRUE(second.Close());
-}
-
-TEST_F(PlatformFiles, TwoHandlesCannotBothHoldTheLock) {
-    File one = folder_.OpenBeneath("file", kRead);
-    File two = folder_.OpenBeneath("file", kRead);
-    ASSERT_EQ(one.TryLock(), Error::None);
-    EXPECT_EQ(two.TryLock(), Error::WouldBlock);
-    {
-        File three = folder_.OpenBeneath("file", kRead);
-        EXPECT_EQ(three.TryLock(), Error::WouldBlock);
-    }
-    one.Close();
-    EXPECT_EQ(two.TryLock(), Error::None);
-}
-
-TEST_F(PlatformFiles, AFolderIsMadeOnceAndNeverInThePlaceOfSomethingElse) {
-    bool made = false;
-    EXPECT_TRUE(folder_.MakeFolderIfMissing("new", false, made));
-    EXPECT_TRUE(made);
-    EXPECT_TRUE(folder_.MakeFolderIfMissing("new", false, made));
-    EXPECT_FALSE(made);
-    EXPECT_FALSE(folder_.MakeFolderIfMissing("file", false, made));
-    EXPECT_FALSE(made);
-    ASSERT_EQ(::symlink("folder", (path_ + "to-folder").c_str()), 0);
-    EXPECT_FALSE(folder_.MakeFolderIfMissing("to-folder", false, made));
-    EXPECT_TRUE(folder_.MakeFolderIfMissing("to-folder", true, made));
-    EXPECT_FALSE(made);
-    const File none = folder_.OpenFolderName("missing");
-    EXPECT_FALSE(none.OpenFolderName("x").IsOpen());
-    EXPECT_FALSE(File().MakeFolderIfMissing("x", false, made));
 }
 
 TEST_F(PlatformFiles, TheFolderWalkNeverGoesThroughALink) {
