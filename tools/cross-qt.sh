@@ -223,7 +223,8 @@ probe() {
   local prefix build display status=0
   prefix="$(ensure_qt)"
   install_missing "${probe_packages[@]}"
-  build="${NUMERELLA_PROBE_BUILD:-$cache/probe-build}"
+  # The probe is this checkout's: its build lives beside the others, not in the shared cache.
+  build="${NUMERELLA_PROBE_BUILD:-$here/build-win64-probe}"
   cmake -S "$here/tools/cross-qt-probe" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DNUMERELLA_QT_PREFIX="$prefix" >/dev/null
   cmake --build "$build" --parallel "$jobs"
