@@ -110,7 +110,10 @@ TFrmClasse* Program::FrmClasse() {
         classe_->apriProgressi = [this](const std::string& child) {
             FrmProgressi()->Mostra(child);
         };
-        classe_->salva = &Session::EsportaClasse;
+        classe_->salva = [this](const std::string& path, const std::string& csv,
+                                std::function<void(std::optional<std::string>)> done) {
+            session_->EsportaClasse(path, csv, std::move(done));
+        };
         classe_->avviso = [this](const StatoCartella& stato) { return session_->AvvisoDi(stato); };
     }
     return classe_;

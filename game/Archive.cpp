@@ -224,8 +224,10 @@ void Archive::ExportProgress(std::string path, std::string player,
         std::move(done));
 }
 
-Archive::Error Archive::ExportClass(const std::string& path, const std::string& csv) {
-    return SaveWholeFile(path, csv, Links::Follow);
+void Archive::ExportClass(std::string path, std::string csv, std::function<void(Error)> done) {
+    door_.Ask<Error>(
+        [path = std::move(path), csv = std::move(csv)] { return SaveTeacherFile(path, csv); },
+        std::move(done));
 }
 
 // --- The hall of fame ----------------------------------------------------------------------------

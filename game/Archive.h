@@ -113,8 +113,8 @@ class Archive {
                       std::function<void(ProgressRead)> answer);
     void ExportProgress(std::string path, std::string player, std::function<void(Error)> done);
     // Writes the class table for the teacher where the teacher chose (its folder may be a
-    // link); the error text, or nothing.
-    static Error ExportClass(const std::string& path, const std::string& csv);
+    // link), at the door: done(the error text, or nothing).
+    void ExportClass(std::string path, std::string csv, std::function<void(Error)> done);
 
     // --- The hall of fame ----------------------------------------------------------------
     struct Emptied {

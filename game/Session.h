@@ -239,10 +239,10 @@ class Session : public RunEffects {
     // of all) and gives the class; cancelling it stops the reading at the next record.
     QFuture<Classe> LeggiLaClasse(LetturaClasse how);
     // Writes the class table for the teacher where the teacher chose (its folder may be a
-    // link); the error text, or nothing.
-    static std::optional<std::string> EsportaClasse(const std::string& path,
-                                                    const std::string& csv) {
-        return Archive::ExportClass(path, csv);
+    // link), at the door: done(the error text, or nothing) once it is written or failed.
+    void EsportaClasse(const std::string& path, const std::string& csv,
+                       std::function<void(std::optional<std::string>)> done) {
+        archive_.ExportClass(path, csv, std::move(done));
     }
 
     // --- The teacher's password ----------------------------------------------------------

@@ -68,7 +68,11 @@ std::string ProgressCsv(const ProgressRecord& record, const std::string& player)
 
 std::optional<std::string> SaveProgressCsv(const std::string& path, const ProgressRecord& record,
                                            const std::string& player) {
-    return SaveWholeFile(path, ProgressCsv(record, player), Links::Follow);
+    return SaveTeacherFile(path, ProgressCsv(record, player));
+}
+
+std::optional<std::string> SaveTeacherFile(const std::string& path, const std::string& csv) {
+    return SaveWholeFile(path, csv, Links::Follow);
 }
 
 }  // namespace Numerella

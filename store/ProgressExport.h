@@ -22,6 +22,10 @@ std::string ProgressCsv(const std::vector<Attempt>& attempts);
 // The same for a player's whole record, read line by line.
 std::string ProgressCsv(const ProgressRecord& record, const std::string& player);
 
+// A table the teacher exports (the class's), written whole at a path the user chose (its
+// folder may be a link, the file itself may not); the error text, or nothing.
+std::optional<std::string> SaveTeacherFile(const std::string& path, const std::string& csv);
+
 // Writes a player's whole record as that CSV file at a path the user chose (its folder may
 // be a link, the file itself may not); the error text ("Cannot create file <path>"), or
 // nothing.

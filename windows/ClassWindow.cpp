@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
@@ -413,12 +414,21 @@ void TFrmClasse::Esporta() {
     if (!path) {
         return;
     }
-    if (auto error = salva(path->toStdString(), ClasseCsv(classe_))) {
-        LbEsportato->SetFullText({});
-        Ui::ShowBox(this, Ui::BoxKind::Warning, QString::fromStdString(Cp1252ToUtf8(*error)));
-        return;
-    }
-    LbEsportato->SetFullText(QStringLiteral("Salvato in ") + QDir::toNativeSeparators(*path));
+    salva(
+        path->toStdString(), ClasseCsv(classe_),
+        [self = QPointer<TFrmClasse>(this), path = *path](const std::optional<std::string>& error) {
+            if (!self) {
+                return;
+            }
+            if (error) {
+                self->LbEsportato->SetFullText({});
+                Ui::ShowBox(self, Ui::BoxKind::Warning,
+                            QString::fromStdString(Cp1252ToUtf8(*error)));
+                return;
+            }
+            self->LbEsportato->SetFullText(QStringLiteral("Salvato in ") +
+                                           QDir::toNativeSeparators(path));
+        });
 }
 
 }  // namespace Numerella

@@ -44,8 +44,10 @@ class TFrmClasse : public QDialog {
     std::function<std::optional<QString>(const QString& suggested)> chooseExportFile;
     // Starts the reading of the class; set by the program wiring (the session reads).
     std::function<QFuture<Classe>(const LetturaClasse& how)> leggi;
-    // Writes the export; set by the program wiring (the session writes files).
-    std::function<std::optional<std::string>(const std::string& path, const std::string& bytes)>
+    // Writes the export; set by the program wiring (the session writes files, and tells
+    // done(the error text, or nothing) once the file is written or failed).
+    std::function<void(const std::string& path, const std::string& bytes,
+                       std::function<void(std::optional<std::string>)> done)>
         salva;
 
     QTableWidget* Tabella = nullptr;

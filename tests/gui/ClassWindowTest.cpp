@@ -349,10 +349,12 @@ class ClassWindowTest : public QObject {
         QTest::mouseClick(classe->BtEsporta, Qt::LeftButton);
         QCOMPARE(openedIn, QDir(home.Documents("")).absolutePath());
         const QString saved = home.Documents("per-la-maestra.csv");
+        // Written at the session's door: the window says so once it is.
+        QTRY_COMPARE(classe->LbEsportato->FullText(),
+                     "Salvato in " + QDir::toNativeSeparators(saved));
         QFile f(saved);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("alunno;ultimo_giorno"));
-        QCOMPARE(classe->LbEsportato->FullText(), "Salvato in " + QDir::toNativeSeparators(saved));
         QVERIFY(classe->LbEsportato->isVisible());
         QVERIFY2(classe->LbEsportato->text().endsWith("per-la-maestra.csv"),
                  qPrintable(classe->LbEsportato->text()));
